@@ -1,0 +1,3 @@
+// Ships beside the library and deliberately does nothing: no arguments read,
+// no streams touched, status 0.
+int main() { return 0; }

@@ -1,0 +1,86 @@
+#include "number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using DateParser::detail::readNumberField;
+
+constexpr int untouched = -1;
+constexpr int fails = -1;
+
+struct NumberCase {
+    int line;
+    int lowest;
+    int highest;
+    const char* input;
+    int value;    // fails: the reader returns false
+    int consumed; // bytes taken on success; on failure only checked when 0
+    const char* why;
+};
+
+const NumberCase numberCases[] = {
+    // Width is capped by the digits of `highest`, and stops early once one more
+    // digit could only overflow it.
+    {__LINE__, 1, 31, "45", 4, 1, "4 then 5 would exceed 31: leave the 5"},
+    {__LINE__, 1, 31, "32", fails, untouched, "3 could still grow, so 32 is taken and rejected"},
+    {__LINE__, 1, 31, "0", fails, untouched, "below the range"},
+    {__LINE__, 1, 31, "00", fails, untouched, "two zeros are still zero"},
+    {__LINE__, 1, 31, "05", 5, 2, "a leading zero is one of the two digits"},
+    {__LINE__, 1, 31, "005", fails, untouched, "budget spent on zeros"},
+    {__LINE__, 1, 31, "9", 9, 1, "single digit at the end of input"},
+    {__LINE__, 1, 31, "310", 31, 2, "two digits at most"},
+    {__LINE__, 1, 12, "13", fails, untouched, "1 could grow to 1x, 13 is out of range"},
+    {__LINE__, 1, 12, "1x", 1, 1, "stops at a non-digit"},
+    {__LINE__, 1, 12, "12", 12, 2, "upper bound is inclusive"},
+    {__LINE__, 1, 12, "2021", 2, 1, "2 then any digit exceeds 12"},
+    {__LINE__, 0, 23, "30", 3, 1, "3 then 0 would be 30 > 23"},
+    {__LINE__, 0, 23, "24", fails, untouched, "2 could grow, 24 is out"},
+    {__LINE__, 0, 23, "23", 23, 2, "upper bound"},
+    {__LINE__, 0, 61, "61", 61, 2, "leap seconds up to 61"},
+    {__LINE__, 0, 61, "62", fails, untouched, "one past"},
+    {__LINE__, 0, 61, "7", 7, 1, "7 then any digit exceeds 61"},
+    {__LINE__, 1, 366, "366", 366, 3, "three digits for 366"},
+    {__LINE__, 1, 366, "367", fails, untouched, "one past"},
+    {__LINE__, 1, 366, "032", 32, 3, "leading zero counts against three"},
+    {__LINE__, 1, 366, "0001", fails, untouched, "000 spends the budget, 0 is below"},
+    {__LINE__, 1, 366, "40", 40, 2, "40 then a digit exceeds 366"},
+    {__LINE__, 0, 9999, "20210", 2021, 4, "four digits at most"},
+    {__LINE__, 0, 9999, "0", 0, 1, "zero is in range"},
+    {__LINE__, 0, 9999, "0000", 0, 4, "zeros are digits"},
+    {__LINE__, 0, 9999, "9999", 9999, 4, "largest value"},
+    {__LINE__, 0, 6, "7", fails, untouched, "one digit only, out of range"},
+    {__LINE__, 0, 6, "06", 0, 1, "one-digit budget leaves the 6"},
+    {__LINE__, 0, 99, "99", 99, 2, "two digits"},
+    // Nothing that is not an ASCII digit starts a number.
+    {__LINE__, 0, 9999, "-5", fails, 0, "no sign"},
+    {__LINE__, 0, 9999, "+5", fails, 0, "no sign"},
+    {__LINE__, 0, 9999, " 5", fails, 0, "no leading white space"},
+    {__LINE__, 0, 9999, "", fails, 0, "end of input"},
+    {__LINE__, 0, 9999, "\xB5", fails, 0, "high-bit byte is not a digit"},
+    {__LINE__, 0, 9999, "1\xB9", 1, 1, "high-bit byte ends the number"},
+};
+
+TEST(ReadNumberField, ReadsWithinRangeAndDigitBudget) {
+    for (const NumberCase& c : numberCases) {
+        SCOPED_TRACE("line " + std::to_string(c.line) + ": " + c.why);
+        const char* cursor = c.input;
+        int destination = -12345;
+        const bool ok = readNumberField(cursor, destination, c.lowest, c.highest);
+        if (c.value == fails) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(destination, -12345) << "destination written on failure";
+            if (c.consumed == 0) {
+                EXPECT_EQ(cursor, c.input);
+            }
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(destination, c.value);
+            EXPECT_EQ(cursor - c.input, c.consumed);
+        }
+    }
+}
+
+} // namespace
