@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the build tree, moves the installed tree elsewhere (it must be
+# relocatable), then builds and runs a user's program against it twice: with
+# find_package and with pkg-config.
+set -euo pipefail
+build_dir=$1
+source_dir=$2
+compiler=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
+mv "$work/staged" "$work/moved"
+prefix=$work/moved
+libdir=$(dirname "$(find "$prefix" -name 'libkorvane-module-date.so' | head -n 1)")
+
+cmake -S "$source_dir/find-package" -B "$work/find-package" -G Ninja \
+  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/find-package" >/dev/null
+"$work/find-package/consumer"
+
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+# shellcheck disable=SC2046
+"$compiler" -std=c++11 -Wall -Wextra -Werror "$source_dir/main.cpp" \
+  $(pkg-config --cflags --libs korvane-module-date) -Wl,-rpath,"$libdir" -o "$work/pkg-config-consumer"
+"$work/pkg-config-consumer"
