@@ -1,0 +1,33 @@
+// Buffered standard output that notices every failed write.
+#ifndef PARSE_DATE_OUTPUT_SINK_H
+#define PARSE_DATE_OUTPUT_SINK_H
+
+#include <cstdio>
+#include <string>
+
+namespace parse_date {
+
+class OutputSink {
+public:
+    explicit OutputSink(std::FILE* out) : out_(out) { buffer_.reserve(flushThreshold + 4096); }
+
+    // Callers append whole lines here, then call written().
+    std::string& buffer() { return buffer_; }
+    void written() {
+        if (buffer_.size() >= flushThreshold) flush();
+    }
+
+    // False once any write has failed; errno then tells why.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t flushThreshold = 1 << 16;
+    std::FILE* out_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_OUTPUT_SINK_H
