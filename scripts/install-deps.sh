@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever the build and the whole test suite
+# need and the machine lacks. Does nothing when all is present.
+set -euo pipefail
+
+packages=(
+  # build and unit tests
+  cmake ninja-build g++ libgtest-dev pkg-config python3 binutils
+  # sanitizers and fuzzing
+  clang libclang-rt-14-dev
+  # benchmarks and their peers
+  libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
+  # the Windows DLL: cross compilers, checks, and wine to run its tests
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 python3-pefile wine64 wine
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null
