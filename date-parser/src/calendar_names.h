@@ -2,6 +2,9 @@
 #ifndef KORVANE_DATE_CALENDAR_NAMES_H
 #define KORVANE_DATE_CALENDAR_NAMES_H
 
+#include <cstddef>
+#include <cstdint>
+
 namespace DateParser {
 namespace detail {
 
@@ -28,15 +31,111 @@ inline constexpr int meridianLength = 2;
 int matchCalendarName(const char* const* fullTable, const char* const* shortTable,
                       int count, const char*& cursor) noexcept;
 
-// The same result as matchCalendarName over the day tables, and over the month
-// tables, found without scanning them.
-int matchDayName(const char*& cursor) noexcept;
-int matchMonthName(const char*& cursor) noexcept;
+// Fast equivalents of matchCalendarName over the day tables and over the
+// month tables, and the meridian rule. Inline: they sit on the parse path.
 
-// 0 when the whole rest of the input is "AM", 1 when it is "PM", else noMatch.
-// The cursor does not move: the parser advances by meridianLength once the
-// hour rule has passed.
-int matchMeridian(const char* cursor) noexcept;
+// Every short name is three letters, distinct within its table, and begins its
+// full name. So the general rule (first index whose full, then short, name is a
+// prefix) reduces to: find the one short name equal to the first three input
+// bytes, then take the full name if the input goes on to spell it. The short
+// name is found by hashing those three bytes into a 16-slot table.
+
+constexpr std::uint32_t packName(char a, char b, char c) noexcept {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8U |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16U;
+}
+
+// The first three input bytes, or 0 (which no name packs to) when the input
+// ends sooner; never reads past the terminator.
+inline std::uint32_t packInput(const char* cursor) noexcept {
+    if (cursor[0] == '\0' || cursor[1] == '\0') {
+        return 0;
+    }
+    return packName(cursor[0], cursor[1], cursor[2]);
+}
+
+struct ShortNameSlots {
+    std::uint32_t key[16] = {};
+    signed char index[16] = {};
+    bool collisionFree = true;
+};
+
+// Multiplicative hash; each table's multiplier was searched for so that its
+// short names land in distinct slots, which the static_asserts below prove.
+constexpr unsigned slotOf(std::uint32_t key, std::uint32_t multiplier) noexcept {
+    return static_cast<std::uint32_t>(key * multiplier) >> 28U;
+}
+
+template <std::size_t Count>
+constexpr ShortNameSlots makeSlots(const char* const (&names)[Count],
+                                   std::uint32_t multiplier) noexcept {
+    ShortNameSlots slots;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const std::uint32_t key = packName(names[i][0], names[i][1], names[i][2]);
+        const unsigned slot = slotOf(key, multiplier);
+        if (slots.key[slot] != 0) {
+            slots.collisionFree = false;
+        }
+        slots.key[slot] = key;
+        slots.index[slot] = static_cast<signed char>(i);
+    }
+    return slots;
+}
+
+constexpr std::uint32_t dayMultiplier = 1261;
+constexpr std::uint32_t monthMultiplier = 26597;
+inline constexpr ShortNameSlots daySlots = makeSlots(shortDayNames, dayMultiplier);
+inline constexpr ShortNameSlots monthSlots = makeSlots(shortMonthNames, monthMultiplier);
+static_assert(daySlots.collisionFree, "day names must hash to distinct slots");
+static_assert(monthSlots.collisionFree, "month names must hash to distinct slots");
+
+inline int matchBySlots(const ShortNameSlots& slots, std::uint32_t multiplier,
+                 const char* const* fullTable, const char*& cursor) noexcept {
+    const std::uint32_t key = packInput(cursor);
+    const unsigned slot = slotOf(key, multiplier);
+    // Empty slots hold key 0, which packInput returns for a too-short input
+    // and which no name packs to: both fall out here.
+    if (key == 0 || slots.key[slot] != key) {
+        return noMatch;
+    }
+    const int index = slots.index[slot];
+    const char* in = cursor + 3;
+    const char* rest = fullTable[index] + 3;
+    while (*rest != '\0' && *in == *rest) {
+        ++in;
+        ++rest;
+    }
+    cursor = (*rest == '\0') ? in : cursor + 3;
+    return index;
+}
+
+inline int matchDayName(const char*& cursor) noexcept {
+    return matchBySlots(daySlots, dayMultiplier, fullDayNames, cursor);
+}
+
+inline int matchMonthName(const char*& cursor) noexcept {
+    return matchBySlots(monthSlots, monthMultiplier, fullMonthNames, cursor);
+}
+
+// Equal to comparing the whole rest of the input with "AM", then "PM", but
+// reads each byte only after the one before it matched, so never past the NUL.
+static_assert(meridianNames[0][1] == 'M' && meridianNames[0][2] == '\0' &&
+                  meridianNames[1][1] == 'M' && meridianNames[1][2] == '\0',
+              "both designators are one letter and 'M'");
+
+inline int matchMeridian(const char* cursor) noexcept {
+    int index = noMatch;
+    for (int i = 0; i < 2; ++i) {
+        if (cursor[0] == meridianNames[i][0]) {
+            index = i;
+        }
+    }
+    if (index == noMatch || cursor[1] != 'M' || cursor[2] != '\0') {
+        return noMatch;
+    }
+    return index;
+}
 
 } // namespace detail
 } // namespace DateParser

@@ -8,240 +8,206 @@ namespace DateParser {
 namespace {
 
 using detail::readNumberField;
+using detail::WhiteSpace;
 
-// Which modifiers a conversion byte accepts; 0 means it is not a directive.
-enum : unsigned char { plain = 1U, withE = 2U, withO = 4U };
+// What a byte after '%' may be: which modifiers a directive accepts, or that
+// the byte is itself a modifier. 0: neither, so the directive fails.
+constexpr unsigned acceptsPlain = 1U;
+constexpr unsigned acceptsE = 2U;
+constexpr unsigned acceptsO = 4U;
+constexpr unsigned isModifierE = 8U;
+constexpr unsigned isModifierO = 16U;
 
-struct ModifierTable {
-    unsigned char accepted[256] = {};
+struct ConversionTable {
+    unsigned char flags[256] = {};
 };
 
-constexpr ModifierTable makeModifierTable() noexcept {
-    ModifierTable table;
-    const auto set = [&table](const char* conversions, unsigned char modifiers) {
+constexpr ConversionTable makeConversionTable() noexcept {
+    ConversionTable table;
+    const auto set = [&table](const char* conversions, unsigned flags) {
         for (const char* c = conversions; *c != '\0'; ++c) {
-            table.accepted[static_cast<unsigned char>(*c)] = modifiers;
+            table.flags[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(flags);
         }
     };
-    set("aAbBhDjklnprRtT", plain);
-    set("CcXxY", plain | withE);
-    set("deHIMmSUWw", plain | withO);
-    set("%y", plain | withE | withO);
+    set("aAbBhDjklnprRtT", acceptsPlain);
+    set("CcXxY", acceptsPlain | acceptsE);
+    set("deHIMmSUWw", acceptsPlain | acceptsO);
+    set("%y", acceptsPlain | acceptsE | acceptsO);
+    set("E", isModifierE);
+    set("O", isModifierO);
     return table;
 }
 
-constexpr ModifierTable modifierTable = makeModifierTable();
+constexpr ConversionTable conversionTable = makeConversionTable();
+
+const char* parse(const char* in, const char* fmt, tm& t, const WhiteSpace& isSpace) noexcept;
+
+const char* skipSpace(const char* in, const WhiteSpace& isSpace) noexcept {
+    while (isSpace(*in)) {
+        ++in;
+    }
+    return in;
+}
 
 constexpr int fullYear(const tm& t) noexcept { return t.tm_year + 1900; }
 inline void setFullYear(tm& t, int year) noexcept { t.tm_year = year - 1900; }
 
-// Per-call state: a nested composite gets its own, so its two-digit year
-// neither sees nor changes the outer call's.
-struct Walk {
-    const char* in;
-    tm& t;
-    const detail::WhiteSpace& isSpace;
-    bool yearIsSplit = false;
-};
-
-const char* parse(const char* in, const char* fmt, tm& t,
-                  const detail::WhiteSpace& isSpace) noexcept;
-
-void skipSpace(Walk& w) noexcept {
-    while (w.isSpace(*w.in)) {
-        ++w.in;
+// The century replaces only the century of a year this call already split.
+void storeCentury(tm& t, bool& yearIsSplit, int century) noexcept {
+    if (yearIsSplit) {
+        setFullYear(t, fullYear(t) % 100 + century * 100);
+    } else {
+        setFullYear(t, century * 100);
+        yearIsSplit = true;
     }
 }
 
-bool readCentury(Walk& w) noexcept {
-    int century = 0;
-    if (!readNumberField(w.in, century, 0, 99)) {
-        return false;
-    }
-    if (w.yearIsSplit) {
-        // Keep the two-digit year, replace the century.
-        setFullYear(w.t, fullYear(w.t) % 100 + century * 100);
+// A two-digit year keeps the century of a year this call already split (even
+// one before 1900); otherwise 69-99 are 19xx and 00-68 are 20xx.
+void storeTwoDigitYear(tm& t, bool& yearIsSplit, int year) noexcept {
+    if (yearIsSplit) {
+        setFullYear(t, fullYear(t) / 100 * 100 + year);
     } else {
-        setFullYear(w.t, century * 100);
-        w.yearIsSplit = true;
+        setFullYear(t, year <= 68 ? 2000 + year : 1900 + year);
+        yearIsSplit = true;
     }
-    return true;
-}
-
-bool readTwoDigitYear(Walk& w) noexcept {
-    int year = 0;
-    if (!readNumberField(w.in, year, 0, 99)) {
-        return false;
-    }
-    if (w.yearIsSplit) {
-        // Keep the century already stored, even one before 1900.
-        setFullYear(w.t, fullYear(w.t) / 100 * 100 + year);
-    } else {
-        setFullYear(w.t, year <= 68 ? 2000 + year : 1900 + year);
-        w.yearIsSplit = true;
-    }
-    return true;
 }
 
 // "AM" or "PM" must be the whole rest of the input, and the hour already in
 // the record must be a 12-hour one.
-bool readMeridian(Walk& w) noexcept {
-    const int meridian = detail::matchMeridian(w.in);
-    if (meridian == detail::noMatch || w.t.tm_hour > 11) {
-        return false;
+const char* readMeridian(const char* in, tm& t) noexcept {
+    const int meridian = detail::matchMeridian(in);
+    if (meridian == detail::noMatch || t.tm_hour > 11) {
+        return nullptr;
     }
     if (meridian == 1) {
-        w.t.tm_hour += 12;
+        t.tm_hour += 12;
     }
-    w.in += detail::meridianLength;
-    return true;
+    return in + detail::meridianLength;
 }
 
-bool readTwelveHour(Walk& w) noexcept {
-    if (!readNumberField(w.in, w.t.tm_hour, 1, 12)) {
-        return false;
-    }
-    if (w.t.tm_hour == 12) {
-        w.t.tm_hour = 0;
-    }
-    return true;
-}
-
-bool readComposite(Walk& w, const char* subFormat) noexcept {
-    const char* end = parse(w.in, subFormat, w.t, w.isSpace);
-    if (end == nullptr) {
-        return false;
-    }
-    w.in = end;
-    return true;
-}
-
-// Carries out one directive whose modifier has already been accepted.
-bool runDirective(Walk& w, char conversion) noexcept {
-    int scratch = 0;
-    tm& t = w.t;
+// Carries out one directive whose modifier has been accepted. Returns the
+// input position after it, or null.
+inline const char* runDirective(const char* in, char conversion, tm& t, bool& yearIsSplit,
+                                const WhiteSpace& isSpace) noexcept {
+    int n = 0;
     switch (conversion) {
     case '%':
-        if (*w.in != '%') {
-            return false;
-        }
-        ++w.in;
-        return true;
+        return *in == '%' ? in + 1 : nullptr;
     case 'a':
-    case 'A': {
-        const int day = detail::matchDayName(w.in);
-        if (day == detail::noMatch) {
-            return false;
-        }
-        t.tm_wday = day;
-        return true;
-    }
+    case 'A':
+        n = detail::matchDayName(in);
+        if (n == detail::noMatch) return nullptr;
+        t.tm_wday = n;
+        return in;
     case 'b':
     case 'B':
-    case 'h': {
-        const int month = detail::matchMonthName(w.in);
-        if (month == detail::noMatch) {
-            return false;
-        }
-        t.tm_mon = month;
-        return true;
-    }
+    case 'h':
+        n = detail::matchMonthName(in);
+        if (n == detail::noMatch) return nullptr;
+        t.tm_mon = n;
+        return in;
     case 'C':
-        return readCentury(w);
+        if (!readNumberField<0, 99>(in, n)) return nullptr;
+        storeCentury(t, yearIsSplit, n);
+        return in;
     case 'c':
-        return readComposite(w, "%x %X");
+        return parse(in, "%x %X", t, isSpace);
     case 'D':
     case 'x':
-        return readComposite(w, "%m/%d/%y");
+        return parse(in, "%m/%d/%y", t, isSpace);
     case 'd':
     case 'e':
-        return readNumberField(w.in, t.tm_mday, 1, 31);
+        return readNumberField<1, 31>(in, t.tm_mday) ? in : nullptr;
     case 'H':
     case 'k':
-        return readNumberField(w.in, t.tm_hour, 0, 23);
+        return readNumberField<0, 23>(in, t.tm_hour) ? in : nullptr;
     case 'I':
     case 'l':
-        return readTwelveHour(w);
+        if (!readNumberField<1, 12>(in, t.tm_hour)) return nullptr;
+        if (t.tm_hour == 12) t.tm_hour = 0;
+        return in;
     case 'j':
-        if (!readNumberField(w.in, scratch, 1, 366)) {
-            return false;
-        }
-        t.tm_yday = scratch - 1;
-        return true;
+        if (!readNumberField<1, 366>(in, n)) return nullptr;
+        t.tm_yday = n - 1;
+        return in;
     case 'M':
-        return readNumberField(w.in, t.tm_min, 0, 59);
+        return readNumberField<0, 59>(in, t.tm_min) ? in : nullptr;
     case 'm':
-        if (!readNumberField(w.in, scratch, 1, 12)) {
-            return false;
-        }
-        t.tm_mon = scratch - 1;
-        return true;
+        if (!readNumberField<1, 12>(in, n)) return nullptr;
+        t.tm_mon = n - 1;
+        return in;
     case 'n':
     case 't':
-        skipSpace(w);
-        return true;
+        return skipSpace(in, isSpace);
     case 'p':
-        return readMeridian(w);
+        return readMeridian(in, t);
     case 'R':
-        return readComposite(w, "%H:%M");
+        return parse(in, "%H:%M", t, isSpace);
     case 'r':
-        return readComposite(w, "%I:%M:%S %p");
+        return parse(in, "%I:%M:%S %p", t, isSpace);
     case 'S':
-        return readNumberField(w.in, t.tm_sec, 0, 61);
+        return readNumberField<0, 61>(in, t.tm_sec) ? in : nullptr;
     case 'T':
     case 'X':
-        return readComposite(w, "%H:%M:%S");
+        return parse(in, "%H:%M:%S", t, isSpace);
     case 'U':
     case 'W':
         // Week numbers are validated, then dropped: nothing derives from them.
-        return readNumberField(w.in, scratch, 0, 53);
+        return readNumberField<0, 53>(in, n) ? in : nullptr;
     case 'w':
-        return readNumberField(w.in, t.tm_wday, 0, 6);
+        return readNumberField<0, 6>(in, t.tm_wday) ? in : nullptr;
     case 'Y':
-        if (!readNumberField(w.in, scratch, 0, 9999)) {
-            return false;
-        }
-        setFullYear(t, scratch);
-        return true;
+        if (!readNumberField<0, 9999>(in, n)) return nullptr;
+        setFullYear(t, n);
+        return in;
     case 'y':
-        return readTwoDigitYear(w);
+        if (!readNumberField<0, 99>(in, n)) return nullptr;
+        storeTwoDigitYear(t, yearIsSplit, n);
+        return in;
     default:
-        return false;
+        return nullptr;
     }
 }
 
-// Grammar: format := { space | literal | '%' [E|O] conversion }
-const char* parse(const char* in, const char* fmt, tm& t,
-                  const detail::WhiteSpace& isSpace) noexcept {
-    Walk w{in, t, isSpace};
-    while (*fmt != '\0') {
+// Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }
+// Each call, the nested ones of composite directives included, has its own
+// yearIsSplit, so a nested two-digit year never combines with an outer one.
+const char* parse(const char* in, const char* fmt, tm& t, const WhiteSpace& isSpace) noexcept {
+    bool yearIsSplit = false;
+    for (;;) {
         const char f = *fmt++;
-        if (isSpace(f)) {
-            skipSpace(w);
-            continue;
-        }
-        if (f != '%') {
-            if (*w.in != f) {
+        // White space is tested before '%', but no locale in practice makes
+        // '%' white space, so a directive skips the table lookup when the
+        // locale agrees.
+        if (f != '%' || isSpace.percentIsSpace()) {
+            if (f == '\0') return in;
+            if (isSpace(f)) {
+                in = skipSpace(in, isSpace);
+            } else if (*in == f) {
+                // The terminator never equals a literal: this stops at the input's end.
+                ++in;
+            } else {
                 return nullptr;
             }
-            ++w.in;
             continue;
         }
-        unsigned char modifier = plain;
         char conversion = *fmt++;
-        if (conversion == 'E' || conversion == 'O') {
-            modifier = conversion == 'E' ? withE : withO;
+        unsigned flags = conversionTable.flags[static_cast<unsigned char>(conversion)];
+        if ((flags & acceptsPlain) == 0) {
+            // One modifier at most; a second one, an unknown byte, or the
+            // format's NUL all fail here, before the format cursor passes it.
+            const unsigned needed = (flags & isModifierE) != 0   ? acceptsE
+                                    : (flags & isModifierO) != 0 ? acceptsO
+                                                                 : 0U;
+            if (needed == 0) return nullptr;
             conversion = *fmt++;
+            flags = conversionTable.flags[static_cast<unsigned char>(conversion)];
+            if ((flags & needed) == 0) return nullptr;
         }
-        // Also rejects a second modifier and a format ending after '%' or a
-        // modifier: neither 'E', 'O' nor NUL is a directive. Returning here
-        // keeps the walk from stepping past the format's terminator.
-        if ((modifierTable.accepted[static_cast<unsigned char>(conversion)] & modifier) == 0 ||
-            !runDirective(w, conversion)) {
-            return nullptr;
-        }
+        in = runDirective(in, conversion, t, yearIsSplit, isSpace);
+        if (in == nullptr) return nullptr;
     }
-    return w.in;
 }
 
 } // namespace
@@ -250,7 +216,7 @@ char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
     if (buf == nullptr || fmt == nullptr || t == nullptr) {
         return nullptr;
     }
-    const detail::WhiteSpace isSpace;
+    const WhiteSpace isSpace;
     // The result points into the caller's own buffer, like strtol's end pointer.
     return const_cast<char*>(parse(buf, fmt, *t, isSpace));
 }

@@ -35,6 +35,58 @@ inline bool readNumberField(const char*& cursor, int& destination, int lowest,
     return true;
 }
 
+constexpr int decimalDigits(int value) noexcept {
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+constexpr int largestWithDigits(int digits) noexcept {
+    int largest = 0;
+    for (int i = 0; i < digits; ++i) {
+        largest = largest * 10 + 9;
+    }
+    return largest;
+}
+
+// readNumberField with the bounds fixed at compile time, as every directive
+// has them: the same result and cursor for every input, but the digit budget
+// is a constant, the loop unrolls, and a "value * 10 > Highest" test is left
+// out wherever no value with that many digits could pass it.
+template <int Lowest, int Highest>
+inline bool readNumberField(const char*& cursor, int& destination) noexcept {
+    static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
+                  "value * 10 must stay far from overflow");
+    constexpr int budget = decimalDigits(Highest);
+    const char* c = cursor;
+    auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+    if (digit > 9) {
+        return false;
+    }
+    int value = static_cast<int>(digit);
+    ++c;
+    for (int taken = 1; taken < budget; ++taken) {
+        if (largestWithDigits(taken) * 10 > Highest && value * 10 > Highest) {
+            break;
+        }
+        digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+        if (digit > 9) {
+            break;
+        }
+        value = value * 10 + static_cast<int>(digit);
+        ++c;
+    }
+    cursor = c;
+    if (value < Lowest || value > Highest) {
+        return false;
+    }
+    destination = value;
+    return true;
+}
+
 } // namespace detail
 } // namespace DateParser
 
