@@ -18,3 +18,5 @@ step "ThreadSanitizer, clang"
 cmake --workflow --preset tsan-clang
 step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
+step "Windows DLL: x64 and x86 cross-built and checked, x64 suite under wine"
+scripts/windows-test.sh
