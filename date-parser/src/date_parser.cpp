@@ -8,41 +8,45 @@ namespace DateParser {
 namespace {
 
 using detail::readNumberField;
+
+// The directive switch must sit inside the format loop so that both cursors
+// stay in registers; compilers weigh its size and would otherwise call it.
+#if defined(__GNUC__)
+#define KORVANE_DATE_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define KORVANE_DATE_INLINE __forceinline
+#else
+#define KORVANE_DATE_INLINE inline
+#endif
 using detail::WhiteSpace;
 
-// What a byte after '%' may be: which modifiers a directive accepts, or that
-// the byte is itself a modifier. 0: neither, so the directive fails.
-constexpr unsigned acceptsPlain = 1U;
-constexpr unsigned acceptsE = 2U;
-constexpr unsigned acceptsO = 4U;
-constexpr unsigned isModifierE = 8U;
-constexpr unsigned isModifierO = 16U;
+// Which modifiers each directive accepts. A modifier only decides whether the
+// directive is allowed; it never changes what the directive does.
+constexpr unsigned acceptsE = 1U;
+constexpr unsigned acceptsO = 2U;
 
-struct ConversionTable {
-    unsigned char flags[256] = {};
+struct ModifierTable {
+    unsigned char accepted[256] = {};
 };
 
-constexpr ConversionTable makeConversionTable() noexcept {
-    ConversionTable table;
-    const auto set = [&table](const char* conversions, unsigned flags) {
+constexpr ModifierTable makeModifierTable() noexcept {
+    ModifierTable table;
+    const auto set = [&table](const char* conversions, unsigned modifiers) {
         for (const char* c = conversions; *c != '\0'; ++c) {
-            table.flags[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(flags);
+            table.accepted[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(modifiers);
         }
     };
-    set("aAbBhDjklnprRtT", acceptsPlain);
-    set("CcXxY", acceptsPlain | acceptsE);
-    set("deHIMmSUWw", acceptsPlain | acceptsO);
-    set("%y", acceptsPlain | acceptsE | acceptsO);
-    set("E", isModifierE);
-    set("O", isModifierO);
+    set("CcXxY", acceptsE);
+    set("deHIMmSUWw", acceptsO);
+    set("%y", acceptsE | acceptsO);
     return table;
 }
 
-constexpr ConversionTable conversionTable = makeConversionTable();
+constexpr ModifierTable modifierTable = makeModifierTable();
 
-const char* parse(const char* in, const char* fmt, tm& t, const WhiteSpace& isSpace) noexcept;
+const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept;
 
-const char* skipSpace(const char* in, const WhiteSpace& isSpace) noexcept {
+const char* skipSpace(const char* in, WhiteSpace isSpace) noexcept {
     while (isSpace(*in)) {
         ++in;
     }
@@ -86,12 +90,27 @@ const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// Carries out one directive whose modifier has been accepted. Returns the
-// input position after it, or null.
-inline const char* runDirective(const char* in, char conversion, tm& t, bool& yearIsSplit,
-                                const WhiteSpace& isSpace) noexcept {
+// Carries out the directive whose conversion byte is at `fmt`, moving `fmt`
+// past it. Returns the input position after it, or null.
+KORVANE_DATE_INLINE const char* runDirective(const char* in, const char*& fmt, tm& t,
+                                             bool& yearIsSplit, WhiteSpace isSpace) noexcept {
     int n = 0;
+    auto conversion = static_cast<unsigned char>(*fmt++);
+    for (;;) {
+    // Cases for 0 and 255 make the jump table span every byte, so no range
+    // check comes before it.
     switch (conversion) {
+    case 'E':
+    case 'O':
+        // One modifier at most: the table accepts no 'E' or 'O' after one, and
+        // no NUL, so the format's terminator is never passed. A modifier only
+        // decides whether the directive is allowed, then it runs as without.
+        if ((modifierTable.accepted[static_cast<unsigned char>(*fmt)] &
+             (conversion == 'E' ? acceptsE : acceptsO)) == 0) {
+            return nullptr;
+        }
+        conversion = static_cast<unsigned char>(*fmt++);
+        continue;
     case '%':
         return *in == '%' ? in + 1 : nullptr;
     case 'a':
@@ -165,15 +184,19 @@ inline const char* runDirective(const char* in, char conversion, tm& t, bool& ye
         if (!readNumberField<0, 99>(in, n)) return nullptr;
         storeTwoDigitYear(t, yearIsSplit, n);
         return in;
+    case 0:
+    case 255:
     default:
         return nullptr;
+    }
     }
 }
 
 // Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }
 // Each call, the nested ones of composite directives included, has its own
 // yearIsSplit, so a nested two-digit year never combines with an outer one.
-const char* parse(const char* in, const char* fmt, tm& t, const WhiteSpace& isSpace) noexcept {
+KORVANE_DATE_INLINE const char* walk(const char* in, const char* fmt, tm& t,
+                                     WhiteSpace isSpace) noexcept {
     bool yearIsSplit = false;
     for (;;) {
         const char f = *fmt++;
@@ -192,22 +215,14 @@ const char* parse(const char* in, const char* fmt, tm& t, const WhiteSpace& isSp
             }
             continue;
         }
-        char conversion = *fmt++;
-        unsigned flags = conversionTable.flags[static_cast<unsigned char>(conversion)];
-        if ((flags & acceptsPlain) == 0) {
-            // One modifier at most; a second one, an unknown byte, or the
-            // format's NUL all fail here, before the format cursor passes it.
-            const unsigned needed = (flags & isModifierE) != 0   ? acceptsE
-                                    : (flags & isModifierO) != 0 ? acceptsO
-                                                                 : 0U;
-            if (needed == 0) return nullptr;
-            conversion = *fmt++;
-            flags = conversionTable.flags[static_cast<unsigned char>(conversion)];
-            if ((flags & needed) == 0) return nullptr;
-        }
-        in = runDirective(in, conversion, t, yearIsSplit, isSpace);
+        in = runDirective(in, fmt, t, yearIsSplit, isSpace);
         if (in == nullptr) return nullptr;
     }
+}
+
+// Composite directives come back here; the entry point has the walk inlined.
+const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept {
+    return walk(in, fmt, t, isSpace);
 }
 
 } // namespace
@@ -218,7 +233,7 @@ char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
     }
     const WhiteSpace isSpace;
     // The result points into the caller's own buffer, like strtol's end pointer.
-    return const_cast<char*>(parse(buf, fmt, *t, isSpace));
+    return const_cast<char*>(walk(buf, fmt, *t, isSpace));
 }
 
 } // namespace DateParser
