@@ -79,7 +79,7 @@ void storeTwoDigitYear(tm& t, bool& yearIsSplit, int year) noexcept {
 
 // "AM" or "PM" must be the whole rest of the input, and the hour already in
 // the record must be a 12-hour one.
-const char* readMeridian(const char* in, tm& t) noexcept {
+KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     const int meridian = detail::matchMeridian(in);
     if (meridian == detail::noMatch || t.tm_hour > 11) {
         return nullptr;
@@ -195,15 +195,17 @@ KORVANE_DATE_INLINE const char* runDirective(const char* in, const char*& fmt, t
 // Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }
 // Each call, the nested ones of composite directives included, has its own
 // yearIsSplit, so a nested two-digit year never combines with an outer one.
+//
+// White space is tested before '%', but no locale in practice makes '%' white
+// space, so the walk is compiled for the locale's answer and a directive
+// skips the table lookup whenever '%' is not.
+template <bool PercentIsSpace>
 KORVANE_DATE_INLINE const char* walk(const char* in, const char* fmt, tm& t,
                                      WhiteSpace isSpace) noexcept {
     bool yearIsSplit = false;
     for (;;) {
         const char f = *fmt++;
-        // White space is tested before '%', but no locale in practice makes
-        // '%' white space, so a directive skips the table lookup when the
-        // locale agrees.
-        if (f != '%' || isSpace.percentIsSpace()) {
+        if (f != '%' || PercentIsSpace) {
             if (f == '\0') return in;
             if (isSpace(f)) {
                 in = skipSpace(in, isSpace);
@@ -222,7 +224,8 @@ KORVANE_DATE_INLINE const char* walk(const char* in, const char* fmt, tm& t,
 
 // Composite directives come back here; the entry point has the walk inlined.
 const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept {
-    return walk(in, fmt, t, isSpace);
+    return isSpace.percentIsSpace() ? walk<true>(in, fmt, t, isSpace)
+                                    : walk<false>(in, fmt, t, isSpace);
 }
 
 } // namespace
@@ -233,7 +236,9 @@ char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
     }
     const WhiteSpace isSpace;
     // The result points into the caller's own buffer, like strtol's end pointer.
-    return const_cast<char*>(walk(buf, fmt, *t, isSpace));
+    const char* end = isSpace.percentIsSpace() ? parse(buf, fmt, *t, isSpace)
+                                               : walk<false>(buf, fmt, *t, isSpace);
+    return const_cast<char*>(end);
 }
 
 } // namespace DateParser

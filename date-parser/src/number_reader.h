@@ -52,33 +52,42 @@ constexpr int largestWithDigits(int digits) noexcept {
     return largest;
 }
 
+// Takes the digit after the `Taken` already read, while the budget and the
+// early stop allow. Written out per digit so that the budget and the
+// "value * 10 > Highest" test fold at compile time at any optimisation level;
+// the test is left out wherever no value of `Taken` digits could pass it.
+template <int Highest, int Taken>
+inline void readFurtherDigits(const char*& c, int& value) noexcept {
+    if constexpr (Taken < decimalDigits(Highest)) {
+        if constexpr (largestWithDigits(Taken) * 10 > Highest) {
+            if (value * 10 > Highest) {
+                return;
+            }
+        }
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+        if (digit > 9) {
+            return;
+        }
+        value = value * 10 + static_cast<int>(digit);
+        ++c;
+        readFurtherDigits<Highest, Taken + 1>(c, value);
+    }
+}
+
 // readNumberField with the bounds fixed at compile time, as every directive
-// has them: the same result and cursor for every input, but the digit budget
-// is a constant, the loop unrolls, and a "value * 10 > Highest" test is left
-// out wherever no value with that many digits could pass it.
+// has them: the same result and cursor for every input.
 template <int Lowest, int Highest>
 inline bool readNumberField(const char*& cursor, int& destination) noexcept {
     static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
                   "value * 10 must stay far from overflow");
-    constexpr int budget = decimalDigits(Highest);
     const char* c = cursor;
-    auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
     if (digit > 9) {
         return false;
     }
     int value = static_cast<int>(digit);
     ++c;
-    for (int taken = 1; taken < budget; ++taken) {
-        if (largestWithDigits(taken) * 10 > Highest && value * 10 > Highest) {
-            break;
-        }
-        digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
-        if (digit > 9) {
-            break;
-        }
-        value = value * 10 + static_cast<int>(digit);
-        ++c;
-    }
+    readFurtherDigits<Highest, 1>(c, value);
     cursor = c;
     if (value < Lowest || value > Highest) {
         return false;
