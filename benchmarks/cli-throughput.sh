@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# parse-date against GNU date on the same million timestamps, side by side:
+# both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601. Prints each one's best
+# wall time of three runs and the ratio.
+# usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+lines=${1:-1000000}
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release --target parse-date >/dev/null
+tool=$root/build/release/tools/parse-date/parse-date
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk -v n="$lines" 'BEGIN {
+  for (i = 0; i < n; i++)
+    printf "%04d-%02d-%02d %02d:%02d:%02d\n", 1970 + i % 60, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60
+}' >"$work/input"
+
+best() { # INPUT command... : best of three wall times in seconds, INPUT on stdin
+  local input=$1 best=""
+  shift
+  for _ in 1 2 3; do
+    local start end t
+    start=$(date +%s.%N)
+    "$@" <"$input" >"$work/out"
+    end=$(date +%s.%N)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    if [[ -z $best ]] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+  done
+  echo "$best"
+}
+
+ours=$(best "$work/input" "$tool" '%Y-%m-%d %H:%M:%S')
+"$tool" '%Y-%m-%d %H:%M:%S' <"$work/input" >"$work/ours.txt"
+theirs=$(TZ=UTC best /dev/null date -f "$work/input" +%FT%T)
+TZ=UTC date -f "$work/input" +%FT%T >"$work/theirs.txt"
+cmp -s "$work/ours.txt" "$work/theirs.txt" || { echo "cli-throughput.sh: outputs differ" >&2; exit 1; }
+
+printf '%-34s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs"
+awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "parse-date is %.1fx faster\n", b / a }'
