@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Times every parser on every case (Google Benchmark, median of 5) and draws
+# docs/performance.svg from the results.
+# usage: benchmarks/run.sh [RESULTS.json]   (builds the bench preset first)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+out=${1:-$root/build/bench/results.json}
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target parse_benchmark >/dev/null
+build/bench/benchmarks/parse_benchmark --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+  --benchmark_out="$out" --benchmark_out_format=json
+benchmarks/chart.py "$out" docs/performance.svg
+echo "chart: docs/performance.svg"
