@@ -9,6 +9,14 @@ namespace {
 
 using detail::readNumberField;
 
+#if defined(__GNUC__)
+#define KORVANE_DATE_UNREACHABLE() __builtin_unreachable()
+#elif defined(_MSC_VER)
+#define KORVANE_DATE_UNREACHABLE() __assume(0)
+#else
+#define KORVANE_DATE_UNREACHABLE() ((void)0)
+#endif
+
 // The directive switch must sit inside the format loop so that both cursors
 // stay in registers; compilers weigh its size and would otherwise call it.
 #if defined(__GNUC__)
@@ -43,6 +51,54 @@ constexpr ModifierTable makeModifierTable() noexcept {
 }
 
 constexpr ModifierTable modifierTable = makeModifierTable();
+
+// What each byte after '%' (or after a modifier) asks for. Directives with
+// the same effect share an entry; every other byte is `invalid`.
+enum class Directive : unsigned char {
+    invalid, modifierE, modifierO, percent, dayName, monthName, century, dateAndTime,
+    monthDayYear, dayOfMonth, hour24, hour12, dayOfYear, minute, month, whiteSpace, meridian,
+    hourMinute, time12, second, time24, weekNumber, weekday, year, twoDigitYear,
+};
+
+struct DirectiveTable {
+    Directive of[256] = {};
+};
+
+constexpr DirectiveTable makeDirectiveTable() noexcept {
+    DirectiveTable table;
+    const auto set = [&table](const char* conversions, Directive directive) {
+        for (const char* c = conversions; *c != '\0'; ++c) {
+            table.of[static_cast<unsigned char>(*c)] = directive;
+        }
+    };
+    set("E", Directive::modifierE);
+    set("O", Directive::modifierO);
+    set("%", Directive::percent);
+    set("aA", Directive::dayName);
+    set("bBh", Directive::monthName);
+    set("C", Directive::century);
+    set("c", Directive::dateAndTime);
+    set("Dx", Directive::monthDayYear);
+    set("de", Directive::dayOfMonth);
+    set("Hk", Directive::hour24);
+    set("Il", Directive::hour12);
+    set("j", Directive::dayOfYear);
+    set("M", Directive::minute);
+    set("m", Directive::month);
+    set("nt", Directive::whiteSpace);
+    set("p", Directive::meridian);
+    set("R", Directive::hourMinute);
+    set("r", Directive::time12);
+    set("S", Directive::second);
+    set("TX", Directive::time24);
+    set("UW", Directive::weekNumber);
+    set("w", Directive::weekday);
+    set("Y", Directive::year);
+    set("y", Directive::twoDigitYear);
+    return table;
+}
+
+constexpr DirectiveTable directiveTable = makeDirectiveTable();
 
 const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept;
 
@@ -95,100 +151,88 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
 KORVANE_DATE_INLINE const char* runDirective(const char* in, const char*& fmt, tm& t,
                                              bool& yearIsSplit, WhiteSpace isSpace) noexcept {
     int n = 0;
-    auto conversion = static_cast<unsigned char>(*fmt++);
+    // Every value the table holds has a case, so the switch needs no range check.
+    Directive directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
     for (;;) {
-    // Cases for 0 and 255 make the jump table span every byte, so no range
-    // check comes before it.
-    switch (conversion) {
-    case 'E':
-    case 'O':
+    switch (directive) {
+    case Directive::modifierE:
+    case Directive::modifierO:
         // One modifier at most: the table accepts no 'E' or 'O' after one, and
         // no NUL, so the format's terminator is never passed. A modifier only
         // decides whether the directive is allowed, then it runs as without.
         if ((modifierTable.accepted[static_cast<unsigned char>(*fmt)] &
-             (conversion == 'E' ? acceptsE : acceptsO)) == 0) {
+             (directive == Directive::modifierE ? acceptsE : acceptsO)) == 0) {
             return nullptr;
         }
-        conversion = static_cast<unsigned char>(*fmt++);
+        directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
         continue;
-    case '%':
+    case Directive::percent:
         return *in == '%' ? in + 1 : nullptr;
-    case 'a':
-    case 'A':
+    case Directive::dayName:
         n = detail::matchDayName(in);
         if (n == detail::noMatch) return nullptr;
         t.tm_wday = n;
         return in;
-    case 'b':
-    case 'B':
-    case 'h':
+    case Directive::monthName:
         n = detail::matchMonthName(in);
         if (n == detail::noMatch) return nullptr;
         t.tm_mon = n;
         return in;
-    case 'C':
+    case Directive::century:
         if (!readNumberField<0, 99>(in, n)) return nullptr;
         storeCentury(t, yearIsSplit, n);
         return in;
-    case 'c':
+    case Directive::dateAndTime:
         return parse(in, "%x %X", t, isSpace);
-    case 'D':
-    case 'x':
+    case Directive::monthDayYear:
         return parse(in, "%m/%d/%y", t, isSpace);
-    case 'd':
-    case 'e':
+    case Directive::dayOfMonth:
         return readNumberField<1, 31>(in, t.tm_mday) ? in : nullptr;
-    case 'H':
-    case 'k':
+    case Directive::hour24:
         return readNumberField<0, 23>(in, t.tm_hour) ? in : nullptr;
-    case 'I':
-    case 'l':
+    case Directive::hour12:
         if (!readNumberField<1, 12>(in, t.tm_hour)) return nullptr;
         if (t.tm_hour == 12) t.tm_hour = 0;
         return in;
-    case 'j':
+    case Directive::dayOfYear:
         if (!readNumberField<1, 366>(in, n)) return nullptr;
         t.tm_yday = n - 1;
         return in;
-    case 'M':
+    case Directive::minute:
         return readNumberField<0, 59>(in, t.tm_min) ? in : nullptr;
-    case 'm':
+    case Directive::month:
         if (!readNumberField<1, 12>(in, n)) return nullptr;
         t.tm_mon = n - 1;
         return in;
-    case 'n':
-    case 't':
+    case Directive::whiteSpace:
         return skipSpace(in, isSpace);
-    case 'p':
+    case Directive::meridian:
         return readMeridian(in, t);
-    case 'R':
+    case Directive::hourMinute:
         return parse(in, "%H:%M", t, isSpace);
-    case 'r':
+    case Directive::time12:
         return parse(in, "%I:%M:%S %p", t, isSpace);
-    case 'S':
+    case Directive::second:
         return readNumberField<0, 61>(in, t.tm_sec) ? in : nullptr;
-    case 'T':
-    case 'X':
+    case Directive::time24:
         return parse(in, "%H:%M:%S", t, isSpace);
-    case 'U':
-    case 'W':
+    case Directive::weekNumber:
         // Week numbers are validated, then dropped: nothing derives from them.
         return readNumberField<0, 53>(in, n) ? in : nullptr;
-    case 'w':
+    case Directive::weekday:
         return readNumberField<0, 6>(in, t.tm_wday) ? in : nullptr;
-    case 'Y':
+    case Directive::year:
         if (!readNumberField<0, 9999>(in, n)) return nullptr;
         setFullYear(t, n);
         return in;
-    case 'y':
+    case Directive::twoDigitYear:
         if (!readNumberField<0, 99>(in, n)) return nullptr;
         storeTwoDigitYear(t, yearIsSplit, n);
         return in;
-    case 0:
-    case 255:
-    default:
+    case Directive::invalid:
         return nullptr;
     }
+    KORVANE_DATE_UNREACHABLE();
     }
 }
 
