@@ -8,7 +8,9 @@ cd "$root"
 out=${1:-$root/build/bench/results.json}
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target parse_benchmark >/dev/null
-build/bench/benchmarks/parse_benchmark --benchmark_repetitions=5 \
+# Pinned to one core: the cores of a machine can differ in speed.
+pin=(); command -v taskset >/dev/null && pin=(taskset -c 0)
+"${pin[@]}" build/bench/benchmarks/parse_benchmark --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
   --benchmark_out="$out" --benchmark_out_format=json
 benchmarks/chart.py "$out" docs/performance.svg

@@ -20,3 +20,5 @@ step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
 step "Windows DLL: x64 and x86 cross-built and checked, x64 suite under wine"
 scripts/windows-test.sh
+step "benchmarks: built, each run once (not timed)"
+cmake --workflow --preset bench
