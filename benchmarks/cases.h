@@ -10,8 +10,8 @@ struct Case {
     const char* name;
     const char* format;
     const char* input;
-    bool parses;  // false: every parser must reject the input
-    int year;     // tm_year
+    bool parses; // false: every parser must reject the input
+    int year;    // tm_year
     int mon, mday, hour, min, sec;
 };
 
@@ -23,8 +23,8 @@ inline constexpr Case cases[] = {
 };
 
 inline bool fieldsMatch(const Case& c, const tm& t) {
-    return t.tm_year == c.year && t.tm_mon == c.mon && t.tm_mday == c.mday &&
-           t.tm_hour == c.hour && t.tm_min == c.min && t.tm_sec == c.sec;
+    return t.tm_year == c.year && t.tm_mon == c.mon && t.tm_mday == c.mday && t.tm_hour == c.hour &&
+           t.tm_min == c.min && t.tm_sec == c.sec;
 }
 
 } // namespace bench

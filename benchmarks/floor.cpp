@@ -51,8 +51,8 @@ inline bool time6(const char* s, tm* t) { // HH:MM:SS
 bool iso(const char* s, tm* t) {
     int year = 0;
     int mon = 0;
-    if (!digits4(s, year) || s[4] != '-' || !digits2(s + 5, mon) || !month(mon, t) ||
-        s[7] != '-' || !digits2(s + 8, t->tm_mday) || s[10] != ' ' || !time6(s + 11, t)) {
+    if (!digits4(s, year) || s[4] != '-' || !digits2(s + 5, mon) || !month(mon, t) || s[7] != '-' ||
+        !digits2(s + 8, t->tm_mday) || s[10] != ' ' || !time6(s + 11, t)) {
         return false;
     }
     t->tm_year = year - 1900;
@@ -71,14 +71,16 @@ bool rfc(const char* s, tm* t) {
     if (s[0] == '\0' || s[1] == '\0' || s[2] == '\0') return false;
     const std::uint32_t day = pack3(s);
     int wday = 0;
-    while (wday < 7 && days[wday] != day) ++wday;
+    while (wday < 7 && days[wday] != day)
+        ++wday;
     if (wday == 7 || s[3] != ',' || s[4] != ' ' || !digits2(s + 5, t->tm_mday) || s[7] != ' ') {
         return false;
     }
     if (s[8] == '\0' || s[9] == '\0' || s[10] == '\0') return false;
     const std::uint32_t name = pack3(s + 8);
     int mon = 0;
-    while (mon < 12 && months[mon] != name) ++mon;
+    while (mon < 12 && months[mon] != name)
+        ++mon;
     int year = 0;
     if (mon == 12 || s[11] != ' ' || !digits4(s + 12, year) || s[16] != ' ' || !time6(s + 17, t)) {
         return false;
@@ -108,8 +110,8 @@ bool us12h(const char* s, tm* t) {
 bool isoDate(const char* s, tm* t) {
     int year = 0;
     int mon = 0;
-    if (!digits4(s, year) || s[4] != '-' || !digits2(s + 5, mon) || !month(mon, t) ||
-        s[7] != '-' || !digits2(s + 8, t->tm_mday)) {
+    if (!digits4(s, year) || s[4] != '-' || !digits2(s + 5, mon) || !month(mon, t) || s[7] != '-' ||
+        !digits2(s + 8, t->tm_mday)) {
         return false;
     }
     t->tm_year = year - 1900;

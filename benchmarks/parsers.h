@@ -81,7 +81,8 @@ struct HinnantDate {
     std::string format, input;
     std::istringstream stream;
     date::sys_seconds time{};
-    explicit HinnantDate(const Case& chosen) : c(chosen), format(chosen.format), input(chosen.input) {
+    explicit HinnantDate(const Case& chosen)
+        : c(chosen), format(chosen.format), input(chosen.input) {
         if (std::strcmp(chosen.name, "us12h") == 0) {
             format = "%m/%d/%y %H:%M:%S";
             input = "03/07/21 14:05:09";

@@ -1,3 +1,5 @@
 // Ships beside the library and deliberately does nothing: no arguments read,
 // no streams touched, status 0.
-int main() { return 0; }
+int main() {
+    return 0;
+}

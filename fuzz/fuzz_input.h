@@ -22,33 +22,73 @@ struct Split {
 inline Split split(const std::uint8_t* data, std::size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     const void* nul = std::memchr(bytes, '\0', size);
-    const std::size_t formatLength = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size;
+    const std::size_t formatLength =
+        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size;
     const char* input = bytes + formatLength + (nul != nullptr ? 1 : 0);
     const std::size_t left = size - static_cast<std::size_t>(input - bytes);
     const void* inputNul = std::memchr(input, '\0', left);
-    const std::size_t inputLength = inputNul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(inputNul) - input) : left;
+    const std::size_t inputLength =
+        inputNul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(inputNul) - input)
+                            : left;
     return {bytes, formatLength, input, inputLength};
 }
 
 // Bit per field: sec, min, hour, mday, mon, year, wday, yday.
-enum : unsigned { sec = 1, min = 2, hour = 4, mday = 8, mon = 16, year = 32, wday = 64, yday = 128 };
+enum : unsigned {
+    sec = 1,
+    min = 2,
+    hour = 4,
+    mday = 8,
+    mon = 16,
+    year = 32,
+    wday = 64,
+    yday = 128
+};
 
 inline unsigned fieldsOf(char conversion) {
     switch (conversion) {
-    case 'a': case 'A': case 'w': return wday;
-    case 'b': case 'B': case 'h': return mon;
-    case 'C': case 'Y': case 'y': return year;
-    case 'c': return mon | mday | year | hour | min | sec;
-    case 'D': case 'x': return mon | mday | year;
-    case 'd': case 'e': return mday;
-    case 'H': case 'k': case 'I': case 'l': case 'p': return hour;
-    case 'j': return yday;
-    case 'M': return min;
-    case 'm': return mon;
-    case 'R': return hour | min;
-    case 'r': case 'T': case 'X': return hour | min | sec;
-    case 'S': return sec;
-    default: return 0;
+    case 'a':
+    case 'A':
+    case 'w':
+        return wday;
+    case 'b':
+    case 'B':
+    case 'h':
+        return mon;
+    case 'C':
+    case 'Y':
+    case 'y':
+        return year;
+    case 'c':
+        return mon | mday | year | hour | min | sec;
+    case 'D':
+    case 'x':
+        return mon | mday | year;
+    case 'd':
+    case 'e':
+        return mday;
+    case 'H':
+    case 'k':
+    case 'I':
+    case 'l':
+    case 'p':
+        return hour;
+    case 'j':
+        return yday;
+    case 'M':
+        return min;
+    case 'm':
+        return mon;
+    case 'R':
+        return hour | min;
+    case 'r':
+    case 'T':
+    case 'X':
+        return hour | min | sec;
+    case 'S':
+        return sec;
+    default:
+        return 0;
     }
 }
 
@@ -59,7 +99,8 @@ inline unsigned writableFields(const char* format) {
     for (const char* f = format; *f != '\0'; ++f) {
         if (*f != '%') continue;
         ++f;
-        while (*f == 'E' || *f == 'O') ++f;
+        while (*f == 'E' || *f == 'O')
+            ++f;
         if (*f == '\0') break;
         fields |= fieldsOf(*f);
     }

@@ -17,7 +17,7 @@ constexpr std::size_t maxLength = 1 << 16;
 
 // A writable-then-read-only area of whole pages followed by a PROT_NONE page.
 class GuardedArea {
-public:
+  public:
     explicit GuardedArea(std::size_t bytes) {
         page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         size_ = (bytes + page_ - 1) / page_ * page_;
@@ -32,7 +32,7 @@ public:
         if (mprotect(base_, size_, yes ? PROT_READ | PROT_WRITE : PROT_READ) != 0) std::abort();
     }
 
-private:
+  private:
     char* base_ = nullptr;
     std::size_t size_ = 0;
     std::size_t page_ = 0;
@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *record = before;
     const char* end = DateParser::windowsStrptime(input, format, record);
     if (end != nullptr && (end < input || end > input + parts.inputLength)) std::abort();
-    if (!fuzzing::onlyWritableChanged(before, *record, fuzzing::writableFields(format))) std::abort();
+    if (!fuzzing::onlyWritableChanged(before, *record, fuzzing::writableFields(format)))
+        std::abort();
 
     *record = before;
     if (DateParser::CDateParser::strpTime(input, format, record) != end) std::abort();

@@ -42,9 +42,8 @@ const NameCase nameCases[] = {
 };
 
 int matchGeneral(Names names, const char*& cursor) {
-    return names == Names::days
-               ? matchCalendarName(fullDayNames, shortDayNames, 7, cursor)
-               : matchCalendarName(fullMonthNames, shortMonthNames, 12, cursor);
+    return names == Names::days ? matchCalendarName(fullDayNames, shortDayNames, 7, cursor)
+                                : matchCalendarName(fullMonthNames, shortMonthNames, 12, cursor);
 }
 
 int matchFast(Names names, const char*& cursor) {
@@ -103,8 +102,8 @@ TEST(CalendarNames, MeridianMustBeTheWholeRestOfTheInput) {
         const char* input;
         int expected;
     } cases[] = {
-        {"AM", 0}, {"PM", 1}, {"AM ", noMatch}, {"PMx", noMatch},
-        {"pm", noMatch}, {"", noMatch}, {"A", noMatch}, {"P", noMatch},
+        {"AM", 0},       {"PM", 1},     {"AM ", noMatch}, {"PMx", noMatch},
+        {"pm", noMatch}, {"", noMatch}, {"A", noMatch},   {"P", noMatch},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(matchMeridian(c.input), c.expected) << '"' << c.input << '"';

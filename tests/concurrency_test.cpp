@@ -44,16 +44,18 @@ TEST(Concurrency, ParallelParsesMatchSequentialOnes) {
             for (int round = 0; round < rounds; ++round) {
                 const std::size_t i = static_cast<std::size_t>(thread + round) % jobCount;
                 tm t{};
-                const char* end = (round % 2 == 0)
-                                      ? DateParser::windowsStrptime(jobs[i].input, jobs[i].format, &t)
-                                      : DateParser::CDateParser::strpTime(jobs[i].input, jobs[i].format, &t);
+                const char* end =
+                    (round % 2 == 0)
+                        ? DateParser::windowsStrptime(jobs[i].input, jobs[i].format, &t)
+                        : DateParser::CDateParser::strpTime(jobs[i].input, jobs[i].format, &t);
                 if (end != expectedEnd[i] || std::memcmp(&t, &expected[i], sizeof t) != 0) {
                     ++mismatches;
                 }
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
 

@@ -18,8 +18,8 @@ struct ParseCase {
     int line;
     const char* format;
     const char* input;
-    int offset;                      // fails: the parse returns null
-    std::vector<FieldValue> fields;  // written, also on failure; all else keeps its marker
+    int offset;                           // fails: the parse returns null
+    std::vector<FieldValue> fields;       // written, also on failure; all else keeps its marker
     std::vector<FieldValue> presets = {}; // set by the caller before the call
 };
 
@@ -46,7 +46,10 @@ void expectParse(const ParseCase& c) {
 }
 
 const ParseCase literalAndSpaceCases[] = {
-    {__LINE__, "%Y-%m-%d %H:%M:%S", "2021-03-07 14:05:09", 19,
+    {__LINE__,
+     "%Y-%m-%d %H:%M:%S",
+     "2021-03-07 14:05:09",
+     19,
      {{F::year, 121}, {F::mon, 2}, {F::mday, 7}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
     {__LINE__, "%Y%m%d", "20210307", 8, {{F::year, 121}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%Y", "2021-05", 4, {{F::year, 121}}},
@@ -63,10 +66,11 @@ const ParseCase literalAndSpaceCases[] = {
     {__LINE__, "abc", "ab", fails, {}},
     {__LINE__, "a", "A", fails, {}},
     {__LINE__, "\xC3\xA9", "\xC3\xA9!", 2, {}},
-    // Under the "C" locale no byte above 0x7F is white space: 0xA0 is a literal.
-    {__LINE__, "\xA0%d", "\xA0" "5", 2, {{F::mday, 5}}},
+    // Under the "C" locale no byte above 0x7F is white space: 0xA0 (octal 240)
+    // is a literal.
+    {__LINE__, "\xA0%d", "\2405", 2, {{F::mday, 5}}},
     {__LINE__, "\xA0%d", " 5", fails, {}},
-    {__LINE__, " %d", "\xA0" "5", fails, {}},
+    {__LINE__, " %d", "\2405", fails, {}},
 };
 
 const ParseCase directiveCases[] = {
@@ -123,10 +127,16 @@ const ParseCase directiveCases[] = {
     {__LINE__, "%T", "14:05:09", 8, {{F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
     {__LINE__, "%X", "23:59:61", 8, {{F::hour, 23}, {F::min, 59}, {F::sec, 61}}},
     {__LINE__, "%r", "11:10:30 PM", 11, {{F::hour, 23}, {F::min, 10}, {F::sec, 30}}},
-    {__LINE__, "%c", "03/07/21 14:05:09", 17,
+    {__LINE__,
+     "%c",
+     "03/07/21 14:05:09",
+     17,
      {{F::mon, 2}, {F::mday, 7}, {F::year, 121}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
     {__LINE__, "%T", "14:05", fails, {{F::hour, 14}, {F::min, 5}}},
-    {__LINE__, "%c!", "03/07/21 14:05:09!", 18,
+    {__LINE__,
+     "%c!",
+     "03/07/21 14:05:09!",
+     18,
      {{F::mon, 2}, {F::mday, 7}, {F::year, 121}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
 };
 
@@ -145,7 +155,10 @@ const ParseCase modifierCases[] = {
     {__LINE__, "%OS", "09", 2, {{F::sec, 9}}},
     {__LINE__, "%OU", "09", 2, {}},
     {__LINE__, "%Ow", "3", 1, {{F::wday, 3}}},
-    {__LINE__, "%Ec", "03/07/21 14:05:09", 17,
+    {__LINE__,
+     "%Ec",
+     "03/07/21 14:05:09",
+     17,
      {{F::mon, 2}, {F::mday, 7}, {F::year, 121}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
     {__LINE__, "%Ex", "03/07/21", 8, {{F::mon, 2}, {F::mday, 7}, {F::year, 121}}},
     {__LINE__, "%EX", "14:05:09", 8, {{F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
@@ -209,7 +222,10 @@ const ParseCase yearCases[] = {
     {__LINE__, "%D %C", "03/07/21 20", 11, {{F::year, 100}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%D %y", "03/07/21 85", 11, {{F::year, 85}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%y %D", "85 03/07/21", 11, {{F::year, 121}, {F::mon, 2}, {F::mday, 7}}},
-    {__LINE__, "%C %c %y", "19 01/02/03 04:05:06 07", 23,
+    {__LINE__,
+     "%C %c %y",
+     "19 01/02/03 04:05:06 07",
+     23,
      {{F::year, 107}, {F::mon, 0}, {F::mday, 2}, {F::hour, 4}, {F::min, 5}, {F::sec, 6}}},
     {__LINE__, "%C%y", "20x", fails, {{F::year, 100}}},
 };
@@ -223,24 +239,29 @@ const ParseCase partialWriteCases[] = {
     {__LINE__, "%H:%M:%S", "14:05:", fails, {{F::hour, 14}, {F::min, 5}}},
 };
 
-
 TEST(DateParser, LiteralsAndWhiteSpace) {
-    for (const ParseCase& c : literalAndSpaceCases) expectParse(c);
+    for (const ParseCase& c : literalAndSpaceCases)
+        expectParse(c);
 }
 TEST(DateParser, Directives) {
-    for (const ParseCase& c : directiveCases) expectParse(c);
+    for (const ParseCase& c : directiveCases)
+        expectParse(c);
 }
 TEST(DateParser, Modifiers) {
-    for (const ParseCase& c : modifierCases) expectParse(c);
+    for (const ParseCase& c : modifierCases)
+        expectParse(c);
 }
 TEST(DateParser, Meridian) {
-    for (const ParseCase& c : meridianCases) expectParse(c);
+    for (const ParseCase& c : meridianCases)
+        expectParse(c);
 }
 TEST(DateParser, YearComposition) {
-    for (const ParseCase& c : yearCases) expectParse(c);
+    for (const ParseCase& c : yearCases)
+        expectParse(c);
 }
 TEST(DateParser, FailureKeepsPartialWrites) {
-    for (const ParseCase& c : partialWriteCases) expectParse(c);
+    for (const ParseCase& c : partialWriteCases)
+        expectParse(c);
 }
 
 TEST(DateParser, NullArgumentsReturnNullAndTouchNothing) {

@@ -90,8 +90,7 @@ namespace {
 // The parser reads with compile-time bounds; for every range it uses, that
 // reader must give the same result, value and cursor as the general one on
 // every string of up to five bytes over digits and a stop byte.
-template <int Lowest, int Highest>
-void expectSameAsGeneral() {
+template <int Lowest, int Highest> void expectSameAsGeneral() {
     const char alphabet[] = "0123456789x";
     char input[6] = {};
     const auto check = [&] {
@@ -100,7 +99,8 @@ void expectSameAsGeneral() {
         int generalValue = -1;
         int fixedValue = -1;
         const bool generalOk = readNumberField(general, generalValue, Lowest, Highest);
-        const bool fixedOk = DateParser::detail::readNumberField<Lowest, Highest>(fixed, fixedValue);
+        const bool fixedOk =
+            DateParser::detail::readNumberField<Lowest, Highest>(fixed, fixedValue);
         ASSERT_EQ(generalOk, fixedOk) << input << " in " << Lowest << "-" << Highest;
         ASSERT_EQ(generalValue, fixedValue) << input;
         if (generalOk) {
@@ -110,10 +110,12 @@ void expectSameAsGeneral() {
     for (int length = 0; length <= 5; ++length) {
         input[length] = '\0';
         int combinations = 1;
-        for (int i = 0; i < length; ++i) combinations *= 11;
+        for (int i = 0; i < length; ++i)
+            combinations *= 11;
         for (int n = 0; n < combinations; ++n) {
             int rest = n;
-            for (int i = 0; i < length; ++i, rest /= 11) input[i] = alphabet[rest % 11];
+            for (int i = 0; i < length; ++i, rest /= 11)
+                input[i] = alphabet[rest % 11];
             check();
         }
     }

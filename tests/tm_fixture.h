@@ -25,15 +25,24 @@ constexpr int marker = -7777;
 
 inline int& fieldOf(tm& t, Field f) {
     switch (f) {
-    case Field::sec: return t.tm_sec;
-    case Field::min: return t.tm_min;
-    case Field::hour: return t.tm_hour;
-    case Field::mday: return t.tm_mday;
-    case Field::mon: return t.tm_mon;
-    case Field::year: return t.tm_year;
-    case Field::wday: return t.tm_wday;
-    case Field::yday: return t.tm_yday;
-    case Field::isdst: return t.tm_isdst;
+    case Field::sec:
+        return t.tm_sec;
+    case Field::min:
+        return t.tm_min;
+    case Field::hour:
+        return t.tm_hour;
+    case Field::mday:
+        return t.tm_mday;
+    case Field::mon:
+        return t.tm_mon;
+    case Field::year:
+        return t.tm_year;
+    case Field::wday:
+        return t.tm_wday;
+    case Field::yday:
+        return t.tm_yday;
+    case Field::isdst:
+        return t.tm_isdst;
     }
     return t.tm_isdst;
 }
@@ -60,14 +69,16 @@ inline tm withFields(tm t, const std::vector<FieldValue>& fields) {
     return t;
 }
 
-inline bool sameBytes(const tm& a, const tm& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool sameBytes(const tm& a, const tm& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 inline std::string describe(const tm& t) {
-    return "{sec " + std::to_string(t.tm_sec) + ", min " + std::to_string(t.tm_min) +
-           ", hour " + std::to_string(t.tm_hour) + ", mday " + std::to_string(t.tm_mday) +
-           ", mon " + std::to_string(t.tm_mon) + ", year " + std::to_string(t.tm_year) +
-           ", wday " + std::to_string(t.tm_wday) + ", yday " + std::to_string(t.tm_yday) +
-           ", isdst " + std::to_string(t.tm_isdst) + "}";
+    return "{sec " + std::to_string(t.tm_sec) + ", min " + std::to_string(t.tm_min) + ", hour " +
+           std::to_string(t.tm_hour) + ", mday " + std::to_string(t.tm_mday) + ", mon " +
+           std::to_string(t.tm_mon) + ", year " + std::to_string(t.tm_year) + ", wday " +
+           std::to_string(t.tm_wday) + ", yday " + std::to_string(t.tm_yday) + ", isdst " +
+           std::to_string(t.tm_isdst) + "}";
 }
 
 } // namespace testing_support

@@ -5,8 +5,8 @@
 namespace DateParser {
 namespace detail {
 
-int matchCalendarName(const char* const* fullTable, const char* const* shortTable,
-                      int count, const char*& cursor) noexcept {
+int matchCalendarName(const char* const* fullTable, const char* const* shortTable, int count,
+                      const char*& cursor) noexcept {
     for (int i = 0; i < count; ++i) {
         const char* const candidates[2] = {fullTable[i], shortTable[i]};
         for (const char* name : candidates) {

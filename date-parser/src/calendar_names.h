@@ -9,16 +9,14 @@ namespace DateParser {
 namespace detail {
 
 // Index order is the stored value: Sunday = 0 for tm_wday, January = 0 for tm_mon.
-inline constexpr const char* fullDayNames[7] = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-inline constexpr const char* shortDayNames[7] = {"Sun", "Mon", "Tue", "Wed",
-                                                 "Thu", "Fri", "Sat"};
-inline constexpr const char* fullMonthNames[12] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-inline constexpr const char* shortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr",
-                                                    "May", "Jun", "Jul", "Aug",
-                                                    "Sep", "Oct", "Nov", "Dec"};
+inline constexpr const char* fullDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
+inline constexpr const char* shortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+inline constexpr const char* fullMonthNames[12] = {"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+inline constexpr const char* shortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Index 1 means "add 12 to the hour".
 inline constexpr const char* meridianNames[2] = {"AM", "PM"};
 
@@ -28,8 +26,8 @@ inline constexpr int meridianLength = 2;
 // Index of the first entry whose full, then short, name prefixes the input
 // (case-sensitive, byte-exact); the cursor moves past the name that matched.
 // Returns noMatch and leaves the cursor alone otherwise.
-int matchCalendarName(const char* const* fullTable, const char* const* shortTable,
-                      int count, const char*& cursor) noexcept;
+int matchCalendarName(const char* const* fullTable, const char* const* shortTable, int count,
+                      const char*& cursor) noexcept;
 
 // Fast equivalents of matchCalendarName over the day tables and over the
 // month tables, and the meridian rule. Inline: they sit on the parse path.
@@ -91,7 +89,7 @@ static_assert(daySlots.collisionFree, "day names must hash to distinct slots");
 static_assert(monthSlots.collisionFree, "month names must hash to distinct slots");
 
 inline int matchBySlots(const ShortNameSlots& slots, std::uint32_t multiplier,
-                 const char* const* fullTable, const char*& cursor) noexcept {
+                        const char* const* fullTable, const char*& cursor) noexcept {
     const std::uint32_t key = packInput(cursor);
     const unsigned slot = slotOf(key, multiplier);
     // Empty slots hold key 0, which packInput returns for a too-short input

@@ -8,6 +8,7 @@ namespace DateParser {
 namespace {
 
 using detail::readNumberField;
+using detail::WhiteSpace;
 
 #if defined(__GNUC__)
 #define KORVANE_DATE_UNREACHABLE() __builtin_unreachable()
@@ -26,7 +27,6 @@ using detail::readNumberField;
 #else
 #define KORVANE_DATE_INLINE inline
 #endif
-using detail::WhiteSpace;
 
 // Which modifiers each directive accepts. A modifier only decides whether the
 // directive is allowed; it never changes what the directive does.
@@ -55,9 +55,31 @@ constexpr ModifierTable modifierTable = makeModifierTable();
 // What each byte after '%' (or after a modifier) asks for. Directives with
 // the same effect share an entry; every other byte is `invalid`.
 enum class Directive : unsigned char {
-    invalid, modifierE, modifierO, percent, dayName, monthName, century, dateAndTime,
-    monthDayYear, dayOfMonth, hour24, hour12, dayOfYear, minute, month, whiteSpace, meridian,
-    hourMinute, time12, second, time24, weekNumber, weekday, year, twoDigitYear,
+    invalid,
+    modifierE,
+    modifierO,
+    percent,
+    dayName,
+    monthName,
+    century,
+    dateAndTime,
+    monthDayYear,
+    dayOfMonth,
+    hour24,
+    hour12,
+    dayOfYear,
+    minute,
+    month,
+    whiteSpace,
+    meridian,
+    hourMinute,
+    time12,
+    second,
+    time24,
+    weekNumber,
+    weekday,
+    year,
+    twoDigitYear,
 };
 
 struct DirectiveTable {
@@ -109,8 +131,12 @@ const char* skipSpace(const char* in, WhiteSpace isSpace) noexcept {
     return in;
 }
 
-constexpr int fullYear(const tm& t) noexcept { return t.tm_year + 1900; }
-inline void setFullYear(tm& t, int year) noexcept { t.tm_year = year - 1900; }
+constexpr int fullYear(const tm& t) noexcept {
+    return t.tm_year + 1900;
+}
+inline void setFullYear(tm& t, int year) noexcept {
+    t.tm_year = year - 1900;
+}
 
 // The century replaces only the century of a year this call already split.
 void storeCentury(tm& t, bool& yearIsSplit, int century) noexcept {
@@ -154,85 +180,85 @@ KORVANE_DATE_INLINE const char* runDirective(const char* in, const char*& fmt, t
     // Every value the table holds has a case, so the switch needs no range check.
     Directive directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
     for (;;) {
-    switch (directive) {
-    case Directive::modifierE:
-    case Directive::modifierO:
-        // One modifier at most: the table accepts no 'E' or 'O' after one, and
-        // no NUL, so the format's terminator is never passed. A modifier only
-        // decides whether the directive is allowed, then it runs as without.
-        if ((modifierTable.accepted[static_cast<unsigned char>(*fmt)] &
-             (directive == Directive::modifierE ? acceptsE : acceptsO)) == 0) {
+        switch (directive) {
+        case Directive::modifierE:
+        case Directive::modifierO:
+            // One modifier at most: the table accepts no 'E' or 'O' after one, and
+            // no NUL, so the format's terminator is never passed. A modifier only
+            // decides whether the directive is allowed, then it runs as without.
+            if ((modifierTable.accepted[static_cast<unsigned char>(*fmt)] &
+                 (directive == Directive::modifierE ? acceptsE : acceptsO)) == 0) {
+                return nullptr;
+            }
+            directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
+            continue;
+        case Directive::percent:
+            return *in == '%' ? in + 1 : nullptr;
+        case Directive::dayName:
+            n = detail::matchDayName(in);
+            if (n == detail::noMatch) return nullptr;
+            t.tm_wday = n;
+            return in;
+        case Directive::monthName:
+            n = detail::matchMonthName(in);
+            if (n == detail::noMatch) return nullptr;
+            t.tm_mon = n;
+            return in;
+        case Directive::century:
+            if (!readNumberField<0, 99>(in, n)) return nullptr;
+            storeCentury(t, yearIsSplit, n);
+            return in;
+        case Directive::dateAndTime:
+            return parse(in, "%x %X", t, isSpace);
+        case Directive::monthDayYear:
+            return parse(in, "%m/%d/%y", t, isSpace);
+        case Directive::dayOfMonth:
+            return readNumberField<1, 31>(in, t.tm_mday) ? in : nullptr;
+        case Directive::hour24:
+            return readNumberField<0, 23>(in, t.tm_hour) ? in : nullptr;
+        case Directive::hour12:
+            if (!readNumberField<1, 12>(in, t.tm_hour)) return nullptr;
+            if (t.tm_hour == 12) t.tm_hour = 0;
+            return in;
+        case Directive::dayOfYear:
+            if (!readNumberField<1, 366>(in, n)) return nullptr;
+            t.tm_yday = n - 1;
+            return in;
+        case Directive::minute:
+            return readNumberField<0, 59>(in, t.tm_min) ? in : nullptr;
+        case Directive::month:
+            if (!readNumberField<1, 12>(in, n)) return nullptr;
+            t.tm_mon = n - 1;
+            return in;
+        case Directive::whiteSpace:
+            return skipSpace(in, isSpace);
+        case Directive::meridian:
+            return readMeridian(in, t);
+        case Directive::hourMinute:
+            return parse(in, "%H:%M", t, isSpace);
+        case Directive::time12:
+            return parse(in, "%I:%M:%S %p", t, isSpace);
+        case Directive::second:
+            return readNumberField<0, 61>(in, t.tm_sec) ? in : nullptr;
+        case Directive::time24:
+            return parse(in, "%H:%M:%S", t, isSpace);
+        case Directive::weekNumber:
+            // Week numbers are validated, then dropped: nothing derives from them.
+            return readNumberField<0, 53>(in, n) ? in : nullptr;
+        case Directive::weekday:
+            return readNumberField<0, 6>(in, t.tm_wday) ? in : nullptr;
+        case Directive::year:
+            if (!readNumberField<0, 9999>(in, n)) return nullptr;
+            setFullYear(t, n);
+            return in;
+        case Directive::twoDigitYear:
+            if (!readNumberField<0, 99>(in, n)) return nullptr;
+            storeTwoDigitYear(t, yearIsSplit, n);
+            return in;
+        case Directive::invalid:
             return nullptr;
         }
-        directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
-        continue;
-    case Directive::percent:
-        return *in == '%' ? in + 1 : nullptr;
-    case Directive::dayName:
-        n = detail::matchDayName(in);
-        if (n == detail::noMatch) return nullptr;
-        t.tm_wday = n;
-        return in;
-    case Directive::monthName:
-        n = detail::matchMonthName(in);
-        if (n == detail::noMatch) return nullptr;
-        t.tm_mon = n;
-        return in;
-    case Directive::century:
-        if (!readNumberField<0, 99>(in, n)) return nullptr;
-        storeCentury(t, yearIsSplit, n);
-        return in;
-    case Directive::dateAndTime:
-        return parse(in, "%x %X", t, isSpace);
-    case Directive::monthDayYear:
-        return parse(in, "%m/%d/%y", t, isSpace);
-    case Directive::dayOfMonth:
-        return readNumberField<1, 31>(in, t.tm_mday) ? in : nullptr;
-    case Directive::hour24:
-        return readNumberField<0, 23>(in, t.tm_hour) ? in : nullptr;
-    case Directive::hour12:
-        if (!readNumberField<1, 12>(in, t.tm_hour)) return nullptr;
-        if (t.tm_hour == 12) t.tm_hour = 0;
-        return in;
-    case Directive::dayOfYear:
-        if (!readNumberField<1, 366>(in, n)) return nullptr;
-        t.tm_yday = n - 1;
-        return in;
-    case Directive::minute:
-        return readNumberField<0, 59>(in, t.tm_min) ? in : nullptr;
-    case Directive::month:
-        if (!readNumberField<1, 12>(in, n)) return nullptr;
-        t.tm_mon = n - 1;
-        return in;
-    case Directive::whiteSpace:
-        return skipSpace(in, isSpace);
-    case Directive::meridian:
-        return readMeridian(in, t);
-    case Directive::hourMinute:
-        return parse(in, "%H:%M", t, isSpace);
-    case Directive::time12:
-        return parse(in, "%I:%M:%S %p", t, isSpace);
-    case Directive::second:
-        return readNumberField<0, 61>(in, t.tm_sec) ? in : nullptr;
-    case Directive::time24:
-        return parse(in, "%H:%M:%S", t, isSpace);
-    case Directive::weekNumber:
-        // Week numbers are validated, then dropped: nothing derives from them.
-        return readNumberField<0, 53>(in, n) ? in : nullptr;
-    case Directive::weekday:
-        return readNumberField<0, 6>(in, t.tm_wday) ? in : nullptr;
-    case Directive::year:
-        if (!readNumberField<0, 9999>(in, n)) return nullptr;
-        setFullYear(t, n);
-        return in;
-    case Directive::twoDigitYear:
-        if (!readNumberField<0, 99>(in, n)) return nullptr;
-        storeTwoDigitYear(t, yearIsSplit, n);
-        return in;
-    case Directive::invalid:
-        return nullptr;
-    }
-    KORVANE_DATE_UNREACHABLE();
+        KORVANE_DATE_UNREACHABLE();
     }
 }
 

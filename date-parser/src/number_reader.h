@@ -5,7 +5,9 @@
 namespace DateParser {
 namespace detail {
 
-constexpr bool isAsciiDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
 // Reads digits at `cursor` into `destination` if the value lands in
 // [lowest, highest]. The range also caps the width: at most as many digits as

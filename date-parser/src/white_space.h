@@ -9,7 +9,7 @@ namespace DateParser {
 namespace detail {
 
 class WhiteSpace {
-public:
+  public:
     WhiteSpace() noexcept
 #if defined(__GLIBC__)
         // glibc's isspace looks the byte up in the current locale's
@@ -32,9 +32,11 @@ public:
 
     // Lets the format walk test for '%' before the table without changing
     // what a '%' means should a locale ever class it as white space.
-    bool percentIsSpace() const noexcept { return percentIsSpace_; }
+    bool percentIsSpace() const noexcept {
+        return percentIsSpace_;
+    }
 
-private:
+  private:
 #if defined(__GLIBC__)
     const unsigned short* table_;
 #endif

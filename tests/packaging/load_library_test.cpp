@@ -27,7 +27,7 @@ const char* const staticMemberName = "_ZN10DateParser11CDateParser8strpTimeEPKcS
 const char* const assignmentName = "_ZN10DateParser11CDateParseraSERKS0_";
 
 class LoadedLibrary {
-public:
+  public:
     explicit LoadedLibrary(const char* path) {
 #if defined(_WIN32)
         handle_ = LoadLibraryA(path);
@@ -45,7 +45,9 @@ public:
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-    bool loaded() const { return handle_ != nullptr; }
+    bool loaded() const {
+        return handle_ != nullptr;
+    }
 
     template <typename Function> Function resolve(const char* name) const {
 #if defined(_WIN32)
@@ -59,7 +61,7 @@ public:
         return function;
     }
 
-private:
+  private:
 #if defined(_WIN32)
     HMODULE handle_ = nullptr;
 #else
@@ -68,7 +70,7 @@ private:
 };
 
 class LoadLibraryTest : public ::testing::Test {
-protected:
+  protected:
     LoadedLibrary library{KORVANE_DATE_LIBRARY_FILE};
 };
 
@@ -78,8 +80,7 @@ TEST_F(LoadLibraryTest, ResolvesTheThreeExportedNames) {
     EXPECT_NE(library.resolve<ParseFunction>(staticMemberName), nullptr);
     EXPECT_NE(library.resolve<AssignFunction>(assignmentName), nullptr);
     // Internal helpers stay hidden.
-    EXPECT_EQ(library.resolve<ParseFunction>("_ZN10DateParser6detail15matchMeridianEPKc"),
-              nullptr);
+    EXPECT_EQ(library.resolve<ParseFunction>("_ZN10DateParser6detail15matchMeridianEPKc"), nullptr);
 }
 
 TEST_F(LoadLibraryTest, BothEntryPointsGiveIdenticalResultsAndRecords) {
@@ -132,8 +133,10 @@ TEST_F(LoadLibraryTest, AssignmentReturnsItsTargetAndChangesNothing) {
     auto* to = reinterpret_cast<ParserClass*>(&target[1]);
     const auto* from = reinterpret_cast<const ParserClass*>(&source[1]);
     EXPECT_EQ(&assign(to, *from), to);
-    for (unsigned char b : target) EXPECT_EQ(b, 0x5A);
-    for (unsigned char b : source) EXPECT_EQ(b, 0xC3);
+    for (unsigned char b : target)
+        EXPECT_EQ(b, 0x5A);
+    for (unsigned char b : source)
+        EXPECT_EQ(b, 0xC3);
 }
 
 } // namespace

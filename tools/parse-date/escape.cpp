@@ -41,9 +41,10 @@ std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
     return length;
 }
 
-} // namespace
-
-void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
+// Quotes `bytes`: valid UTF-8 and printable ASCII pass through, quote and
+// backslash get a backslash, \n \t \r their usual escapes, and every other
+// byte `hexPrefix` and two hex digits.
+void appendEscaped(std::string& out, const char* bytes, std::size_t length, const char* hexPrefix) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     out += '"';
     std::size_t i = 0;
@@ -56,7 +57,7 @@ void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
                 i += n;
                 continue;
             }
-            out += "\\u00";
+            out += hexPrefix;
             appendHexByte(out, b);
         } else if (b == '"' || b == '\\') {
             out += '\\';
@@ -68,7 +69,7 @@ void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
         } else if (b == '\r') {
             out += "\\r";
         } else if (b < 0x20 || b == 0x7F) {
-            out += "\\u00";
+            out += hexPrefix;
             appendHexByte(out, b);
         } else {
             out += static_cast<char>(b);
@@ -78,37 +79,14 @@ void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
     out += '"';
 }
 
+} // namespace
+
+void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
+    appendEscaped(out, bytes, length, "\\u00");
+}
+
 void appendQuoted(std::string& out, const char* bytes, std::size_t length) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    out += '"';
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char b = s[i];
-        if (b >= 0x80) {
-            const std::size_t n = utf8SequenceLength(s + i, length - i);
-            if (n != 0) {
-                out.append(bytes + i, n);
-                i += n - 1;
-            } else {
-                out += "\\x";
-                appendHexByte(out, b);
-            }
-        } else if (b == '"' || b == '\\') {
-            out += '\\';
-            out += static_cast<char>(b);
-        } else if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\t') {
-            out += "\\t";
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            appendHexByte(out, b);
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    out += '"';
+    appendEscaped(out, bytes, length, "\\x");
 }
 
 } // namespace parse_date

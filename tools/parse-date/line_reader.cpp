@@ -27,8 +27,7 @@ bool LineReader::next(std::string& line) {
         }
         sawAnything = true;
         const char* start = buffer_ + begin_;
-        const auto* newline =
-            static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
         if (newline != nullptr) {
             line.append(start, static_cast<std::size_t>(newline - start));
             begin_ += static_cast<std::size_t>(newline - start) + 1;

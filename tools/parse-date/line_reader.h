@@ -8,7 +8,7 @@
 namespace parse_date {
 
 class LineReader {
-public:
+  public:
     explicit LineReader(std::FILE* in) : in_(in) {}
 
     // Sets `line` to the next line without its "\n" or "\r\n"; a last line
@@ -17,7 +17,7 @@ public:
 
     bool failed() const { return failed_; }
 
-private:
+  private:
     bool refill();
 
     std::FILE* in_;

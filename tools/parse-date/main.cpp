@@ -20,7 +20,7 @@ namespace {
 enum ExitStatus { allParsed = 0, someFailed = 1, usageError = 2, ioError = 3 };
 
 class Runner {
-public:
+  public:
     Runner(const Options& options, OutputSink& out) : options_(options), out_(out) {}
 
     void parse(const char* label, unsigned long number, const std::string& input) {
@@ -56,7 +56,7 @@ public:
 
     bool anyFailed() const { return anyFailed_; }
 
-private:
+  private:
     void fail(const char* label, unsigned long number, const std::string& input,
               const std::string& why) {
         anyFailed_ = true;

@@ -7,7 +7,8 @@ bool OutputSink::flush() {
         buffer_.clear();
         return false;
     }
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
         failed_ = true;
     }
     buffer_.clear();

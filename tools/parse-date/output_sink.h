@@ -8,7 +8,7 @@
 namespace parse_date {
 
 class OutputSink {
-public:
+  public:
     explicit OutputSink(std::FILE* out) : out_(out) { buffer_.reserve(flushThreshold + 4096); }
 
     // Callers append whole lines here, then call written().
@@ -21,7 +21,7 @@ public:
     bool flush();
     bool failed() const { return failed_; }
 
-private:
+  private:
     static constexpr std::size_t flushThreshold = 1 << 16;
     std::FILE* out_;
     std::string buffer_;

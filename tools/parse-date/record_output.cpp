@@ -10,8 +10,8 @@ namespace {
 void appendNumber(std::string& out, long long value, int width) {
     char digits[24];
     int n = 0;
-    unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -50,11 +50,9 @@ void appendJsonLine(std::string& out, const tm& t, std::size_t consumed, const c
         const char* key;
         int value;
     } fields[] = {
-        {"{\"tm_sec\":", t.tm_sec},     {",\"tm_min\":", t.tm_min},
-        {",\"tm_hour\":", t.tm_hour},   {",\"tm_mday\":", t.tm_mday},
-        {",\"tm_mon\":", t.tm_mon},     {",\"tm_year\":", t.tm_year},
-        {",\"tm_wday\":", t.tm_wday},   {",\"tm_yday\":", t.tm_yday},
-        {",\"tm_isdst\":", t.tm_isdst},
+        {"{\"tm_sec\":", t.tm_sec},   {",\"tm_min\":", t.tm_min},   {",\"tm_hour\":", t.tm_hour},
+        {",\"tm_mday\":", t.tm_mday}, {",\"tm_mon\":", t.tm_mon},   {",\"tm_year\":", t.tm_year},
+        {",\"tm_wday\":", t.tm_wday}, {",\"tm_yday\":", t.tm_yday}, {",\"tm_isdst\":", t.tm_isdst},
     };
     for (const auto& f : fields) {
         out += f.key;

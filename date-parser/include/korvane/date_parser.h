@@ -46,7 +46,7 @@ KORVANE_DATE_API char* windowsStrptime(const char* buf, const char* fmt, tm* t);
 
 /// The same service as a static member, for code written against the class.
 class CDateParser {
-public:
+  public:
     /// Forwards its arguments unchanged to `windowsStrptime` and returns that
     /// function's result unchanged: same success and failure results, same
     /// writes to `*t`. Never allocates, never throws; thread rule as above.
