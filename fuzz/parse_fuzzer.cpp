@@ -1,5 +1,6 @@
-// Any format against any input, through both entry points, under ASan and
-// UBSan: exact-size copies make a read past either terminator a fault.
+// Any format against any input, through both entry points and the plain
+// reference parser, under ASan and UBSan: exact-size copies make a read past
+// either terminator a fault.
 #include <korvane/date_parser.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "fuzz_input.h"
+#include "reference/reference_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::Split parts = fuzzing::split(data, size);
@@ -32,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!fuzzing::onlyWritableChanged(before, viaFunction, fuzzing::writableFields(format.get()))) {
         std::abort(); // a field changed that no directive of the format names
+    }
+    tm viaReference = before;
+    const char* endReference = reference::parse(input.get(), format.get(), &viaReference);
+    if (end != endReference || std::memcmp(&viaFunction, &viaReference, sizeof viaFunction) != 0) {
+        std::abort(); // differs from the plain reference parser
     }
     if (std::memcmp(format.get(), parts.format, parts.formatLength) != 0 ||
         std::memcmp(input.get(), parts.input, parts.inputLength) != 0) {
