@@ -15,7 +15,8 @@ constexpr bool isAsciiDigit(char c) noexcept {
 // would exceed `highest`, so "%Y%m%d" splits "20210307" by width alone.
 // On failure `destination` is untouched but `cursor` may have moved; callers
 // abandon the parse then. Bounds used here stay below 10'000, so value * 10
-// cannot overflow. Inline so that constant bounds fold at each call site.
+// cannot overflow. This is the rule as stated; the parser reads through the
+// compile-time-bounded form below, which tests hold equal to it.
 inline bool readNumberField(const char*& cursor, int& destination, int lowest,
                             int highest) noexcept {
     const char* c = cursor;
