@@ -28,6 +28,14 @@ using detail::WhiteSpace;
 #define KORVANE_DATE_INLINE inline
 #endif
 
+#if defined(__GNUC__)
+#define KORVANE_DATE_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define KORVANE_DATE_NOINLINE __declspec(noinline)
+#else
+#define KORVANE_DATE_NOINLINE
+#endif
+
 // Which modifiers each directive accepts. A modifier only decides whether the
 // directive is allowed; it never changes what the directive does.
 constexpr unsigned acceptsE = 1U;
@@ -52,35 +60,45 @@ constexpr ModifierTable makeModifierTable() noexcept {
 
 constexpr ModifierTable modifierTable = makeModifierTable();
 
-// What each byte after '%' (or after a modifier) asks for. Directives with
-// the same effect share an entry; every other byte is `invalid`.
+// Every directive the format can ask for, in one list so that the enum and
+// the code that dispatches on it cannot drift apart. Directives with the same
+// effect share an entry; `invalid` is every byte that is no directive.
+#define KORVANE_DATE_DIRECTIVES(X)                                                                 \
+    X(invalid)                                                                                     \
+    X(modifierE)                                                                                   \
+    X(modifierO)                                                                                   \
+    X(percent)                                                                                     \
+    X(dayName)                                                                                     \
+    X(monthName)                                                                                   \
+    X(century)                                                                                     \
+    X(dateAndTime)                                                                                 \
+    X(monthDayYear)                                                                                \
+    X(dayOfMonth)                                                                                  \
+    X(hour24)                                                                                      \
+    X(hour12)                                                                                      \
+    X(dayOfYear)                                                                                   \
+    X(minute)                                                                                      \
+    X(month)                                                                                       \
+    X(whiteSpace)                                                                                  \
+    X(meridian)                                                                                    \
+    X(hourMinute)                                                                                  \
+    X(time12)                                                                                      \
+    X(second)                                                                                      \
+    X(time24)                                                                                      \
+    X(weekNumber)                                                                                  \
+    X(weekday)                                                                                     \
+    X(year)                                                                                        \
+    X(twoDigitYear)
+
 enum class Directive : unsigned char {
-    invalid,
-    modifierE,
-    modifierO,
-    percent,
-    dayName,
-    monthName,
-    century,
-    dateAndTime,
-    monthDayYear,
-    dayOfMonth,
-    hour24,
-    hour12,
-    dayOfYear,
-    minute,
-    month,
-    whiteSpace,
-    meridian,
-    hourMinute,
-    time12,
-    second,
-    time24,
-    weekNumber,
-    weekday,
-    year,
-    twoDigitYear,
+#define KORVANE_DATE_ENUMERATOR(name) name,
+    KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ENUMERATOR)
+#undef KORVANE_DATE_ENUMERATOR
 };
+
+#define KORVANE_DATE_ONE(name) +1
+constexpr int directiveCount = 0 KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ONE);
+#undef KORVANE_DATE_ONE
 
 struct DirectiveTable {
     Directive of[256] = {};
@@ -121,8 +139,6 @@ constexpr DirectiveTable makeDirectiveTable() noexcept {
 }
 
 constexpr DirectiveTable directiveTable = makeDirectiveTable();
-
-const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept;
 
 const char* skipSpace(const char* in, WhiteSpace isSpace) noexcept {
     while (isSpace(*in)) {
@@ -172,143 +188,205 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// Carries out the directive whose conversion byte is at `fmt`, moving `fmt`
-// past it. Returns the input position after it, or null.
-KORVANE_DATE_INLINE const char* runDirective(const char* in, const char*& fmt, tm& t,
-                                             bool& yearIsSplit, WhiteSpace isSpace) noexcept {
-    int n = 0;
-    // Every value the table holds has a case, so the switch needs no range check.
-    Directive directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
-    for (;;) {
-        switch (directive) {
-        case Directive::modifierE:
-        case Directive::modifierO:
-            // One modifier at most: the table accepts no 'E' or 'O' after one, and
-            // no NUL, so the format's terminator is never passed. A modifier only
-            // decides whether the directive is allowed, then it runs as without.
-            if ((modifierTable.accepted[static_cast<unsigned char>(*fmt)] &
-                 (directive == Directive::modifierE ? acceptsE : acceptsO)) == 0) {
-                return nullptr;
-            }
-            directive = directiveTable.of[static_cast<unsigned char>(*fmt++)];
-            continue;
-        case Directive::percent:
-            return *in == '%' ? in + 1 : nullptr;
-        case Directive::dayName:
-            n = detail::matchDayName(in);
-            if (n == detail::noMatch) return nullptr;
-            t.tm_wday = n;
-            return in;
-        case Directive::monthName:
-            n = detail::matchMonthName(in);
-            if (n == detail::noMatch) return nullptr;
-            t.tm_mon = n;
-            return in;
-        case Directive::century:
-            if (!readNumberField<0, 99>(in, n)) return nullptr;
-            storeCentury(t, yearIsSplit, n);
-            return in;
-        case Directive::dateAndTime:
-            return parse(in, "%x %X", t, isSpace);
-        case Directive::monthDayYear:
-            return parse(in, "%m/%d/%y", t, isSpace);
-        case Directive::dayOfMonth:
-            return readNumberField<1, 31>(in, t.tm_mday) ? in : nullptr;
-        case Directive::hour24:
-            return readNumberField<0, 23>(in, t.tm_hour) ? in : nullptr;
-        case Directive::hour12:
-            if (!readNumberField<1, 12>(in, t.tm_hour)) return nullptr;
-            if (t.tm_hour == 12) t.tm_hour = 0;
-            return in;
-        case Directive::dayOfYear:
-            if (!readNumberField<1, 366>(in, n)) return nullptr;
-            t.tm_yday = n - 1;
-            return in;
-        case Directive::minute:
-            return readNumberField<0, 59>(in, t.tm_min) ? in : nullptr;
-        case Directive::month:
-            if (!readNumberField<1, 12>(in, n)) return nullptr;
-            t.tm_mon = n - 1;
-            return in;
-        case Directive::whiteSpace:
-            return skipSpace(in, isSpace);
-        case Directive::meridian:
-            return readMeridian(in, t);
-        case Directive::hourMinute:
-            return parse(in, "%H:%M", t, isSpace);
-        case Directive::time12:
-            return parse(in, "%I:%M:%S %p", t, isSpace);
-        case Directive::second:
-            return readNumberField<0, 61>(in, t.tm_sec) ? in : nullptr;
-        case Directive::time24:
-            return parse(in, "%H:%M:%S", t, isSpace);
-        case Directive::weekNumber:
-            // Week numbers are validated, then dropped: nothing derives from them.
-            return readNumberField<0, 53>(in, n) ? in : nullptr;
-        case Directive::weekday:
-            return readNumberField<0, 6>(in, t.tm_wday) ? in : nullptr;
-        case Directive::year:
-            if (!readNumberField<0, 9999>(in, n)) return nullptr;
-            setFullYear(t, n);
-            return in;
-        case Directive::twoDigitYear:
-            if (!readNumberField<0, 99>(in, n)) return nullptr;
-            storeTwoDigitYear(t, yearIsSplit, n);
-            return in;
-        case Directive::invalid:
-            return nullptr;
-        }
-        KORVANE_DATE_UNREACHABLE();
-    }
-}
+// GCC and clang can jump through a table of label addresses, so that each
+// directive branches straight to its code instead of through a bounds-checked
+// switch; the walk spends most of its instructions on that dispatch.
+#if defined(__GNUC__)
+#define KORVANE_DATE_LABEL_TABLE 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#else
+#define KORVANE_DATE_LABEL_TABLE 0
+#endif
 
 // Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }
 // Each call, the nested ones of composite directives included, has its own
 // yearIsSplit, so a nested two-digit year never combines with an outer one.
 //
-// White space is tested before '%', but no locale in practice makes '%' white
-// space, so the walk is compiled for the locale's answer and a directive
-// skips the table lookup whenever '%' is not.
-template <bool PercentIsSpace>
-KORVANE_DATE_INLINE const char* walk(const char* in, const char* fmt, tm& t,
-                                     WhiteSpace isSpace) noexcept {
-    bool yearIsSplit = false;
-    for (;;) {
-        const char f = *fmt++;
-        if (f != '%' || PercentIsSpace) {
-            if (f == '\0') return in;
-            if (isSpace(f)) {
-                in = skipSpace(in, isSpace);
-            } else if (*in == f) {
-                // The terminator never equals a literal: this stops at the input's end.
-                ++in;
-            } else {
-                return nullptr;
-            }
-            continue;
-        }
-        in = runDirective(in, fmt, t, yearIsSplit, isSpace);
-        if (in == nullptr) return nullptr;
+// White space is tested first, then '%', then the byte is a literal. In a
+// usual locale '%' is not white space and the cheap screen of WhiteSpace
+// catches the terminator, so '%' is tested first and an ordinary literal
+// byte needs a single table test; `UsualLocale` false keeps the plain order.
+//
+// The usual-locale walk is also the entry: it checks the arguments and reads
+// the locale itself, so the public function is one jump to it and the walk's
+// registers are set up once. Composite directives re-enter it the same way.
+template <bool UsualLocale>
+KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* record,
+                                       const WhiteSpace* plainLocale) noexcept {
+    if constexpr (UsualLocale) {
+        if (in == nullptr || fmt == nullptr || record == nullptr) return nullptr;
     }
+    const WhiteSpace isSpace = UsualLocale ? WhiteSpace() : *plainLocale;
+    if (UsualLocale && !isSpace.usual()) return walk<false>(in, fmt, record, &isSpace);
+    tm& t = *record;
+    bool yearIsSplit = false;
+    int n = 0;
+    unsigned char conversion = 0;
+#if KORVANE_DATE_LABEL_TABLE
+    // Both tables in one object, so that a dispatch needs one base address.
+    struct LabelTable {
+        DirectiveTable directives;
+        const void* code[directiveCount];
+    };
+#define KORVANE_DATE_LABEL_ADDRESS(name) &&run_##name,
+    static const LabelTable labels = {directiveTable,
+                                      {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)}};
+#undef KORVANE_DATE_LABEL_ADDRESS
+#define KORVANE_DATE_RUN(conversionByte)                                                           \
+    goto* labels.code[static_cast<unsigned char>(labels.directives.of[conversionByte])]
+#else
+    Directive directive = Directive::invalid;
+#define KORVANE_DATE_RUN(conversionByte)                                                           \
+    do {                                                                                           \
+        directive = directiveTable.of[conversionByte];                                             \
+        goto dispatch;                                                                             \
+    } while (false)
+#endif
+
+// Every element ends by looking at the next one itself rather than jumping
+// back to one shared test, which saves a jump per element and gives each
+// directive's branch its own history in the predictor.
+#define KORVANE_DATE_NEXT()                                                                        \
+    do {                                                                                           \
+        if (UsualLocale && *fmt == '%') {                                                          \
+            conversion = static_cast<unsigned char>(fmt[1]);                                       \
+            fmt += 2;                                                                              \
+            KORVANE_DATE_RUN(conversion);                                       \
+        }                                                                                          \
+        goto otherElement;                                                                         \
+    } while (false)
+
+    KORVANE_DATE_NEXT();
+
+otherElement:
+    conversion = static_cast<unsigned char>(*fmt++);
+    if (!UsualLocale || isSpace.mayBeEndOrSpace(static_cast<char>(conversion))) {
+        if (conversion == '\0') return in;
+        if (isSpace(static_cast<char>(conversion))) {
+            in = skipSpace(in, isSpace);
+            KORVANE_DATE_NEXT();
+        }
+        if (conversion == '%') {
+            conversion = static_cast<unsigned char>(*fmt++);
+            KORVANE_DATE_RUN(conversion);
+        }
+    }
+    // The terminator never equals a literal: this stops at the input's end.
+    if (static_cast<unsigned char>(*in) != conversion) return nullptr;
+    ++in;
+    KORVANE_DATE_NEXT();
+
+    // One modifier at most: the table accepts no 'E' or 'O' after one, and no
+    // NUL, so the format's terminator is never passed. A modifier only decides
+    // whether the directive is allowed, then it runs as without.
+run_modifierE:
+    conversion = static_cast<unsigned char>(*fmt++);
+    if ((modifierTable.accepted[conversion] & acceptsE) == 0) return nullptr;
+    KORVANE_DATE_RUN(conversion);
+run_modifierO:
+    conversion = static_cast<unsigned char>(*fmt++);
+    if ((modifierTable.accepted[conversion] & acceptsO) == 0) return nullptr;
+    KORVANE_DATE_RUN(conversion);
+run_percent:
+    if (*in != '%') return nullptr;
+    ++in;
+    KORVANE_DATE_NEXT();
+run_dayName:
+    n = detail::matchDayName(in);
+    if (n == detail::noMatch) return nullptr;
+    t.tm_wday = n;
+    KORVANE_DATE_NEXT();
+run_monthName:
+    n = detail::matchMonthName(in);
+    if (n == detail::noMatch) return nullptr;
+    t.tm_mon = n;
+    KORVANE_DATE_NEXT();
+run_century:
+    if (!readNumberField<0, 99>(in, n)) return nullptr;
+    storeCentury(t, yearIsSplit, n);
+    KORVANE_DATE_NEXT();
+run_dateAndTime:
+    in = walk<UsualLocale>(in, "%x %X", &t, &isSpace);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_monthDayYear:
+    in = walk<UsualLocale>(in, "%m/%d/%y", &t, &isSpace);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_dayOfMonth:
+    if (!readNumberField<1, 31>(in, t.tm_mday)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_hour24:
+    if (!readNumberField<0, 23>(in, t.tm_hour)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_hour12:
+    if (!readNumberField<1, 12>(in, n)) return nullptr;
+    t.tm_hour = n == 12 ? 0 : n;
+    KORVANE_DATE_NEXT();
+run_dayOfYear:
+    if (!readNumberField<1, 366>(in, n)) return nullptr;
+    t.tm_yday = n - 1;
+    KORVANE_DATE_NEXT();
+run_minute:
+    if (!readNumberField<0, 59>(in, t.tm_min)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_month:
+    if (!readNumberField<1, 12>(in, n)) return nullptr;
+    t.tm_mon = n - 1;
+    KORVANE_DATE_NEXT();
+run_whiteSpace:
+    in = skipSpace(in, isSpace);
+    KORVANE_DATE_NEXT();
+run_meridian:
+    in = readMeridian(in, t);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_hourMinute:
+    in = walk<UsualLocale>(in, "%H:%M", &t, &isSpace);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_time12:
+    in = walk<UsualLocale>(in, "%I:%M:%S %p", &t, &isSpace);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_second:
+    if (!readNumberField<0, 61>(in, t.tm_sec)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_time24:
+    in = walk<UsualLocale>(in, "%H:%M:%S", &t, &isSpace);
+    if (in == nullptr) return nullptr;
+    KORVANE_DATE_NEXT();
+run_weekNumber:
+    // Week numbers are validated, then dropped: nothing derives from them.
+    if (!readNumberField<0, 53>(in, n)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_weekday:
+    if (!readNumberField<0, 6>(in, t.tm_wday)) return nullptr;
+    KORVANE_DATE_NEXT();
+run_year:
+    if (!readNumberField<0, 9999>(in, n)) return nullptr;
+    setFullYear(t, n);
+    KORVANE_DATE_NEXT();
+run_twoDigitYear:
+    if (!readNumberField<0, 99>(in, n)) return nullptr;
+    storeTwoDigitYear(t, yearIsSplit, n);
+    KORVANE_DATE_NEXT();
+run_invalid:
+    return nullptr;
+#undef KORVANE_DATE_RUN
+#undef KORVANE_DATE_NEXT
 }
 
-// Composite directives come back here; the entry point has the walk inlined.
-const char* parse(const char* in, const char* fmt, tm& t, WhiteSpace isSpace) noexcept {
-    return isSpace.percentIsSpace() ? walk<true>(in, fmt, t, isSpace)
-                                    : walk<false>(in, fmt, t, isSpace);
-}
+#if KORVANE_DATE_LABEL_TABLE
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 
 char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
-    if (buf == nullptr || fmt == nullptr || t == nullptr) {
-        return nullptr;
-    }
-    const WhiteSpace isSpace;
     // The result points into the caller's own buffer, like strtol's end pointer.
-    const char* end = isSpace.percentIsSpace() ? parse(buf, fmt, *t, isSpace)
-                                               : walk<false>(buf, fmt, *t, isSpace);
-    return const_cast<char*>(end);
+    return const_cast<char*>(walk<true>(buf, fmt, t, nullptr));
 }
 
 } // namespace DateParser

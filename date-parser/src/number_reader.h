@@ -38,6 +38,21 @@ inline bool readNumberField(const char*& cursor, int& destination, int lowest,
     return true;
 }
 
+// Dates are mostly well formed: lets the compiler lay out the in-range read
+// as the straight path.
+constexpr bool expectTrue(bool condition) noexcept {
+#if defined(__GNUC__)
+    return __builtin_expect(condition, true) != 0;
+#else
+    return condition;
+#endif
+}
+
+// The byte's value as a digit, or something above 9 for any other byte.
+constexpr unsigned digitValue(char c) noexcept {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
 constexpr int decimalDigits(int value) noexcept {
     int digits = 1;
     while (value >= 10) {
@@ -67,7 +82,7 @@ inline void readFurtherDigits(const char*& c, int& value) noexcept {
                 return;
             }
         }
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+        const unsigned digit = digitValue(*c);
         if (digit > 9) {
             return;
         }
@@ -84,9 +99,22 @@ inline bool readNumberField(const char*& cursor, int& destination) noexcept {
     static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
                   "value * 10 must stay far from overflow");
     const char* c = cursor;
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*c)) - unsigned{'0'};
+    const unsigned digit = digitValue(c[0]);
     if (digit > 9) {
         return false;
+    }
+    if constexpr (decimalDigits(Highest) == 2) {
+        // Two digits whose value is in range are always what the rule reads:
+        // such a value is at most Highest, so the first digit times ten is too,
+        // and the rule goes on to the second. Everything else (one digit, or
+        // two out of range) takes the digit-by-digit path below.
+        const unsigned second = digitValue(c[1]); // c[0] is a digit, not the end
+        const unsigned both = digit * 10 + second;
+        if (expectTrue(second <= 9 && both - unsigned{Lowest} <= unsigned{Highest - Lowest})) {
+            cursor = c + 2;
+            destination = static_cast<int>(both);
+            return true;
+        }
     }
     int value = static_cast<int>(digit);
     ++c;

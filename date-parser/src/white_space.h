@@ -18,7 +18,7 @@ class WhiteSpace {
         : table_(*__ctype_b_loc())
 #endif
     {
-        percentIsSpace_ = (*this)('%');
+        usual_ = !(*this)('%') && mayBeEndOrSpace('\0');
     }
 
     bool operator()(char c) const noexcept {
@@ -30,17 +30,30 @@ class WhiteSpace {
 #endif
     }
 
-    // Lets the format walk test for '%' before the table without changing
-    // what a '%' means should a locale ever class it as white space.
-    bool percentIsSpace() const noexcept {
-        return percentIsSpace_;
+    // A screen for format bytes: true for every white-space byte and, when
+    // usual() holds, for the terminator; it may be true for a few others
+    // (control bytes). A false answer settles that the byte is a plain
+    // literal with one table test instead of two.
+    bool mayBeEndOrSpace(char c) const noexcept {
+#if defined(__GLIBC__)
+        return (table_[static_cast<unsigned char>(c)] & (_ISspace | _IScntrl)) != 0;
+#else
+        return c == '\0' || (*this)(c);
+#endif
+    }
+
+    // True in every locale seen in practice: '%' is not white space and the
+    // screen above catches the terminator. The walk then tests for '%' first
+    // and screens literals; a locale where either fails gets the plain order.
+    bool usual() const noexcept {
+        return usual_;
     }
 
   private:
 #if defined(__GLIBC__)
     const unsigned short* table_;
 #endif
-    bool percentIsSpace_ = false;
+    bool usual_ = false;
 };
 
 } // namespace detail
