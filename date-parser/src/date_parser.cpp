@@ -208,17 +208,15 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
 // catches the terminator, so '%' is tested first and an ordinary literal
 // byte needs a single table test; `UsualLocale` false keeps the plain order.
 //
-// The usual-locale walk is also the entry: it checks the arguments and reads
-// the locale itself, so the public function is one jump to it and the walk's
-// registers are set up once. Composite directives re-enter it the same way.
+// Each walk checks its arguments and reads the locale itself, so that the
+// public function is one jump and the classifier never leaves registers.
+// Composite directives re-enter the same way: within one call the locale
+// does not change, so they read the same table.
 template <bool UsualLocale>
-KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* record,
-                                       const WhiteSpace* plainLocale) noexcept {
-    if constexpr (UsualLocale) {
-        if (in == nullptr || fmt == nullptr || record == nullptr) return nullptr;
-    }
-    const WhiteSpace isSpace = UsualLocale ? WhiteSpace() : *plainLocale;
-    if (UsualLocale && !isSpace.usual()) return walk<false>(in, fmt, record, &isSpace);
+KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* record) noexcept {
+    if (in == nullptr || fmt == nullptr || record == nullptr) return nullptr;
+    const WhiteSpace isSpace;
+    if (UsualLocale && !isSpace.usual()) return walk<false>(in, fmt, record);
     tm& t = *record;
     bool yearIsSplit = false;
     int n = 0;
@@ -307,11 +305,11 @@ run_century:
     storeCentury(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
 run_dateAndTime:
-    in = walk<UsualLocale>(in, "%x %X", &t, &isSpace);
+    in = walk<UsualLocale>(in, "%x %X", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_monthDayYear:
-    in = walk<UsualLocale>(in, "%m/%d/%y", &t, &isSpace);
+    in = walk<UsualLocale>(in, "%m/%d/%y", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_dayOfMonth:
@@ -343,18 +341,18 @@ run_meridian:
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_hourMinute:
-    in = walk<UsualLocale>(in, "%H:%M", &t, &isSpace);
+    in = walk<UsualLocale>(in, "%H:%M", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_time12:
-    in = walk<UsualLocale>(in, "%I:%M:%S %p", &t, &isSpace);
+    in = walk<UsualLocale>(in, "%I:%M:%S %p", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_second:
     if (!readNumberField<0, 61>(in, t.tm_sec)) return nullptr;
     KORVANE_DATE_NEXT();
 run_time24:
-    in = walk<UsualLocale>(in, "%H:%M:%S", &t, &isSpace);
+    in = walk<UsualLocale>(in, "%H:%M:%S", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_weekNumber:
@@ -386,7 +384,7 @@ run_invalid:
 
 char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
     // The result points into the caller's own buffer, like strtol's end pointer.
-    return const_cast<char*>(walk<true>(buf, fmt, t, nullptr));
+    return const_cast<char*>(walk<true>(buf, fmt, t));
 }
 
 } // namespace DateParser

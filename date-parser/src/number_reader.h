@@ -48,6 +48,14 @@ constexpr bool expectTrue(bool condition) noexcept {
 #endif
 }
 
+#if defined(__GNUC__)
+#define KORVANE_DATE_COLD __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define KORVANE_DATE_COLD __declspec(noinline)
+#else
+#define KORVANE_DATE_COLD
+#endif
+
 // The byte's value as a digit, or something above 9 for any other byte.
 constexpr unsigned digitValue(char c) noexcept {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
@@ -92,38 +100,68 @@ inline void readFurtherDigits(const char*& c, int& value) noexcept {
     }
 }
 
-// readNumberField with the bounds fixed at compile time, as every directive
-// has them: the same result and cursor for every input.
+// The end of the digits read and their value; `end` is null when the value is
+// out of range or there is no digit.
+struct NumberRead {
+    const char* end;
+    int value;
+};
+
 template <int Lowest, int Highest>
-inline bool readNumberField(const char*& cursor, int& destination) noexcept {
-    static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
-                  "value * 10 must stay far from overflow");
-    const char* c = cursor;
+inline NumberRead readDigitByDigit(const char* c) noexcept {
     const unsigned digit = digitValue(c[0]);
     if (digit > 9) {
-        return false;
-    }
-    if constexpr (decimalDigits(Highest) == 2) {
-        // Two digits whose value is in range are always what the rule reads:
-        // such a value is at most Highest, so the first digit times ten is too,
-        // and the rule goes on to the second. Everything else (one digit, or
-        // two out of range) takes the digit-by-digit path below.
-        const unsigned second = digitValue(c[1]); // c[0] is a digit, not the end
-        const unsigned both = digit * 10 + second;
-        if (expectTrue(second <= 9 && both - unsigned{Lowest} <= unsigned{Highest - Lowest})) {
-            cursor = c + 2;
-            destination = static_cast<int>(both);
-            return true;
-        }
+        return {nullptr, 0};
     }
     int value = static_cast<int>(digit);
     ++c;
     readFurtherDigits<Highest, 1>(c, value);
-    cursor = c;
     if (value < Lowest || value > Highest) {
+        return {nullptr, 0};
+    }
+    return {c, value};
+}
+
+// Kept out of line so that the common two-digit read stays a straight path.
+template <int Lowest, int Highest>
+KORVANE_DATE_COLD NumberRead readDigitByDigitRarely(const char* c) noexcept {
+    return readDigitByDigit<Lowest, Highest>(c);
+}
+
+// readNumberField with the bounds fixed at compile time, as every directive
+// has them: the same result and cursor for every input. On failure neither
+// the cursor nor the destination moves.
+template <int Lowest, int Highest>
+inline bool readNumberField(const char*& cursor, int& destination) noexcept {
+    static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
+                  "value * 10 must stay far from overflow");
+    NumberRead read{};
+    if constexpr (decimalDigits(Highest) == 2) {
+        // Two digits whose value is in range are always what the rule reads:
+        // such a value is at most Highest, so the first digit times ten is too,
+        // and the rule goes on to the second. Everything else (one digit, or
+        // two out of range) is read digit by digit.
+        const char* c = cursor;
+        const unsigned first = digitValue(c[0]);
+        if (expectTrue(first <= 9)) {
+            const unsigned second = digitValue(c[1]); // c[0] is a digit, not the end
+            const unsigned both = first * 10 + second;
+            if (expectTrue(second <= 9 &&
+                           both - unsigned{Lowest} <= unsigned{Highest - Lowest})) {
+                cursor = c + 2;
+                destination = static_cast<int>(both);
+                return true;
+            }
+        }
+        read = readDigitByDigitRarely<Lowest, Highest>(cursor);
+    } else {
+        read = readDigitByDigit<Lowest, Highest>(cursor);
+    }
+    if (read.end == nullptr) {
         return false;
     }
-    destination = value;
+    cursor = read.end;
+    destination = read.value;
     return true;
 }
 
