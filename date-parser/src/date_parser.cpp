@@ -1,40 +1,16 @@
 #include "korvane/date_parser.h"
 
 #include "calendar_names.h"
+#include "compiler_hints.h"
 #include "number_reader.h"
 #include "white_space.h"
 
 namespace DateParser {
 namespace {
 
+using detail::expectFalse;
 using detail::readNumberField;
 using detail::WhiteSpace;
-
-#if defined(__GNUC__)
-#define KORVANE_DATE_UNREACHABLE() __builtin_unreachable()
-#elif defined(_MSC_VER)
-#define KORVANE_DATE_UNREACHABLE() __assume(0)
-#else
-#define KORVANE_DATE_UNREACHABLE() ((void)0)
-#endif
-
-// The directive switch must sit inside the format loop so that both cursors
-// stay in registers; compilers weigh its size and would otherwise call it.
-#if defined(__GNUC__)
-#define KORVANE_DATE_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define KORVANE_DATE_INLINE __forceinline
-#else
-#define KORVANE_DATE_INLINE inline
-#endif
-
-#if defined(__GNUC__)
-#define KORVANE_DATE_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define KORVANE_DATE_NOINLINE __declspec(noinline)
-#else
-#define KORVANE_DATE_NOINLINE
-#endif
 
 // Which modifiers each directive accepts. A modifier only decides whether the
 // directive is allowed; it never changes what the directive does.
@@ -231,8 +207,12 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     static const LabelTable labels = {directiveTable,
                                       {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)}};
 #undef KORVANE_DATE_LABEL_ADDRESS
+    // Held in a register for the whole walk; left to itself the compiler
+    // recomputes the address before every jump.
+    const LabelTable* table = &labels;
+    __asm__("" : "+r"(table));
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
-    goto* labels.code[static_cast<unsigned char>(labels.directives.of[conversionByte])]
+    goto* table->code[static_cast<unsigned char>(table->directives.of[conversionByte])]
 #else
     Directive directive = Directive::invalid;
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
@@ -260,11 +240,14 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
 otherElement:
     conversion = static_cast<unsigned char>(*fmt++);
     if (!UsualLocale || isSpace.mayBeEndOrSpace(static_cast<char>(conversion))) {
-        if (conversion == '\0') return in;
+        // A usual locale does not class the terminator as white space, so
+        // the order of these two tests only matters in the plain walk.
+        if (!UsualLocale && conversion == '\0') return in;
         if (isSpace(static_cast<char>(conversion))) {
             in = skipSpace(in, isSpace);
             KORVANE_DATE_NEXT();
         }
+        if (conversion == '\0') return in;
         if (conversion == '%') {
             conversion = static_cast<unsigned char>(*fmt++);
             KORVANE_DATE_RUN(conversion);

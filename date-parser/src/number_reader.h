@@ -2,6 +2,8 @@
 #ifndef KORVANE_DATE_NUMBER_READER_H
 #define KORVANE_DATE_NUMBER_READER_H
 
+#include "compiler_hints.h"
+
 namespace DateParser {
 namespace detail {
 
@@ -37,24 +39,6 @@ inline bool readNumberField(const char*& cursor, int& destination, int lowest,
     destination = value;
     return true;
 }
-
-// Dates are mostly well formed: lets the compiler lay out the in-range read
-// as the straight path.
-constexpr bool expectTrue(bool condition) noexcept {
-#if defined(__GNUC__)
-    return __builtin_expect(condition, true) != 0;
-#else
-    return condition;
-#endif
-}
-
-#if defined(__GNUC__)
-#define KORVANE_DATE_COLD __attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-#define KORVANE_DATE_COLD __declspec(noinline)
-#else
-#define KORVANE_DATE_COLD
-#endif
 
 // The byte's value as a digit, or something above 9 for any other byte.
 constexpr unsigned digitValue(char c) noexcept {

@@ -18,7 +18,7 @@ class WhiteSpace {
         : table_(*__ctype_b_loc())
 #endif
     {
-        usual_ = !(*this)('%') && mayBeEndOrSpace('\0');
+        usual_ = !(*this)('%') && !(*this)('\0') && mayBeEndOrSpace('\0');
     }
 
     bool operator()(char c) const noexcept {
@@ -42,8 +42,8 @@ class WhiteSpace {
 #endif
     }
 
-    // True in every locale seen in practice: '%' is not white space and the
-    // screen above catches the terminator. The walk then tests for '%' first
+    // True in every locale seen in practice: neither '%' nor the terminator
+    // is white space, and the screen above catches the terminator. The walk then tests for '%' first
     // and screens literals; a locale where either fails gets the plain order.
     bool usual() const noexcept {
         return usual_;
