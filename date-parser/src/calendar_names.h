@@ -123,12 +123,10 @@ static_assert(meridianNames[0][1] == 'M' && meridianNames[0][2] == '\0' &&
               "both designators are one letter and 'M'");
 
 inline int matchMeridian(const char* cursor) noexcept {
-    int index = noMatch;
-    for (int i = 0; i < 2; ++i) {
-        if (cursor[0] == meridianNames[i][0]) {
-            index = i;
-        }
-    }
+    const char first = cursor[0];
+    const int index = first == meridianNames[0][0]   ? 0
+                      : first == meridianNames[1][0] ? 1
+                                                     : noMatch;
     if (index == noMatch || cursor[1] != 'M' || cursor[2] != '\0') {
         return noMatch;
     }

@@ -152,15 +152,13 @@ void storeTwoDigitYear(tm& t, bool& yearIsSplit, int year) noexcept {
 }
 
 // "AM" or "PM" must be the whole rest of the input, and the hour already in
-// the record must be a 12-hour one.
+// the record must be a 12-hour one. Index 1, "PM", adds 12.
 KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     const int meridian = detail::matchMeridian(in);
     if (meridian == detail::noMatch || t.tm_hour > 11) {
         return nullptr;
     }
-    if (meridian == 1) {
-        t.tm_hour += 12;
-    }
+    t.tm_hour += 12 * meridian;
     return in + detail::meridianLength;
 }
 

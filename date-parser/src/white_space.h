@@ -18,7 +18,12 @@ class WhiteSpace {
         : table_(*__ctype_b_loc())
 #endif
     {
-        usual_ = !(*this)('%') && !(*this)('\0') && mayBeEndOrSpace('\0');
+        #if defined(__GLIBC__)
+        // One test: the terminator is a control byte and not white space.
+        usual_ = !(*this)('%') && (table_[0] & (_ISspace | _IScntrl)) == _IScntrl;
+#else
+        usual_ = !(*this)('%') && !(*this)('\0');
+#endif
     }
 
     bool operator()(char c) const noexcept {
@@ -43,7 +48,8 @@ class WhiteSpace {
     }
 
     // True in every locale seen in practice: neither '%' nor the terminator
-    // is white space, and the screen above catches the terminator. The walk then tests for '%' first
+    // is white space, and the screen above catches the terminator (on glibc,
+    // by its control class). The walk then tests for '%' first
     // and screens literals; a locale where either fails gets the plain order.
     bool usual() const noexcept {
         return usual_;
