@@ -243,6 +243,21 @@ TEST(DateParser, LiteralsAndWhiteSpace) {
     for (const ParseCase& c : literalAndSpaceCases)
         expectParse(c);
 }
+// Every byte but the terminator and '%' is a literal that matches itself (a
+// white-space byte matches as white space), and sits in the walk's per-byte
+// dispatch like any other.
+TEST(DateParser, EveryOtherByteIsALiteral) {
+    for (int b = 1; b < 256; ++b) {
+        if (b == '%')
+            continue;
+        const char text[3] = {static_cast<char>(b), 'x', '\0'};
+        tm t = markedRecord();
+        const tm before = t;
+        EXPECT_EQ(DateParser::windowsStrptime(text, text, &t), text + 2) << "byte " << b;
+        EXPECT_TRUE(sameBytes(t, before)) << "byte " << b;
+    }
+}
+
 TEST(DateParser, Directives) {
     for (const ParseCase& c : directiveCases)
         expectParse(c);

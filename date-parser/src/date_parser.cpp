@@ -162,57 +162,84 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// GCC and clang can jump through a table of label addresses, so that each
-// directive branches straight to its code instead of through a bounds-checked
-// switch; the walk spends most of its instructions on that dispatch.
+// GCC and clang can jump through a table of label addresses. The walk then
+// branches on each format byte straight to the code for a literal, a
+// directive or the end, and on each conversion byte straight to the
+// directive's code, instead of testing and switching; that dispatch is most
+// of what a walk costs.
+#if !defined(KORVANE_DATE_LABEL_TABLE)
 #if defined(__GNUC__)
 #define KORVANE_DATE_LABEL_TABLE 1
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpedantic"
 #else
 #define KORVANE_DATE_LABEL_TABLE 0
+#endif
+#endif
+#if KORVANE_DATE_LABEL_TABLE
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
 // Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }
 // Each call, the nested ones of composite directives included, has its own
 // yearIsSplit, so a nested two-digit year never combines with an outer one.
 //
-// White space is tested first, then '%', then the byte is a literal. In a
-// usual locale '%' is not white space and the cheap screen of WhiteSpace
-// catches the terminator, so '%' is tested first and an ordinary literal
-// byte needs a single table test; `UsualLocale` false keeps the plain order.
+// A format byte is tested for the end, then for white space, then for '%'.
+// Only '%' can be both white space and a directive's start, and no locale in
+// practice makes it white space, so the walk is built for the locale's answer
+// and only `PercentIsSpace` walks test it.
 //
 // Each walk checks its arguments and reads the locale itself, so that the
 // public function is one jump and the classifier never leaves registers.
 // Composite directives re-enter the same way: within one call the locale
 // does not change, so they read the same table.
-template <bool UsualLocale>
+template <bool PercentIsSpace>
 KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* record) noexcept {
     if (in == nullptr || fmt == nullptr || record == nullptr) return nullptr;
     const WhiteSpace isSpace;
-    if (UsualLocale && !isSpace.usual()) return walk<false>(in, fmt, record);
+    if (!PercentIsSpace && isSpace('%')) return walk<true>(in, fmt, record);
     tm& t = *record;
     bool yearIsSplit = false;
     int n = 0;
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
-    // Both tables in one object, so that a dispatch needs one base address.
+    // All tables in one object, so that every dispatch needs one base address.
     struct LabelTable {
+        const void* element[256];
         DirectiveTable directives;
         const void* code[directiveCount];
     };
+#define KORVANE_DATE_LITERALS_2 &&literal, &&literal,
+#define KORVANE_DATE_LITERALS_4 KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_2
+#define KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_4 KORVANE_DATE_LITERALS_4
+#define KORVANE_DATE_LITERALS_16 KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_8
+#define KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_16 KORVANE_DATE_LITERALS_16
+#define KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_32
 #define KORVANE_DATE_LABEL_ADDRESS(name) &&run_##name,
-    static const LabelTable labels = {directiveTable,
-                                      {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)}};
+    static const LabelTable labels = {
+        {// 0x00: the terminator; 0x25: '%'; every other byte is a literal.
+         &&formatEnd, KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_4 // 0x01-0x24
+         &&directive,                                                  // 0x25
+         KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_16   // 0x26-0x3F
+         KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64}, // 0x40-0xFF
+        directiveTable,
+        {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)}};
 #undef KORVANE_DATE_LABEL_ADDRESS
+#undef KORVANE_DATE_LITERALS_64
+#undef KORVANE_DATE_LITERALS_32
+#undef KORVANE_DATE_LITERALS_16
+#undef KORVANE_DATE_LITERALS_8
+#undef KORVANE_DATE_LITERALS_4
+#undef KORVANE_DATE_LITERALS_2
     // Held in a register for the whole walk; left to itself the compiler
     // recomputes the address before every jump.
     const LabelTable* table = &labels;
     __asm__("" : "+r"(table));
+#define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     goto* table->code[static_cast<unsigned char>(table->directives.of[conversionByte])]
 #else
     Directive directive = Directive::invalid;
+#define KORVANE_DATE_NEXT() goto element
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     do {                                                                                           \
         directive = directiveTable.of[conversionByte];                                             \
@@ -220,36 +247,44 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     } while (false)
 #endif
 
-// Every element ends by looking at the next one itself rather than jumping
-// back to one shared test, which saves a jump per element and gives each
-// directive's branch its own history in the predictor.
-#define KORVANE_DATE_NEXT()                                                                        \
-    do {                                                                                           \
-        if (UsualLocale && *fmt == '%') {                                                          \
-            conversion = static_cast<unsigned char>(fmt[1]);                                       \
-            fmt += 2;                                                                              \
-            KORVANE_DATE_RUN(conversion);                                       \
-        }                                                                                          \
-        goto otherElement;                                                                         \
-    } while (false)
-
     KORVANE_DATE_NEXT();
 
-otherElement:
+#if !KORVANE_DATE_LABEL_TABLE
+element:
+    switch (*fmt) {
+    case '\0':
+        goto formatEnd;
+    case '%':
+        goto directive;
+    default:
+        goto literal;
+    }
+
+dispatch:
+    switch (directive) {
+#define KORVANE_DATE_CASE(name)                                                                    \
+    case Directive::name:                                                                          \
+        goto run_##name;
+        KORVANE_DATE_DIRECTIVES(KORVANE_DATE_CASE)
+#undef KORVANE_DATE_CASE
+    }
+    KORVANE_DATE_UNREACHABLE();
+#endif
+
+formatEnd:
+    return in;
+
+directive:
+    if (PercentIsSpace) goto literal;
+    conversion = static_cast<unsigned char>(fmt[1]);
+    fmt += 2;
+    KORVANE_DATE_RUN(conversion);
+
+literal:
     conversion = static_cast<unsigned char>(*fmt++);
-    if (!UsualLocale || isSpace.mayBeEndOrSpace(static_cast<char>(conversion))) {
-        // A usual locale does not class the terminator as white space, so
-        // the order of these two tests only matters in the plain walk.
-        if (!UsualLocale && conversion == '\0') return in;
-        if (isSpace(static_cast<char>(conversion))) {
-            in = skipSpace(in, isSpace);
-            KORVANE_DATE_NEXT();
-        }
-        if (conversion == '\0') return in;
-        if (conversion == '%') {
-            conversion = static_cast<unsigned char>(*fmt++);
-            KORVANE_DATE_RUN(conversion);
-        }
+    if (isSpace(static_cast<char>(conversion))) {
+        in = skipSpace(in, isSpace);
+        KORVANE_DATE_NEXT();
     }
     // The terminator never equals a literal: this stops at the input's end.
     if (static_cast<unsigned char>(*in) != conversion) return nullptr;
@@ -286,11 +321,11 @@ run_century:
     storeCentury(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
 run_dateAndTime:
-    in = walk<UsualLocale>(in, "%x %X", &t);
+    in = walk<PercentIsSpace>(in, "%x %X", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_monthDayYear:
-    in = walk<UsualLocale>(in, "%m/%d/%y", &t);
+    in = walk<PercentIsSpace>(in, "%m/%d/%y", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_dayOfMonth:
@@ -322,18 +357,18 @@ run_meridian:
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_hourMinute:
-    in = walk<UsualLocale>(in, "%H:%M", &t);
+    in = walk<PercentIsSpace>(in, "%H:%M", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_time12:
-    in = walk<UsualLocale>(in, "%I:%M:%S %p", &t);
+    in = walk<PercentIsSpace>(in, "%I:%M:%S %p", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_second:
     if (!readNumberField<0, 61>(in, t.tm_sec)) return nullptr;
     KORVANE_DATE_NEXT();
 run_time24:
-    in = walk<UsualLocale>(in, "%H:%M:%S", &t);
+    in = walk<PercentIsSpace>(in, "%H:%M:%S", &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_weekNumber:
@@ -365,7 +400,7 @@ run_invalid:
 
 char* windowsStrptime(const char* buf, const char* fmt, tm* t) {
     // The result points into the caller's own buffer, like strtol's end pointer.
-    return const_cast<char*>(walk<true>(buf, fmt, t));
+    return const_cast<char*>(walk<false>(buf, fmt, t));
 }
 
 } // namespace DateParser

@@ -18,12 +18,6 @@ class WhiteSpace {
         : table_(*__ctype_b_loc())
 #endif
     {
-        #if defined(__GLIBC__)
-        // One test: the terminator is a control byte and not white space.
-        usual_ = !(*this)('%') && (table_[0] & (_ISspace | _IScntrl)) == _IScntrl;
-#else
-        usual_ = !(*this)('%') && !(*this)('\0');
-#endif
     }
 
     bool operator()(char c) const noexcept {
@@ -35,31 +29,10 @@ class WhiteSpace {
 #endif
     }
 
-    // A screen for format bytes: true for every white-space byte and, when
-    // usual() holds, for the terminator; it may be true for a few others
-    // (control bytes). A false answer settles that the byte is a plain
-    // literal with one table test instead of two.
-    bool mayBeEndOrSpace(char c) const noexcept {
-#if defined(__GLIBC__)
-        return (table_[static_cast<unsigned char>(c)] & (_ISspace | _IScntrl)) != 0;
-#else
-        return c == '\0' || (*this)(c);
-#endif
-    }
-
-    // True in every locale seen in practice: neither '%' nor the terminator
-    // is white space, and the screen above catches the terminator (on glibc,
-    // by its control class). The walk then tests for '%' first
-    // and screens literals; a locale where either fails gets the plain order.
-    bool usual() const noexcept {
-        return usual_;
-    }
-
   private:
 #if defined(__GLIBC__)
     const unsigned short* table_;
 #endif
-    bool usual_ = false;
 };
 
 } // namespace detail
