@@ -281,14 +281,16 @@ directive:
     KORVANE_DATE_RUN(conversion);
 
 literal:
-    conversion = static_cast<unsigned char>(*fmt++);
+    conversion = static_cast<unsigned char>(*fmt);
     if (isSpace(static_cast<char>(conversion))) {
         in = skipSpace(in, isSpace);
+        ++fmt;
         KORVANE_DATE_NEXT();
     }
     // The terminator never equals a literal: this stops at the input's end.
     if (static_cast<unsigned char>(*in) != conversion) return nullptr;
     ++in;
+    ++fmt;
     KORVANE_DATE_NEXT();
 
     // One modifier at most: the table accepts no 'E' or 'O' after one, and no
