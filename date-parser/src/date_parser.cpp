@@ -162,11 +162,11 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// GCC and clang can jump through a table of label addresses. The walk then
-// branches on each format byte straight to the code for a literal, a
-// directive or the end, and on each conversion byte straight to the
-// directive's code, instead of testing and switching; that dispatch is most
-// of what a walk costs.
+// GCC and clang can jump through a table of label addresses. After each
+// directive the walk then branches on the next format byte straight to the
+// code for a literal, a directive or the end, and on each conversion byte
+// straight to the directive's code, instead of testing and switching; that
+// dispatch is most of what a walk costs.
 #if !defined(KORVANE_DATE_LABEL_TABLE)
 #if defined(__GNUC__)
 #define KORVANE_DATE_LABEL_TABLE 1
@@ -291,7 +291,12 @@ literal:
     if (static_cast<unsigned char>(*in) != conversion) return nullptr;
     ++in;
     ++fmt;
-    KORVANE_DATE_NEXT();
+    // After a literal the next byte is tested in place: a literal is mostly
+    // followed by a directive, and predicted tests cost the processor less
+    // than a second jump through the table.
+    if (*fmt == '%') goto directive;
+    if (*fmt == '\0') goto formatEnd;
+    goto literal;
 
     // One modifier at most: the table accepts no 'E' or 'O' after one, and no
     // NUL, so the format's terminator is never passed. A modifier only decides
