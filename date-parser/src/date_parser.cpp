@@ -8,7 +8,7 @@
 namespace DateParser {
 namespace {
 
-using detail::expectFalse;
+using detail::expectTrue;
 using detail::readNumberField;
 using detail::WhiteSpace;
 
@@ -294,7 +294,7 @@ literal:
     // After a literal the next byte is tested in place: a literal is mostly
     // followed by a directive, and predicted tests cost the processor less
     // than a second jump through the table.
-    if (*fmt == '%') goto directive;
+    if (expectTrue(*fmt == '%')) goto directive;
     if (*fmt == '\0') goto formatEnd;
     goto literal;
 
