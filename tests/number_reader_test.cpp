@@ -89,9 +89,11 @@ namespace {
 
 // The parser reads with compile-time bounds; for every range it uses, that
 // reader must give the same result, value and cursor as the general one on
-// every string of up to five bytes over digits and a stop byte.
+// every string of up to five bytes over digits and bytes that stop a number.
 template <int Lowest, int Highest> void expectSameAsGeneral() {
-    const char alphabet[] = "0123456789x";
+    // Digits, their neighbours in ASCII, a letter and a high byte.
+    const char alphabet[] = "0123456789/:x\xb9";
+    constexpr int letters = sizeof alphabet - 1;
     char input[6] = {};
     const auto check = [&] {
         const char* general = input;
@@ -111,11 +113,11 @@ template <int Lowest, int Highest> void expectSameAsGeneral() {
         input[length] = '\0';
         int combinations = 1;
         for (int i = 0; i < length; ++i)
-            combinations *= 11;
+            combinations *= letters;
         for (int n = 0; n < combinations; ++n) {
             int rest = n;
-            for (int i = 0; i < length; ++i, rest /= 11)
-                input[i] = alphabet[rest % 11];
+            for (int i = 0; i < length; ++i, rest /= letters)
+                input[i] = alphabet[rest % letters];
             check();
         }
     }

@@ -199,6 +199,7 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     if (!PercentIsSpace && isSpace('%')) return walk<true>(in, fmt, record);
     tm& t = *record;
     bool yearIsSplit = false;
+    __asm__("" : : "r"(&yearIsSplit) : "memory");
     int n = 0;
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
@@ -207,6 +208,7 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
         const void* element[256];
         DirectiveTable directives;
         const void* code[directiveCount];
+        detail::DigitValues digits;
     };
 #define KORVANE_DATE_LITERALS_2 &&literal, &&literal,
 #define KORVANE_DATE_LITERALS_4 KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_2
@@ -222,7 +224,8 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
          KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_16   // 0x26-0x3F
          KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64}, // 0x40-0xFF
         directiveTable,
-        {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)}};
+        {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)},
+        detail::digitValues};
 #undef KORVANE_DATE_LABEL_ADDRESS
 #undef KORVANE_DATE_LITERALS_64
 #undef KORVANE_DATE_LITERALS_32
@@ -234,11 +237,13 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     // recomputes the address before every jump.
     const LabelTable* table = &labels;
     __asm__("" : "+r"(table));
+    const detail::DigitValues& digits = table->digits;
 #define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     goto* table->code[static_cast<unsigned char>(table->directives.of[conversionByte])]
 #else
     Directive directive = Directive::invalid;
+    const detail::DigitValues& digits = detail::digitValues;
 #define KORVANE_DATE_NEXT() goto element
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     do {                                                                                           \
@@ -324,7 +329,7 @@ run_monthName:
     t.tm_mon = n;
     KORVANE_DATE_NEXT();
 run_century:
-    if (!readNumberField<0, 99>(in, n)) return nullptr;
+    if (!readNumberField<0, 99>(in, n, digits)) return nullptr;
     storeCentury(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
 run_dateAndTime:
@@ -336,24 +341,24 @@ run_monthDayYear:
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_dayOfMonth:
-    if (!readNumberField<1, 31>(in, t.tm_mday)) return nullptr;
+    if (!readNumberField<1, 31>(in, t.tm_mday, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_hour24:
-    if (!readNumberField<0, 23>(in, t.tm_hour)) return nullptr;
+    if (!readNumberField<0, 23>(in, t.tm_hour, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_hour12:
-    if (!readNumberField<1, 12>(in, n)) return nullptr;
+    if (!readNumberField<1, 12>(in, n, digits)) return nullptr;
     t.tm_hour = n == 12 ? 0 : n;
     KORVANE_DATE_NEXT();
 run_dayOfYear:
-    if (!readNumberField<1, 366>(in, n)) return nullptr;
+    if (!readNumberField<1, 366>(in, n, digits)) return nullptr;
     t.tm_yday = n - 1;
     KORVANE_DATE_NEXT();
 run_minute:
-    if (!readNumberField<0, 59>(in, t.tm_min)) return nullptr;
+    if (!readNumberField<0, 59>(in, t.tm_min, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_month:
-    if (!readNumberField<1, 12>(in, n)) return nullptr;
+    if (!readNumberField<1, 12>(in, n, digits)) return nullptr;
     t.tm_mon = n - 1;
     KORVANE_DATE_NEXT();
 run_whiteSpace:
@@ -372,7 +377,7 @@ run_time12:
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_second:
-    if (!readNumberField<0, 61>(in, t.tm_sec)) return nullptr;
+    if (!readNumberField<0, 61>(in, t.tm_sec, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_time24:
     in = walk<PercentIsSpace>(in, "%H:%M:%S", &t);
@@ -380,17 +385,17 @@ run_time24:
     KORVANE_DATE_NEXT();
 run_weekNumber:
     // Week numbers are validated, then dropped: nothing derives from them.
-    if (!readNumberField<0, 53>(in, n)) return nullptr;
+    if (!readNumberField<0, 53>(in, n, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_weekday:
-    if (!readNumberField<0, 6>(in, t.tm_wday)) return nullptr;
+    if (!readNumberField<0, 6>(in, t.tm_wday, digits)) return nullptr;
     KORVANE_DATE_NEXT();
 run_year:
-    if (!readNumberField<0, 9999>(in, n)) return nullptr;
+    if (!readNumberField<0, 9999>(in, n, digits)) return nullptr;
     setFullYear(t, n);
     KORVANE_DATE_NEXT();
 run_twoDigitYear:
-    if (!readNumberField<0, 99>(in, n)) return nullptr;
+    if (!readNumberField<0, 99>(in, n, digits)) return nullptr;
     storeTwoDigitYear(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
 run_invalid:

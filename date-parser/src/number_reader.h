@@ -45,6 +45,22 @@ constexpr unsigned digitValue(char c) noexcept {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
+// Each byte's value as a digit, and 100 for every other byte: more than any
+// two-digit field allows, even with a first digit's tens added.
+struct DigitValues {
+    unsigned char of[256] = {};
+};
+
+constexpr DigitValues makeDigitValues() noexcept {
+    DigitValues values;
+    for (int b = 0; b < 256; ++b) {
+        values.of[b] = static_cast<unsigned char>(b >= '0' && b <= '9' ? b - '0' : 100);
+    }
+    return values;
+}
+
+inline constexpr DigitValues digitValues = makeDigitValues();
+
 constexpr int decimalDigits(int value) noexcept {
     int digits = 1;
     while (value >= 10) {
@@ -115,8 +131,12 @@ KORVANE_DATE_COLD NumberRead readDigitByDigitRarely(const char* c) noexcept {
 // readNumberField with the bounds fixed at compile time, as every directive
 // has them: the same result and cursor for every input. On failure neither
 // the cursor nor the destination moves.
+//
+// `digits` is digitValues; the parser passes a copy that sits beside its
+// other tables, so that one base address serves them all.
 template <int Lowest, int Highest>
-inline bool readNumberField(const char*& cursor, int& destination) noexcept {
+inline bool readNumberField(const char*& cursor, int& destination,
+                            const DigitValues& digits = digitValues) noexcept {
     static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
                   "value * 10 must stay far from overflow");
     NumberRead read{};
@@ -126,12 +146,12 @@ inline bool readNumberField(const char*& cursor, int& destination) noexcept {
         // and the rule goes on to the second. Everything else (one digit, or
         // two out of range) is read digit by digit.
         const char* c = cursor;
-        const unsigned first = digitValue(c[0]);
+        const unsigned first = digits.of[static_cast<unsigned char>(c[0])];
         if (expectTrue(first <= 9)) {
-            const unsigned second = digitValue(c[1]); // c[0] is a digit, not the end
-            const unsigned both = first * 10 + second;
-            if (expectTrue(second <= 9 &&
-                           both - unsigned{Lowest} <= unsigned{Highest - Lowest})) {
+            // c[0] is a digit, not the end. A second byte that is no digit
+            // puts `both` out of range.
+            const unsigned both = first * 10 + digits.of[static_cast<unsigned char>(c[1])];
+            if (expectTrue(both - unsigned{Lowest} <= unsigned{Highest - Lowest})) {
                 cursor = c + 2;
                 destination = static_cast<int>(both);
                 return true;
