@@ -199,7 +199,11 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     if (!PercentIsSpace && isSpace('%')) return walk<true>(in, fmt, record);
     tm& t = *record;
     bool yearIsSplit = false;
+#if defined(__GNUC__)
+    // Only %C and %y touch it: kept in memory, it spares every call the save
+    // and restore of one more register.
     __asm__("" : : "r"(&yearIsSplit) : "memory");
+#endif
     int n = 0;
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
