@@ -248,8 +248,7 @@ TEST(DateParser, LiteralsAndWhiteSpace) {
 // dispatch like any other.
 TEST(DateParser, EveryOtherByteIsALiteral) {
     for (int b = 1; b < 256; ++b) {
-        if (b == '%')
-            continue;
+        if (b == '%') continue;
         const char text[3] = {static_cast<char>(b), 'x', '\0'};
         tm t = markedRecord();
         const tm before = t;

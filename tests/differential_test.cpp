@@ -15,7 +15,7 @@ namespace {
 using namespace testing_support;
 
 class CaseGenerator {
-public:
+  public:
     explicit CaseGenerator(unsigned seed) : random_(seed) {}
 
     // A format of directives (valid or not, with or without modifiers),
@@ -28,7 +28,8 @@ public:
             if (pick(0, 3) == 0) {
                 const char literal = oneOf(" \t-/:,.%Tx\xA0");
                 format += literal;
-                input += (literal == ' ' || literal == '\t') ? whiteSpace() : std::string(1, literal);
+                input +=
+                    (literal == ' ' || literal == '\t') ? whiteSpace() : std::string(1, literal);
             } else {
                 const char conversion = oneOf("%aAbBhCcDdeHIjklMmnprRStTUWwXxYyEOqFz");
                 format += '%';
@@ -47,7 +48,7 @@ public:
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
-private:
+  private:
     char oneOf(const char* choices) {
         return choices[pick(0, static_cast<int>(std::char_traits<char>::length(choices)) - 1)];
     }
@@ -55,7 +56,8 @@ private:
     std::string digits(int maxLength) {
         std::string s;
         const int length = pick(1, maxLength);
-        for (int i = 0; i < length; ++i) s += static_cast<char>('0' + pick(0, 9));
+        for (int i = 0; i < length; ++i)
+            s += static_cast<char>('0' + pick(0, 9));
         return s;
     }
 
@@ -67,28 +69,52 @@ private:
     std::string name(const char* const* full, int count) {
         std::string n = full[pick(0, count - 1)];
         switch (pick(0, 4)) {
-        case 0: return n.substr(0, 3);
-        case 1: return n.substr(0, static_cast<std::size_t>(pick(0, static_cast<int>(n.size()))));
-        case 2: n[0] = static_cast<char>(n[0] + 32); return n;
-        default: return n;
+        case 0:
+            return n.substr(0, 3);
+        case 1:
+            return n.substr(0, static_cast<std::size_t>(pick(0, static_cast<int>(n.size()))));
+        case 2:
+            n[0] = static_cast<char>(n[0] + 32);
+            return n;
+        default:
+            return n;
         }
     }
 
     std::string render(char conversion) {
         switch (conversion) {
-        case '%': return "%";
-        case 'a': case 'A': return name(reference::fullDays, 7);
-        case 'b': case 'B': case 'h': return name(reference::fullMonths, 12);
-        case 'Y': return digits(5);
-        case 'j': return digits(4);
-        case 'c': return render('x') + " " + render('X');
-        case 'D': case 'x': return digits(2) + "/" + digits(2) + "/" + digits(3);
-        case 'R': return digits(2) + ":" + digits(2);
-        case 'T': case 'X': return digits(2) + ":" + digits(2) + ":" + digits(2);
-        case 'r': return digits(2) + ":" + digits(2) + ":" + digits(2) + " " + render('p');
-        case 'p': return pick(0, 3) == 0 ? "pm" : (pick(0, 1) == 0 ? "AM" : "PM");
-        case 'n': case 't': return whiteSpace();
-        default: return digits(3);
+        case '%':
+            return "%";
+        case 'a':
+        case 'A':
+            return name(reference::fullDays, 7);
+        case 'b':
+        case 'B':
+        case 'h':
+            return name(reference::fullMonths, 12);
+        case 'Y':
+            return digits(5);
+        case 'j':
+            return digits(4);
+        case 'c':
+            return render('x') + " " + render('X');
+        case 'D':
+        case 'x':
+            return digits(2) + "/" + digits(2) + "/" + digits(3);
+        case 'R':
+            return digits(2) + ":" + digits(2);
+        case 'T':
+        case 'X':
+            return digits(2) + ":" + digits(2) + ":" + digits(2);
+        case 'r':
+            return digits(2) + ":" + digits(2) + ":" + digits(2) + " " + render('p');
+        case 'p':
+            return pick(0, 3) == 0 ? "pm" : (pick(0, 1) == 0 ? "AM" : "PM");
+        case 'n':
+        case 't':
+            return whiteSpace();
+        default:
+            return digits(3);
         }
     }
 

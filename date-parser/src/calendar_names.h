@@ -124,9 +124,7 @@ static_assert(meridianNames[0][1] == 'M' && meridianNames[0][2] == '\0' &&
 
 inline int matchMeridian(const char* cursor) noexcept {
     const char first = cursor[0];
-    const int index = first == meridianNames[0][0]   ? 0
-                      : first == meridianNames[1][0] ? 1
-                                                     : noMatch;
+    const int index = first == meridianNames[0][0] ? 0 : first == meridianNames[1][0] ? 1 : noMatch;
     if (index == noMatch || cursor[1] != 'M' || cursor[2] != '\0') {
         return noMatch;
     }

@@ -166,7 +166,8 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
 // directive the walk then branches on the next format byte straight to the
 // code for a literal, a directive or the end, and on each conversion byte
 // straight to the directive's code, instead of testing and switching; that
-// dispatch is most of what a walk costs.
+// dispatch is most of what a walk costs. Defining KORVANE_DATE_LABEL_TABLE as
+// 0 selects the portable switches, which the test suite also runs.
 #if !defined(KORVANE_DATE_LABEL_TABLE)
 #if defined(__GNUC__)
 #define KORVANE_DATE_LABEL_TABLE 1
@@ -207,6 +208,8 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     int n = 0;
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
+    // clang-format off
+    // (it would read "&&label" after a macro as a logical and)
     // All tables in one object, so that every dispatch needs one base address.
     struct LabelTable {
         const void* element[256];
@@ -245,6 +248,7 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
 #define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     goto* table->code[static_cast<unsigned char>(table->directives.of[conversionByte])]
+    // clang-format on
 #else
     Directive directive = Directive::invalid;
     const detail::DigitValues& digits = detail::digitValues;

@@ -107,8 +107,7 @@ struct NumberRead {
     int value;
 };
 
-template <int Lowest, int Highest>
-inline NumberRead readDigitByDigit(const char* c) noexcept {
+template <int Lowest, int Highest> inline NumberRead readDigitByDigit(const char* c) noexcept {
     const unsigned digit = digitValue(c[0]);
     if (digit > 9) {
         return {nullptr, 0};
