@@ -72,10 +72,6 @@ enum class Directive : unsigned char {
 #undef KORVANE_DATE_ENUMERATOR
 };
 
-#define KORVANE_DATE_ONE(name) +1
-constexpr int directiveCount = 0 KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ONE);
-#undef KORVANE_DATE_ONE
-
 struct DirectiveTable {
     Directive of[256] = {};
 };
@@ -211,6 +207,9 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     // clang-format off
     // (it would read "&&label" after a macro as a logical and)
     // All tables in one object, so that every dispatch needs one base address.
+#define KORVANE_DATE_ONE(name) +1
+    constexpr int directiveCount = 0 KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ONE);
+#undef KORVANE_DATE_ONE
     struct LabelTable {
         const void* element[256];
         DirectiveTable directives;
