@@ -91,7 +91,7 @@ inline void readFurtherDigits(const char*& c, int& value) noexcept {
             }
         }
         const unsigned digit = digitValue(*c);
-        if (digit > 9) {
+        if (expectFalse(digit > 9)) {
             return;
         }
         value = value * 10 + static_cast<int>(digit);
