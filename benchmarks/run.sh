@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 out=${1:-$root/build/bench/results.json}
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target parse_benchmark >/dev/null
+cmake --build --preset bench --target parse_benchmark paired_ratio >/dev/null
 # Pinned to one core: the cores of a machine can differ in speed.
 pin=(); command -v taskset >/dev/null && pin=(taskset -c 0)
 "${pin[@]}" build/bench/benchmarks/parse_benchmark --benchmark_repetitions=10 \
@@ -18,3 +18,5 @@ pin=(); command -v taskset >/dev/null && pin=(taskset -c 0)
   --benchmark_out="$out" --benchmark_out_format=json
 benchmarks/chart.py "$out" docs/performance.svg
 echo "chart: docs/performance.svg"
+echo "against glibc, in alternating bursts:"
+"${pin[@]}" build/bench/benchmarks/paired_ratio
