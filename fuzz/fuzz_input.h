@@ -1,12 +1,14 @@
-// Shared by the fuzz targets: turns the fuzzer's bytes into a format and an
+// Shared by the fuzz targets and the MSVC-ABI driver (C headers only): turns the fuzzer's bytes into a format and an
 // input, and says which record fields a format may write.
 #ifndef KORVANE_DATE_FUZZ_INPUT_H
 #define KORVANE_DATE_FUZZ_INPUT_H
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <ctime>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+#include <time.h>
+
+#include "tm_record.h"
 
 namespace fuzzing {
 
@@ -14,21 +16,21 @@ namespace fuzzing {
 // the end) are the input, so dictionary words and seeds read naturally.
 struct Split {
     const char* format;
-    std::size_t formatLength;
+    size_t formatLength;
     const char* input;
-    std::size_t inputLength;
+    size_t inputLength;
 };
 
-inline Split split(const std::uint8_t* data, std::size_t size) {
+inline Split split(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
-    const void* nul = std::memchr(bytes, '\0', size);
-    const std::size_t formatLength =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size;
+    const void* nul = memchr(bytes, '\0', size);
+    const size_t formatLength =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : size;
     const char* input = bytes + formatLength + (nul != nullptr ? 1 : 0);
-    const std::size_t left = size - static_cast<std::size_t>(input - bytes);
-    const void* inputNul = std::memchr(input, '\0', left);
-    const std::size_t inputLength =
-        inputNul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(inputNul) - input)
+    const size_t left = size - static_cast<size_t>(input - bytes);
+    const void* inputNul = memchr(input, '\0', left);
+    const size_t inputLength =
+        inputNul != nullptr ? static_cast<size_t>(static_cast<const char*>(inputNul) - input)
                             : left;
     return {bytes, formatLength, input, inputLength};
 }
@@ -107,12 +109,7 @@ inline unsigned writableFields(const char* format) {
     return fields;
 }
 
-// All bytes 0xA5 (platform members too), the nine fields a marker.
-inline void fillWithMarkers(tm& t) {
-    std::memset(&t, 0xA5, sizeof t);
-    t.tm_sec = t.tm_min = t.tm_hour = t.tm_mday = t.tm_mon = t.tm_year = t.tm_wday = t.tm_yday =
-        t.tm_isdst = -7777;
-}
+using testing_support::fillWithMarkers;
 
 // True when `after` differs from `before` only in fields the format may
 // write; tm_isdst, padding and platform members must keep every byte.
@@ -126,7 +123,7 @@ inline bool onlyWritableChanged(const tm& before, const tm& after, unsigned writ
     if (writable & year) allowed.tm_year = after.tm_year;
     if (writable & wday) allowed.tm_wday = after.tm_wday;
     if (writable & yday) allowed.tm_yday = after.tm_yday;
-    return std::memcmp(&allowed, &after, sizeof after) == 0;
+    return memcmp(&allowed, &after, sizeof after) == 0;
 }
 
 } // namespace fuzzing

@@ -3,6 +3,8 @@
 // either terminator a fault.
 #include <korvane/date_parser.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>

@@ -129,8 +129,8 @@ TEST(Differential, AgreesWithTheReferenceParser) {
     for (int i = 0; i < 300000; ++i) {
         generate.next(format, input);
         // Callers' hours and years vary, to reach the hour rule and year composition.
-        const std::vector<FieldValue> presets = {{Field::hour, generate.pick(-3, 14)},
-                                                 {Field::year, generate.pick(-2000, 9000)}};
+        const FieldValue presets[] = {{Field::hour, generate.pick(-3, 14)},
+                                      {Field::year, generate.pick(-2000, 9000)}};
         tm ours = markedRecord(presets);
         tm theirs = markedRecord(presets);
         const char* end = DateParser::windowsStrptime(input.c_str(), format.c_str(), &ours);

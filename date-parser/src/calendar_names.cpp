@@ -1,6 +1,6 @@
 #include "calendar_names.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace DateParser {
 namespace detail {
@@ -10,8 +10,8 @@ int matchCalendarName(const char* const* fullTable, const char* const* shortTabl
     for (int i = 0; i < count; ++i) {
         const char* const candidates[2] = {fullTable[i], shortTable[i]};
         for (const char* name : candidates) {
-            const std::size_t length = std::strlen(name);
-            if (std::strncmp(cursor, name, length) == 0) {
+            const size_t length = strlen(name);
+            if (strncmp(cursor, name, length) == 0) {
                 cursor += length;
                 return i;
             }

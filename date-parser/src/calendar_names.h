@@ -2,8 +2,8 @@
 #ifndef KORVANE_DATE_CALENDAR_NAMES_H
 #define KORVANE_DATE_CALENDAR_NAMES_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 namespace DateParser {
 namespace detail {
@@ -38,15 +38,15 @@ int matchCalendarName(const char* const* fullTable, const char* const* shortTabl
 // bytes, then take the full name if the input goes on to spell it. The short
 // name is found by hashing those three bytes into a 16-slot table.
 
-constexpr std::uint32_t packName(char a, char b, char c) noexcept {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8U |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16U;
+constexpr uint32_t packName(char a, char b, char c) noexcept {
+    return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8U |
+           static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16U;
 }
 
 // The first three input bytes, or 0 (which no name packs to) when the input
 // ends sooner; never reads past the terminator.
-inline std::uint32_t packInput(const char* cursor) noexcept {
+inline uint32_t packInput(const char* cursor) noexcept {
     if (cursor[0] == '\0' || cursor[1] == '\0') {
         return 0;
     }
@@ -54,23 +54,23 @@ inline std::uint32_t packInput(const char* cursor) noexcept {
 }
 
 struct ShortNameSlots {
-    std::uint32_t key[16] = {};
+    uint32_t key[16] = {};
     signed char index[16] = {};
     bool collisionFree = true;
 };
 
 // Multiplicative hash; each table's multiplier was searched for so that its
 // short names land in distinct slots, which the static_asserts below prove.
-constexpr unsigned slotOf(std::uint32_t key, std::uint32_t multiplier) noexcept {
-    return static_cast<std::uint32_t>(key * multiplier) >> 28U;
+constexpr unsigned slotOf(uint32_t key, uint32_t multiplier) noexcept {
+    return static_cast<uint32_t>(key * multiplier) >> 28U;
 }
 
-template <std::size_t Count>
+template <size_t Count>
 constexpr ShortNameSlots makeSlots(const char* const (&names)[Count],
-                                   std::uint32_t multiplier) noexcept {
+                                   uint32_t multiplier) noexcept {
     ShortNameSlots slots;
-    for (std::size_t i = 0; i < Count; ++i) {
-        const std::uint32_t key = packName(names[i][0], names[i][1], names[i][2]);
+    for (size_t i = 0; i < Count; ++i) {
+        const uint32_t key = packName(names[i][0], names[i][1], names[i][2]);
         const unsigned slot = slotOf(key, multiplier);
         if (slots.key[slot] != 0) {
             slots.collisionFree = false;
@@ -81,16 +81,16 @@ constexpr ShortNameSlots makeSlots(const char* const (&names)[Count],
     return slots;
 }
 
-constexpr std::uint32_t dayMultiplier = 1261;
-constexpr std::uint32_t monthMultiplier = 26597;
+constexpr uint32_t dayMultiplier = 1261;
+constexpr uint32_t monthMultiplier = 26597;
 inline constexpr ShortNameSlots daySlots = makeSlots(shortDayNames, dayMultiplier);
 inline constexpr ShortNameSlots monthSlots = makeSlots(shortMonthNames, monthMultiplier);
 static_assert(daySlots.collisionFree, "day names must hash to distinct slots");
 static_assert(monthSlots.collisionFree, "month names must hash to distinct slots");
 
-inline int matchBySlots(const ShortNameSlots& slots, std::uint32_t multiplier,
+inline int matchBySlots(const ShortNameSlots& slots, uint32_t multiplier,
                         const char* const* fullTable, const char*& cursor) noexcept {
-    const std::uint32_t key = packInput(cursor);
+    const uint32_t key = packInput(cursor);
     const unsigned slot = slotOf(key, multiplier);
     // Empty slots hold key 0, which packInput returns for a too-short input
     // and which no name packs to: both fall out here.

@@ -3,7 +3,7 @@
 #ifndef KORVANE_DATE_WHITE_SPACE_H
 #define KORVANE_DATE_WHITE_SPACE_H
 
-#include <cctype>
+#include <ctype.h>
 
 namespace DateParser {
 namespace detail {
@@ -25,7 +25,7 @@ class WhiteSpace {
         return (table_[static_cast<unsigned char>(c)] & _ISspace) != 0;
 #else
         // Passed as unsigned: a negative char is undefined behaviour for isspace.
-        return std::isspace(static_cast<unsigned char>(c)) != 0;
+        return ::isspace(static_cast<unsigned char>(c)) != 0;
 #endif
     }
 

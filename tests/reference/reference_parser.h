@@ -5,13 +5,13 @@
 #ifndef KORVANE_DATE_TESTS_REFERENCE_PARSER_H
 #define KORVANE_DATE_TESTS_REFERENCE_PARSER_H
 
-#include <cctype>
-#include <cstring>
-#include <ctime>
+#include <ctype.h>
+#include <string.h>
+#include <time.h>
 
 namespace reference {
 
-inline bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+inline bool isWhite(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool readNumber(const char*& cursor, int& destination, int lowest, int highest) {
@@ -43,13 +43,13 @@ inline const char* const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Ju
 inline int matchName(const char* const* full, const char* const* abbreviated, int count,
                      const char*& cursor) {
     for (int i = 0; i < count; ++i) {
-        std::size_t n = std::strlen(full[i]);
-        if (std::strncmp(cursor, full[i], n) == 0) {
+        size_t n = strlen(full[i]);
+        if (strncmp(cursor, full[i], n) == 0) {
             cursor += n;
             return i;
         }
-        n = std::strlen(abbreviated[i]);
-        if (std::strncmp(cursor, abbreviated[i], n) == 0) {
+        n = strlen(abbreviated[i]);
+        if (strncmp(cursor, abbreviated[i], n) == 0) {
             cursor += n;
             return i;
         }
@@ -89,7 +89,7 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
         case 'n': case 't': case 'p': case 'R': case 'r': case 'T': accepted = ""; break;
         default: return nullptr;
         }
-        if (modifier != 0 && std::strchr(accepted, modifier) == nullptr) return nullptr;
+        if (modifier != 0 && strchr(accepted, modifier) == nullptr) return nullptr;
         int n = 0;
         const char* sub = nullptr;
         switch (c) {
@@ -152,8 +152,8 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             break;
         case 'p': {
             int meridian = -1;
-            if (std::strcmp(in, "AM") == 0) meridian = 0;
-            else if (std::strcmp(in, "PM") == 0) meridian = 1;
+            if (strcmp(in, "AM") == 0) meridian = 0;
+            else if (strcmp(in, "PM") == 0) meridian = 1;
             if (meridian < 0 || t->tm_hour > 11) return nullptr;
             if (meridian == 1) t->tm_hour += 12;
             in += 2;

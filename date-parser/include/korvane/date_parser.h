@@ -3,7 +3,9 @@
 #ifndef KORVANE_DATE_PARSER_H
 #define KORVANE_DATE_PARSER_H
 
-#include <ctime>
+// The C header: all this needs is `tm`, and it is there for every toolchain,
+// also one that has no C++ standard library.
+#include <time.h>
 
 // KORVANE_DATE_API marks the library's exported entry points. The library's own
 // build defines KORVANE_DATE_BUILDING; users of the shared library define nothing,
