@@ -3,7 +3,15 @@
 #ifndef KORVANE_DATE_COMPILER_HINTS_H
 #define KORVANE_DATE_COMPILER_HINTS_H
 
-#if defined(__GNUC__)
+// clang in cl mode (clang-cl) has the GNU extensions but does not say so
+// through __GNUC__.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_DATE_GNU_EXTENSIONS 1
+#else
+#define KORVANE_DATE_GNU_EXTENSIONS 0
+#endif
+
+#if KORVANE_DATE_GNU_EXTENSIONS
 #define KORVANE_DATE_UNREACHABLE() __builtin_unreachable()
 #define KORVANE_DATE_INLINE inline __attribute__((always_inline))
 #define KORVANE_DATE_NOINLINE __attribute__((noinline))
@@ -26,7 +34,7 @@ namespace detail {
 // Dates are mostly well formed and arguments mostly valid: these let the
 // compiler lay out the accepting path as the straight one.
 constexpr bool expectTrue(bool condition) noexcept {
-#if defined(__GNUC__)
+#if KORVANE_DATE_GNU_EXTENSIONS
     return __builtin_expect(condition, true) != 0;
 #else
     return condition;
@@ -34,7 +42,7 @@ constexpr bool expectTrue(bool condition) noexcept {
 }
 
 constexpr bool expectFalse(bool condition) noexcept {
-#if defined(__GNUC__)
+#if KORVANE_DATE_GNU_EXTENSIONS
     return __builtin_expect(condition, false) != 0;
 #else
     return condition;

@@ -158,14 +158,14 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// GCC and clang can jump through a table of label addresses. After each
+// GCC and clang (clang-cl too) can jump through a table of label addresses. After each
 // directive the walk then branches on the next format byte straight to the
 // code for a literal, a directive or the end, and on each conversion byte
 // straight to the directive's code, instead of testing and switching; that
 // dispatch is most of what a walk costs. Defining KORVANE_DATE_LABEL_TABLE as
 // 0 selects the portable switches, which the test suite also runs.
 #if !defined(KORVANE_DATE_LABEL_TABLE)
-#if defined(__GNUC__)
+#if KORVANE_DATE_GNU_EXTENSIONS
 #define KORVANE_DATE_LABEL_TABLE 1
 #else
 #define KORVANE_DATE_LABEL_TABLE 0
@@ -196,7 +196,7 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     if (!PercentIsSpace && isSpace('%')) return walk<true>(in, fmt, record);
     tm& t = *record;
     bool yearIsSplit = false;
-#if defined(__GNUC__)
+#if KORVANE_DATE_GNU_EXTENSIONS
     // Only %C and %y touch it: kept in memory, it spares every call the save
     // and restore of one more register.
     __asm__("" : : "r"(&yearIsSplit) : "memory");
