@@ -10,8 +10,14 @@ packages=(
   clang libclang-rt-14-dev
   # benchmarks and their peers
   libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
-  # the Windows DLL: cross compilers, checks, and wine to run its tests
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 python3-pefile wine64 wine
+  # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld
+  # and the LLVM tools, on Wine's C runtime and Windows headers, for the
+  # MSVC-ABI DLL; checks, and wine to run the tests
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 clang-14 lld-14 llvm-14 libwine-dev
+  python3-pefile wine64 wine
+  # the 32-bit x86 Linux suite, run under qemu-i386 where the kernel has no
+  # 32-bit support
+  g++-multilib qemu-user
 )
 
 missing=()

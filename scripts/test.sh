@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: installs what is missing,
 # then the plain suite (Debug, warnings as errors), the suite under ASan+UBSan
-# and under TSan (g++ and clang), and a short fuzzing pass of each target.
+# and under TSan (g++ and clang), the suite built for 32-bit x86, a short
+# fuzzing pass of each target, the Windows DLLs, and the benchmarks once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,9 +17,11 @@ step "ThreadSanitizer, g++"
 cmake --workflow --preset tsan
 step "ThreadSanitizer, clang"
 cmake --workflow --preset tsan-clang
+step "32-bit x86 Linux (natively or under qemu-i386)"
+cmake --workflow --preset linux-x86
 step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
-step "Windows DLL: x64 and x86 cross-built and checked, x64 suite under wine"
+step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked; x64 tests under wine"
 scripts/windows-test.sh
 step "benchmarks: built, each run once (not timed)"
 cmake --workflow --preset bench

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows DLL for x64 and x86, checks both DLLs, and runs the
-# x64 test suite under wine. (No 32-bit user space here: x86 is built and
-# checked only.)
+# The Windows DLLs: cross-builds the MinGW-w64 DLL (for MinGW programs) and the
+# MSVC-ABI DLL (for MSVC and clang-cl programs), each for x64 and x86; checks
+# all four; runs the MinGW x64 suite and the MSVC-ABI x64 driver under wine,
+# and the x86 driver where wine can run 32-bit programs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-cmake --preset windows-x64
-cmake --build --preset windows-x64
-cmake --preset windows-x86
-cmake --build --preset windows-x86
-/usr/bin/python3 scripts/check-dll.py \
-  build/windows-x64/date-parser/korvane-module-date.dll \
-  build/windows-x86/date-parser/korvane-module-date.dll
+for preset in windows-x64 windows-x86 windows-msvc-x64 windows-msvc-x86; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+dll=date-parser/korvane-module-date.dll
+/usr/bin/python3 scripts/check-dll.py --abi gnu build/windows-x64/$dll build/windows-x86/$dll
+/usr/bin/python3 scripts/check-dll.py --abi msvc \
+  build/windows-msvc-x64/$dll build/windows-msvc-x86/$dll
+
+# Built twice from the same sources in another directory, the MSVC-ABI DLL
+# and its import library must be byte-identical.
+cmake --preset windows-msvc-x64 -B build/windows-msvc-x64-again >/dev/null
+cmake --build build/windows-msvc-x64-again --target korvane-module-date
+for file in $dll date-parser/korvane-module-date.lib; do
+  cmp build/windows-msvc-x64/$file build/windows-msvc-x64-again/$file
+done
+echo "MSVC-ABI x64 DLL and import library: two builds byte-identical"
 
 # A private, headless wine prefix. Started once and kept warm, so that no
 # lingering wine process holds ctest's output pipe between tests.
@@ -26,3 +37,27 @@ wineserver -p >/dev/null 2>&1 </dev/null
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
 ctest --preset windows-x64
+
+# The driver says PASS or FAIL on its last line; a program wine could not
+# start says neither, whatever its exit status.
+run_driver() {
+  local machine=$1 output status=0
+  output=$(cd fuzz/corpus && ls | wine "$root/build/windows-msvc-$machine/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
+  printf '%s\n' "$output"
+  if grep -q "^PASS $machine:" <<<"$output"; then
+    return 0
+  elif grep -q "^FAIL $machine:" <<<"$output"; then
+    echo "MSVC-ABI $machine driver failed (status $status)" >&2
+    return 1
+  fi
+  return 2
+}
+run_driver x64 || { echo "MSVC-ABI x64 driver did not run (status $?)" >&2; exit 1; }
+status=0
+run_driver x86 || status=$?
+if [[ $status -eq 2 ]]; then
+  echo "MSVC-ABI x86 driver NOT RUN: this machine's wine cannot start 32-bit programs" \
+    "(the DLL and the driver are built and the DLL is checked)"
+elif [[ $status -ne 0 ]]; then
+  exit 1
+fi

@@ -58,8 +58,10 @@ inline void fillWithMarkers(tm& t) {
 
 // Sets each listed field, up to the first `none`.
 inline void setFields(tm& t, const FieldValue* fields, size_t count) {
-    for (size_t i = 0; i < count && fields[i].field != Field::none; ++i) {
-        *fieldOf(t, fields[i].field) = fields[i].value;
+    for (size_t i = 0; i < count; ++i) {
+        int* field = fieldOf(t, fields[i].field);
+        if (field == nullptr) break;
+        *field = fields[i].value;
     }
 }
 
