@@ -6,7 +6,8 @@ set(korvane_date_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/korvane-module-date)
 
 install(EXPORT korvane-module-date-targets
   NAMESPACE korvane::
-  DESTINATION ${korvane_date_cmake_dir})
+  DESTINATION ${korvane_date_cmake_dir}
+  COMPONENT Development)
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/korvane-module-dateConfig.cmake.in
   ${PROJECT_BINARY_DIR}/korvane-module-dateConfig.cmake
@@ -17,7 +18,8 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/korvane-module-dateConfig.cmake
   ${PROJECT_BINARY_DIR}/korvane-module-dateConfigVersion.cmake
-  DESTINATION ${korvane_date_cmake_dir})
+  DESTINATION ${korvane_date_cmake_dir}
+  COMPONENT Development)
 
 set(korvane_date_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH pc_prefix_from_pcdir
@@ -30,4 +32,5 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvane-module-date.pc.in
   ${PROJECT_BINARY_DIR}/korvane-module-date.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/korvane-module-date.pc DESTINATION ${korvane_date_pc_dir})
+install(FILES ${PROJECT_BINARY_DIR}/korvane-module-date.pc DESTINATION ${korvane_date_pc_dir}
+  COMPONENT Development)

@@ -15,6 +15,8 @@ packages=(
   # MSVC-ABI DLL; checks, and wine to run the tests
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 clang-14 lld-14 llvm-14 libwine-dev
   python3-pefile wine64 wine
+  # packages: Debian's tools for building and checking them
+  dpkg-dev lintian file
   # the 32-bit x86 Linux suite, run under qemu-i386 where the kernel has no
   # 32-bit support
   g++-multilib qemu-user

@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite: installs what is missing,
 # then the plain suite (Debug, warnings as errors), the suite under ASan+UBSan
 # and under TSan (g++ and clang), the suite built for 32-bit x86, a short
-# fuzzing pass of each target, the Windows DLLs, and the benchmarks once.
+# fuzzing pass of each target, the Windows DLLs, the packages, and the
+# benchmarks once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,5 +24,7 @@ step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
 step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked; x64 tests under wine"
 scripts/windows-test.sh
+step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip"
+scripts/package.sh
 step "benchmarks: built, each run once (not timed)"
 cmake --workflow --preset bench

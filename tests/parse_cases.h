@@ -29,6 +29,7 @@ const ParseCase literalAndSpaceCases[] = {
      "2021-03-07 14:05:09",
      19,
      {{F::year, 121}, {F::mon, 2}, {F::mday, 7}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
+    // Widths alone split adjacent numbers.
     {__LINE__, "%Y%m%d", "20210307", 8, {{F::year, 121}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%Y", "2021-05", 4, {{F::year, 121}}},
     {__LINE__, "", "anything", 0, {}},
@@ -38,6 +39,7 @@ const ParseCase literalAndSpaceCases[] = {
     {__LINE__, "%Y%n%m", "2021\t05", 7, {{F::year, 121}, {F::mon, 4}}},
     {__LINE__, "%Y%t%m", "2021 \n\r\v\f05", 11, {{F::year, 121}, {F::mon, 4}}},
     {__LINE__, "  ", " \t x", 3, {}},
+    // Format white space matches an empty run, also at the input's end.
     {__LINE__, "x ", "x", 1, {}},
     {__LINE__, "%Y/%m", "2021-05", fails, {{F::year, 121}}},
     {__LINE__, "abc", "abd", fails, {}},
@@ -69,8 +71,10 @@ const ParseCase directiveCases[] = {
     {__LINE__, "%b", "May", 3, {{F::mon, 4}}},
     {__LINE__, "%B %d", "September 9", 11, {{F::mon, 8}, {F::mday, 9}}},
     {__LINE__, "%h", "Dec", 3, {{F::mon, 11}}},
+    // The last directive to store a field wins.
     {__LINE__, "%a %w", "Mon 3", 5, {{F::wday, 3}}},
     {__LINE__, "%d", "31", 2, {{F::mday, 31}}},
+    // %e is %d: no leading space.
     {__LINE__, "%e", " 5", fails, {}},
     {__LINE__, "%e", "05", 2, {{F::mday, 5}}},
     {__LINE__, "%d", "0", fails, {}},
@@ -86,16 +90,23 @@ const ParseCase directiveCases[] = {
     {__LINE__, "%j", "1", 1, {{F::yday, 0}}},
     {__LINE__, "%j", "367", fails, {}},
     {__LINE__, "%M", "59", 2, {{F::min, 59}}},
+    // 6 then 0 would be 60, out of range, and 6 * 10 > 59 stops the read first.
     {__LINE__, "%M", "60", 1, {{F::min, 6}}},
     {__LINE__, "%m", "12", 2, {{F::mon, 11}}},
     {__LINE__, "%m", "13", fails, {}},
+    // Leap seconds up to 61, as the range allows.
     {__LINE__, "%S", "61", 2, {{F::sec, 61}}},
     {__LINE__, "%S", "62", fails, {}},
+    // Week numbers are checked and dropped.
     {__LINE__, "%U", "53", 2, {}},
     {__LINE__, "%W", "00", 2, {}},
     {__LINE__, "%U", "54", fails, {}},
     {__LINE__, "%w", "6", 1, {{F::wday, 6}}},
     {__LINE__, "%w", "7", fails, {}},
+    // No calendar check: February 30 is stored as read.
+    {__LINE__, "%Y-%m-%d", "2021-02-30", 10, {{F::year, 121}, {F::mon, 1}, {F::mday, 30}}},
+    // A second digit would exceed 31, so "45" is read as 4.
+    {__LINE__, "%d", "45", 1, {{F::mday, 4}}},
     {__LINE__, "%Y", "0", 1, {{F::year, -1900}}},
     {__LINE__, "%Y", "9999", 4, {{F::year, 8099}}},
     {__LINE__, "%n", "", 0, {}},
@@ -110,6 +121,7 @@ const ParseCase directiveCases[] = {
      "03/07/21 14:05:09",
      17,
      {{F::mon, 2}, {F::mday, 7}, {F::year, 121}, {F::hour, 14}, {F::min, 5}, {F::sec, 9}}},
+    // A failed composite keeps what its sub-format stored.
     {__LINE__, "%T", "14:05", fails, {{F::hour, 14}, {F::min, 5}}},
     {__LINE__,
      "%c!",
@@ -174,6 +186,8 @@ const ParseCase meridianCases[] = {
     {__LINE__, "%I %p ", "1 PM", 4, {{F::hour, 13}}},
     {__LINE__, "%I %p%n", "1 AM", 4, {{F::hour, 1}}},
     {__LINE__, "%I %p!", "1 AM", fails, {{F::hour, 1}}},
+    // The hour rule reads the caller's marker (negative, so not above 11);
+    // then %I finds the input ended.
     {__LINE__, "%p%I", "PM", fails, {{F::hour, marker + 12}}},
 };
 
@@ -185,20 +199,26 @@ const ParseCase yearCases[] = {
     {__LINE__, "%y", "00", 2, {{F::year, 100}}},
     {__LINE__, "%y", "99", 2, {{F::year, 99}}},
     {__LINE__, "%C", "20", 2, {{F::year, 100}}},
+    // Century 0: the year 0.
     {__LINE__, "%C", "00", 2, {{F::year, -1900}}},
     {__LINE__, "%C%y", "2021", 4, {{F::year, 121}}},
     {__LINE__, "%y%C", "2120", 4, {{F::year, 121}}},
+    // 1507, then the second %C keeps the 07 and replaces the century: 1607.
     {__LINE__, "%C %y %C", "15 07 16", 8, {{F::year, -293}}},
     {__LINE__, "%y%y", "1905", 4, {{F::year, 105}}},
     {__LINE__, "%C%C", "1920", 4, {{F::year, 100}}},
     {__LINE__, "%Y %y", "2021 05", 7, {{F::year, 105}}},
+    // %Y leaves the flag clear, so %C replaces the whole year: 1900.
     {__LINE__, "%Y %C", "2021 19", 7, {{F::year, 0}}},
     {__LINE__, "%y %Y %y", "19 1850 05", 10, {{F::year, -95}}},
+    // %C set the flag, so the second %C keeps the 17 of %Y's 517: 1917.
     {__LINE__, "%C %Y %C", "20 0517 19", 10, {{F::year, 17}}},
+    // %Y replaces the whole year, whatever %y set.
     {__LINE__, "%y %Y", "21 1999", 7, {{F::year, 99}}},
     {__LINE__, "%C %D", "18 03/07/21", 11, {{F::year, 121}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%D %C", "03/07/21 20", 11, {{F::year, 100}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__, "%D %y", "03/07/21 85", 11, {{F::year, 85}, {F::mon, 2}, {F::mday, 7}}},
+    // The nested %y starts with its own clear flag: the pivot, not 19xx.
     {__LINE__, "%y %D", "85 03/07/21", 11, {{F::year, 121}, {F::mon, 2}, {F::mday, 7}}},
     {__LINE__,
      "%C %c %y",

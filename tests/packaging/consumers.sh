@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree, moves the installed tree elsewhere (it must be
 # relocatable), then builds and runs a user's program against it twice: with
-# find_package and with pkg-config.
+# find_package and with pkg-config. Works for a shared and a static build.
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build_dir" --prefix "$work/staged" >/dev/null
 mv "$work/staged" "$work/moved"
 prefix=$work/moved
-libdir=$(dirname "$(find "$prefix" -name 'libkorvane-module-date.so' | head -n 1)")
+# The directory of the library, shared or static, is the .pc file's parent.
+libdir=$(dirname "$(dirname "$(find "$prefix" -name 'korvane-module-date.pc' | head -n 1)")")
 
 cmake -S "$source_dir/find-package" -B "$work/find-package" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null

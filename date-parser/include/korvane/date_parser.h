@@ -7,9 +7,15 @@
 // also one that has no C++ standard library.
 #include <time.h>
 
+// The library's version, the same as its CMake package, pkg-config file and
+// Debian packages give (the build's tests hold them equal).
+#define KORVANE_DATE_VERSION_MAJOR 0
+#define KORVANE_DATE_VERSION_MINOR 0
+#define KORVANE_DATE_VERSION_PATCH 0
+
 // KORVANE_DATE_API marks the library's exported entry points. The library's own
-// build defines KORVANE_DATE_BUILDING; users of the shared library define nothing,
-// and users of a static build define KORVANE_DATE_STATIC.
+// build defines KORVANE_DATE_BUILDING; users define nothing: the CMake and
+// pkg-config packages of a static build define KORVANE_DATE_STATIC for them.
 #if defined(KORVANE_DATE_STATIC)
 #define KORVANE_DATE_API
 #elif defined(_WIN32) || defined(__CYGWIN__)

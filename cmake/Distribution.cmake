@@ -1,0 +1,101 @@
+# The licence as installed, and the packages CPack makes: Debian packages
+# split as Debian splits a library (the runtime with the versioned shared
+# object, the development package with all a build needs), and a source
+# tarball. scripts/package.sh makes them, checks them with lintian, and adds
+# a zip of the Windows DLLs.
+set(korvane_date_maintainer "The korvane-module-date developers <korvane-module-date@users.invalid>")
+set(korvane_date_runtime_package libkorvane-module-date${PROJECT_VERSION_MAJOR})
+set(korvane_date_dev_package libkorvane-module-date-dev)
+
+if(KORVANE_DATE_DEBIAN_PACKAGES)
+  # Each Debian package carries the licence as its copyright file and a
+  # changelog, compressed as Debian policy asks (gzip -9n: no name or time);
+  # the version has no Debian revision, so the packages are native ones.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) ([^\n]*)\n\n" "" licence_terms "${licence}")
+  set(licence_holder "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\n+$" "" licence_terms "${licence_terms}")
+  string(REGEX REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+  string(REGEX REPLACE "\n" "\n " licence_terms "${licence_terms}")
+  set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+  file(WRITE ${debian_dir}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: ${licence_holder}
+License: Expat
+ ${licence_terms}
+")
+  file(WRITE ${debian_dir}/changelog
+"${PROJECT_NAME} (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Packaged from the sources of version ${PROJECT_VERSION}.
+
+ -- ${korvane_date_maintainer}  Sun, 13 Dec 2026 00:00:00 +0000
+")
+  execute_process(COMMAND gzip -9nf ${debian_dir}/changelog RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress the Debian changelog")
+  endif()
+  foreach(package_component
+      "${korvane_date_runtime_package};Runtime" "${korvane_date_dev_package};Development")
+    list(GET package_component 0 package)
+    list(GET package_component 1 component)
+    install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT Runtime)
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The korvane-module-date developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${korvane_date_maintainer}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${korvane_date_runtime_package})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_MULTIARCH same)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korvane_date_dev_package})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_MULTIARCH same)
+# Below the shared synopsis (the project's description); CPack indents each
+# line, and "." separates paragraphs.
+set(korvane_date_long_description
+"Turns text such as 2021-03-07 14:05:09 into a tm record, driven by a
+strptime-style format, with the same results on every platform:
+bounded-width numbers, fixed English names, AM/PM, the two-digit-year
+pivot and composite directives. No allocation, no exceptions, no state.
+.")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+"${korvane_date_long_description}
+This package holds the shared library.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+"${korvane_date_long_description}
+This package holds the header, the link to the shared library, and the
+CMake and pkg-config packages.")
+# A trigger rather than ldconfig run from maintainer scripts, as Debian asks.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/\\\\.cache/" "__pycache__")
+
+include(CPack)

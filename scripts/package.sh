@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Makes the distributable packages in build/packages and checks them:
+#   - the Debian packages libkorvane-module-date0 and libkorvane-module-date-dev,
+#     checked by lintian (no errors allowed), then unpacked with dpkg-deb -x and
+#     used by a find_package consumer and a pkg-config one;
+#   - the source tarball;
+#   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
+#     its import library, header, CMake package and licence.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
+out=build/packages
+rm -rf "$out" build/package/packages
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Debian packages: installed under /usr, so the library lands in the
+# multiarch directory.
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DKORVANE_DATE_DEBIAN_PACKAGES=ON -DKORVANE_DATE_BUILD_TESTS=OFF \
+  -DKORVANE_DATE_BUILD_TOOLS=OFF -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
+cmake --build build/package >/dev/null
+(cd build/package && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+cp build/package/packages/*.deb build/package/packages/*.tar.gz "$out/"
+runtime=$out/libkorvane-module-date0_${version}_$(dpkg --print-architecture).deb
+dev=$out/libkorvane-module-date-dev_${version}_$(dpkg --print-architecture).deb
+
+echo "lintian (errors fail the run; warnings are listed):"
+lintian --fail-on error "$runtime" "$dev" 2>/dev/null
+for deb in "$runtime" "$dev"; do
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
+    { echo "$deb: version is not $version" >&2; exit 1; }
+done
+grep -q 'Depends:.*libc6' <(dpkg-deb -f "$runtime") ||
+  { echo "$runtime: no Depends computed by dpkg-shlibdeps" >&2; exit 1; }
+
+dpkg-deb -x "$runtime" "$work/root"
+dpkg-deb -x "$dev" "$work/root"
+libdir=$work/root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+cmake -S tests/consumers/find-package -B "$work/consumer" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$work/root/usr" -DEXPECTED_VERSION="$version" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+LD_LIBRARY_PATH=$libdir "$work/consumer/consumer"
+[[ $(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion korvane-module-date) == "$version" ]] ||
+  { echo "the .pc file's version is not $version" >&2; exit 1; }
+echo "Debian packages: unpacked and used through find_package and pkg-config"
+
+listing=$(tar -tzf "$out/korvane-module-date-$version.tar.gz")
+for file in LICENSE CMakeLists.txt date-parser/src/date_parser.cpp; do
+  grep -qx "korvane-module-date-$version/$file" <<<"$listing" ||
+    { echo "the source tarball lacks $file" >&2; exit 1; }
+done
+if grep -q -e '/build/' -e '/\.git/' <<<"$listing"; then
+  echo "the source tarball holds build or git files" >&2
+  exit 1
+fi
+
+# The Windows zip, from the four cross builds (built here if they are not).
+zip_root=$work/korvane-module-date-$version-windows
+for build in msvc-x64 msvc-x86 x64 x86; do
+  preset=windows-$build
+  [[ -d build/$preset ]] || cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+  folder=${build/#x/mingw-x}
+  cmake --install "build/$preset" --prefix "$zip_root/$folder" >/dev/null
+done
+cp LICENSE "$zip_root/"
+cat >"$zip_root/README.txt" <<TEXT
+korvane-module-date $version for Windows
+
+msvc-x64, msvc-x86    for programs built with MSVC or clang-cl (Microsoft C++ names;
+                      the DLL imports only ucrtbase.dll)
+mingw-x64, mingw-x86  for programs built with MinGW-w64 (GNU C++ names), with
+                      parse-date.exe and console-stub.exe
+
+Each folder: bin/korvane-module-date.dll, the import library in lib/, the header in
+include/korvane/, and a CMake package in lib/cmake/ (find_package(korvane-module-date)).
+TEXT
+(cd "$work" && cmake -E tar cf "$root/$out/korvane-module-date-$version-windows.zip" --format=zip \
+  "korvane-module-date-$version-windows")
+ls -l "$out"
