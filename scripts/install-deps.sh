@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and unit tests
   cmake ninja-build g++ libgtest-dev pkg-config python3 binutils
+  # the locale sources and charmaps the white-space tests make a locale from
+  locales
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
   # benchmarks and their peers
