@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "reference/reference_parser.h"
+
 namespace {
 
 using namespace DateParser::detail;
@@ -41,13 +43,16 @@ const NameCase nameCases[] = {
     {__LINE__, Names::months, "Ja\xE2", noMatch, 0, "high-bit byte"},
 };
 
+// The rule as first stated: an ordered strncmp search, full name then short.
 int matchGeneral(Names names, const char*& cursor) {
-    return names == Names::days ? matchCalendarName(fullDayNames, shortDayNames, 7, cursor)
-                                : matchCalendarName(fullMonthNames, shortMonthNames, 12, cursor);
+    return names == Names::days
+               ? reference::matchCalendarName(reference::fullDays, reference::shortDays, 7, cursor)
+               : reference::matchCalendarName(reference::fullMonths, reference::shortMonths, 12,
+                                              cursor);
 }
 
 int matchFast(Names names, const char*& cursor) {
-    return names == Names::days ? matchDayName(cursor) : matchMonthName(cursor);
+    return matchCalendarName(names == Names::days ? dayNames : monthNames, cursor);
 }
 
 TEST(CalendarNames, MatchesFullThenShortNames) {
@@ -61,8 +66,8 @@ TEST(CalendarNames, MatchesFullThenShortNames) {
     }
 }
 
-// The parser uses the table-specific matchers; they must agree with the
-// general rule on every input, not only the listed ones. Every prefix of every
+// The library's hashed matcher must agree with the rule as first stated on
+// every input, not only the listed ones. Every prefix of every
 // name, each followed by every byte of a small alphabet, and every three-byte
 // word over the letters that names use.
 TEST(CalendarNames, FastMatchersAgreeWithTheGeneralRule) {

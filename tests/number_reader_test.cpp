@@ -4,9 +4,31 @@
 
 #include <string>
 
+#include "reference/reference_parser.h"
+
 namespace {
 
 using DateParser::detail::readNumberField;
+
+// The library's reader takes its bounds as template arguments, one pair per
+// directive range; rows name the range at run time.
+bool readWithLibrary(const char*& cursor, int& destination, int lowest, int highest) {
+#define KORVANE_DATE_RANGE(low, high)                                                              \
+    if (lowest == (low) && highest == (high)) return readNumberField<low, high>(cursor, destination);
+    KORVANE_DATE_RANGE(0, 6)
+    KORVANE_DATE_RANGE(0, 23)
+    KORVANE_DATE_RANGE(0, 53)
+    KORVANE_DATE_RANGE(0, 59)
+    KORVANE_DATE_RANGE(0, 61)
+    KORVANE_DATE_RANGE(0, 99)
+    KORVANE_DATE_RANGE(0, 9999)
+    KORVANE_DATE_RANGE(1, 12)
+    KORVANE_DATE_RANGE(1, 31)
+    KORVANE_DATE_RANGE(1, 366)
+#undef KORVANE_DATE_RANGE
+    ADD_FAILURE() << "no directive reads the range " << lowest << "-" << highest;
+    return false;
+}
 
 constexpr int untouched = -1;
 constexpr int fails = -1;
@@ -63,22 +85,26 @@ const NumberCase numberCases[] = {
     {__LINE__, 0, 9999, "1\xB9", 1, 1, "high-bit byte ends the number"},
 };
 
+// Each row through the library's reader and through the rule as first
+// stated, which the differential test and the fuzzer rely on as an oracle.
 TEST(ReadNumberField, ReadsWithinRangeAndDigitBudget) {
     for (const NumberCase& c : numberCases) {
         SCOPED_TRACE("line " + std::to_string(c.line) + ": " + c.why);
-        const char* cursor = c.input;
-        int destination = -12345;
-        const bool ok = readNumberField(cursor, destination, c.lowest, c.highest);
-        if (c.value == fails) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(destination, -12345) << "destination written on failure";
-            if (c.consumed == 0) {
-                EXPECT_EQ(cursor, c.input);
+        for (auto* read : {&readWithLibrary, &reference::readNumberField}) {
+            const char* cursor = c.input;
+            int destination = -12345;
+            const bool ok = read(cursor, destination, c.lowest, c.highest);
+            if (c.value == fails) {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(destination, -12345) << "destination written on failure";
+                if (c.consumed == 0) {
+                    EXPECT_EQ(cursor, c.input);
+                }
+            } else {
+                EXPECT_TRUE(ok);
+                EXPECT_EQ(destination, c.value);
+                EXPECT_EQ(cursor - c.input, c.consumed);
             }
-        } else {
-            EXPECT_TRUE(ok);
-            EXPECT_EQ(destination, c.value);
-            EXPECT_EQ(cursor - c.input, c.consumed);
         }
     }
 }
@@ -87,9 +113,9 @@ TEST(ReadNumberField, ReadsWithinRangeAndDigitBudget) {
 
 namespace {
 
-// The parser reads with compile-time bounds; for every range it uses, that
-// reader must give the same result, value and cursor as the general one on
-// every string of up to five bytes over digits and bytes that stop a number.
+// For every range the parser uses, the library's reader must give the same
+// result, value and cursor as the rule as first stated on every string of up
+// to five bytes over digits and bytes that stop a number.
 template <int Lowest, int Highest> void expectSameAsGeneral() {
     // Digits, their neighbours in ASCII, a letter and a high byte.
     const char alphabet[] = "0123456789/:x\xb9";
@@ -100,9 +126,8 @@ template <int Lowest, int Highest> void expectSameAsGeneral() {
         const char* fixed = input;
         int generalValue = -1;
         int fixedValue = -1;
-        const bool generalOk = readNumberField(general, generalValue, Lowest, Highest);
-        const bool fixedOk =
-            DateParser::detail::readNumberField<Lowest, Highest>(fixed, fixedValue);
+        const bool generalOk = reference::readNumberField(general, generalValue, Lowest, Highest);
+        const bool fixedOk = readNumberField<Lowest, Highest>(fixed, fixedValue);
         ASSERT_EQ(generalOk, fixedOk) << input << " in " << Lowest << "-" << Highest;
         ASSERT_EQ(generalValue, fixedValue) << input;
         if (generalOk) {

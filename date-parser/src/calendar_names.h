@@ -23,20 +23,15 @@ inline constexpr const char* meridianNames[2] = {"AM", "PM"};
 inline constexpr int noMatch = -1;
 inline constexpr int meridianLength = 2;
 
-// Index of the first entry whose full, then short, name prefixes the input
-// (case-sensitive, byte-exact); the cursor moves past the name that matched.
-// Returns noMatch and leaves the cursor alone otherwise.
-int matchCalendarName(const char* const* fullTable, const char* const* shortTable, int count,
-                      const char*& cursor) noexcept;
-
-// Fast equivalents of matchCalendarName over the day tables and over the
-// month tables, and the meridian rule. Inline: they sit on the parse path.
-
+// The name rule: the index of the first entry whose full, then short, name
+// prefixes the input (case-sensitive, byte-exact); the cursor moves past the
+// name that matched, or stays and the result is noMatch.
+//
 // Every short name is three letters, distinct within its table, and begins its
-// full name. So the general rule (first index whose full, then short, name is a
-// prefix) reduces to: find the one short name equal to the first three input
-// bytes, then take the full name if the input goes on to spell it. The short
-// name is found by hashing those three bytes into a 16-slot table.
+// full name. So the rule reduces to: find the one short name equal to the
+// first three input bytes, then take the full name if the input goes on to
+// spell it. The short name is found by hashing those three bytes into a
+// 16-slot table.
 
 constexpr uint32_t packName(char a, char b, char c) noexcept {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
@@ -88,32 +83,34 @@ inline constexpr ShortNameSlots monthSlots = makeSlots(shortMonthNames, monthMul
 static_assert(daySlots.collisionFree, "day names must hash to distinct slots");
 static_assert(monthSlots.collisionFree, "month names must hash to distinct slots");
 
-inline int matchBySlots(const ShortNameSlots& slots, uint32_t multiplier,
-                        const char* const* fullTable, const char*& cursor) noexcept {
+// A table of names as the matcher reads it: the full names, and the short
+// names hashed into slots.
+struct CalendarNames {
+    const char* const* full;
+    ShortNameSlots slots;
+    uint32_t multiplier;
+};
+
+inline constexpr CalendarNames dayNames = {fullDayNames, daySlots, dayMultiplier};
+inline constexpr CalendarNames monthNames = {fullMonthNames, monthSlots, monthMultiplier};
+
+inline int matchCalendarName(const CalendarNames& names, const char*& cursor) noexcept {
     const uint32_t key = packInput(cursor);
-    const unsigned slot = slotOf(key, multiplier);
+    const unsigned slot = slotOf(key, names.multiplier);
     // Empty slots hold key 0, which packInput returns for a too-short input
     // and which no name packs to: both fall out here.
-    if (key == 0 || slots.key[slot] != key) {
+    if (key == 0 || names.slots.key[slot] != key) {
         return noMatch;
     }
-    const int index = slots.index[slot];
+    const int index = names.slots.index[slot];
     const char* in = cursor + 3;
-    const char* rest = fullTable[index] + 3;
+    const char* rest = names.full[index] + 3;
     while (*rest != '\0' && *in == *rest) {
         ++in;
         ++rest;
     }
     cursor = (*rest == '\0') ? in : cursor + 3;
     return index;
-}
-
-inline int matchDayName(const char*& cursor) noexcept {
-    return matchBySlots(daySlots, dayMultiplier, fullDayNames, cursor);
-}
-
-inline int matchMonthName(const char*& cursor) noexcept {
-    return matchBySlots(monthSlots, monthMultiplier, fullMonthNames, cursor);
 }
 
 // Equal to comparing the whole rest of the input with "AM", then "PM", but

@@ -12,43 +12,18 @@ using detail::expectTrue;
 using detail::readNumberField;
 using detail::WhiteSpace;
 
-// Which modifiers each directive accepts. A modifier only decides whether the
-// directive is allowed; it never changes what the directive does.
-constexpr unsigned acceptsE = 1U;
-constexpr unsigned acceptsO = 2U;
-
-struct ModifierTable {
-    unsigned char accepted[256] = {};
-};
-
-constexpr ModifierTable makeModifierTable() noexcept {
-    ModifierTable table;
-    const auto set = [&table](const char* conversions, unsigned modifiers) {
-        for (const char* c = conversions; *c != '\0'; ++c) {
-            table.accepted[static_cast<unsigned char>(*c)] = static_cast<unsigned char>(modifiers);
-        }
-    };
-    set("CcXxY", acceptsE);
-    set("deHIMmSUWw", acceptsO);
-    set("%y", acceptsE | acceptsO);
-    return table;
-}
-
-constexpr ModifierTable modifierTable = makeModifierTable();
-
-// Every directive the format can ask for, in one list so that the enum and
-// the code that dispatches on it cannot drift apart. Directives with the same
-// effect share an entry; `invalid` is every byte that is no directive.
+// Every directive kind, in one list so that the enum and the code that
+// dispatches on it cannot drift apart. `invalid` is every byte that is no
+// directive; `modifier` is 'E' or 'O', which only gate the directive after
+// them.
 #define KORVANE_DATE_DIRECTIVES(X)                                                                 \
     X(invalid)                                                                                     \
-    X(modifierE)                                                                                   \
-    X(modifierO)                                                                                   \
+    X(modifier)                                                                                    \
     X(percent)                                                                                     \
     X(dayName)                                                                                     \
     X(monthName)                                                                                   \
     X(century)                                                                                     \
-    X(dateAndTime)                                                                                 \
-    X(monthDayYear)                                                                                \
+    X(composite)                                                                                   \
     X(dayOfMonth)                                                                                  \
     X(hour24)                                                                                      \
     X(hour12)                                                                                      \
@@ -57,10 +32,7 @@ constexpr ModifierTable modifierTable = makeModifierTable();
     X(month)                                                                                       \
     X(whiteSpace)                                                                                  \
     X(meridian)                                                                                    \
-    X(hourMinute)                                                                                  \
-    X(time12)                                                                                      \
     X(second)                                                                                      \
-    X(time24)                                                                                      \
     X(weekNumber)                                                                                  \
     X(weekday)                                                                                     \
     X(year)                                                                                        \
@@ -70,47 +42,94 @@ enum class Directive : unsigned char {
 #define KORVANE_DATE_ENUMERATOR(name) name,
     KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ENUMERATOR)
 #undef KORVANE_DATE_ENUMERATOR
+        count
 };
 
-struct DirectiveTable {
-    Directive of[256] = {};
-};
+// The modifiers a directive accepts; a modifier only decides whether the
+// directive is allowed, never what it does.
+constexpr unsigned char noModifier = 0;
+constexpr unsigned char acceptsE = 1;
+constexpr unsigned char acceptsO = 2;
 
-constexpr DirectiveTable makeDirectiveTable() noexcept {
-    DirectiveTable table;
-    const auto set = [&table](const char* conversions, Directive directive) {
-        for (const char* c = conversions; *c != '\0'; ++c) {
-            table.of[static_cast<unsigned char>(*c)] = directive;
-        }
-    };
-    set("E", Directive::modifierE);
-    set("O", Directive::modifierO);
-    set("%", Directive::percent);
-    set("aA", Directive::dayName);
-    set("bBh", Directive::monthName);
-    set("C", Directive::century);
-    set("c", Directive::dateAndTime);
-    set("Dx", Directive::monthDayYear);
-    set("de", Directive::dayOfMonth);
-    set("Hk", Directive::hour24);
-    set("Il", Directive::hour12);
-    set("j", Directive::dayOfYear);
-    set("M", Directive::minute);
-    set("m", Directive::month);
-    set("nt", Directive::whiteSpace);
-    set("p", Directive::meridian);
-    set("R", Directive::hourMinute);
-    set("r", Directive::time12);
-    set("S", Directive::second);
-    set("TX", Directive::time24);
-    set("UW", Directive::weekNumber);
-    set("w", Directive::weekday);
-    set("Y", Directive::year);
-    set("y", Directive::twoDigitYear);
-    return table;
+constexpr unsigned char modifierBit(char modifier) noexcept {
+    return modifier == 'E' ? acceptsE : acceptsO;
 }
 
-constexpr DirectiveTable directiveTable = makeDirectiveTable();
+// The sub-formats of the composite directives, by the index their rows give.
+constexpr const char* subFormats[] = {"%x %X", "%m/%d/%y", "%H:%M", "%I:%M:%S %p", "%H:%M:%S"};
+enum SubFormat : unsigned char { dateAndTime, monthDayYear, hourMinute, time12, time24 };
+
+struct DirectiveRow {
+    char conversion;
+    Directive directive;
+    unsigned char modifiers;     // accepted before it
+    unsigned char subFormat = 0; // composites only
+};
+
+// The directive table: each conversion byte, what it runs, what it accepts.
+constexpr DirectiveRow directiveRows[] = {
+    {'E', Directive::modifier, noModifier},
+    {'O', Directive::modifier, noModifier},
+    {'%', Directive::percent, acceptsE | acceptsO},
+    {'a', Directive::dayName, noModifier},
+    {'A', Directive::dayName, noModifier},
+    {'b', Directive::monthName, noModifier},
+    {'B', Directive::monthName, noModifier},
+    {'h', Directive::monthName, noModifier},
+    {'C', Directive::century, acceptsE},
+    {'c', Directive::composite, acceptsE, dateAndTime},
+    {'D', Directive::composite, noModifier, monthDayYear},
+    {'d', Directive::dayOfMonth, acceptsO},
+    {'e', Directive::dayOfMonth, acceptsO},
+    {'H', Directive::hour24, acceptsO},
+    {'I', Directive::hour12, acceptsO},
+    {'j', Directive::dayOfYear, noModifier},
+    {'k', Directive::hour24, noModifier},
+    {'l', Directive::hour12, noModifier},
+    {'M', Directive::minute, acceptsO},
+    {'m', Directive::month, acceptsO},
+    {'n', Directive::whiteSpace, noModifier},
+    {'p', Directive::meridian, noModifier},
+    {'R', Directive::composite, noModifier, hourMinute},
+    {'r', Directive::composite, noModifier, time12},
+    {'S', Directive::second, acceptsO},
+    {'T', Directive::composite, noModifier, time24},
+    {'t', Directive::whiteSpace, noModifier},
+    {'U', Directive::weekNumber, acceptsO},
+    {'W', Directive::weekNumber, acceptsO},
+    {'w', Directive::weekday, acceptsO},
+    {'X', Directive::composite, acceptsE, time24},
+    {'x', Directive::composite, acceptsE, monthDayYear},
+    {'Y', Directive::year, acceptsE},
+    {'y', Directive::twoDigitYear, acceptsE | acceptsO},
+};
+
+// The directive table spread over every byte, for one lookup per conversion.
+struct DirectiveTables {
+    Directive of[256] = {};
+    unsigned char accepts[256] = {};
+    unsigned char subFormat[256] = {};
+};
+
+constexpr DirectiveTables makeDirectiveTables() noexcept {
+    DirectiveTables tables;
+    for (const DirectiveRow& row : directiveRows) {
+        const auto byte = static_cast<unsigned char>(row.conversion);
+        tables.of[byte] = row.directive;
+        tables.accepts[byte] = row.modifiers;
+        tables.subFormat[byte] = row.subFormat;
+    }
+    return tables;
+}
+
+constexpr DirectiveTables directiveTables = makeDirectiveTables();
+
+// One modifier at most (no modifier accepts one before it), and the
+// terminator is no directive: so a walk never passes the format's end.
+static_assert(directiveTables.accepts[unsigned{'E'}] == noModifier &&
+                  directiveTables.accepts[unsigned{'O'}] == noModifier &&
+                  directiveTables.of[0] == Directive::invalid && directiveTables.accepts[0] == 0,
+              "modifiers and the terminator");
 
 const char* skipSpace(const char* in, WhiteSpace isSpace) noexcept {
     while (isSpace(*in)) {
@@ -158,11 +177,11 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
     return in + detail::meridianLength;
 }
 
-// GCC and clang (clang-cl too) can jump through a table of label addresses. After each
-// directive the walk then branches on the next format byte straight to the
-// code for a literal, a directive or the end, and on each conversion byte
-// straight to the directive's code, instead of testing and switching; that
-// dispatch is most of what a walk costs. Defining KORVANE_DATE_LABEL_TABLE as
+// GCC and clang (clang-cl too) can jump through a table of label addresses.
+// After each directive the walk then branches on the next format byte
+// straight to the code for a literal, a directive or the end, and on each
+// conversion byte straight to the directive's code, instead of testing and
+// switching; that dispatch is most of what a walk costs. Defining KORVANE_DATE_LABEL_TABLE as
 // 0 selects the portable switches, which the test suite also runs.
 #if !defined(KORVANE_DATE_LABEL_TABLE)
 #if KORVANE_DATE_GNU_EXTENSIONS
@@ -204,57 +223,59 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     int n = 0;
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
-    // clang-format off
-    // (it would read "&&label" after a macro as a logical and)
     // All tables in one object, so that every dispatch needs one base address.
-#define KORVANE_DATE_ONE(name) +1
-    constexpr int directiveCount = 0 KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ONE);
-#undef KORVANE_DATE_ONE
     struct LabelTable {
         const void* element[256];
-        DirectiveTable directives;
-        const void* code[directiveCount];
+        DirectiveTables directives;
+        const void* code[static_cast<int>(Directive::count)];
         detail::DigitValues digits;
     };
-#define KORVANE_DATE_LITERALS_2 &&literal, &&literal,
-#define KORVANE_DATE_LITERALS_4 KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_2
-#define KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_4 KORVANE_DATE_LITERALS_4
-#define KORVANE_DATE_LITERALS_16 KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_8
-#define KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_16 KORVANE_DATE_LITERALS_16
-#define KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_32
+    // clang-format off
+    // (it would read "&&label" after a macro as a logical and)
+#define END &&formatEnd,
+#define PCT &&directive,
+#define LIT &&literal,
 #define KORVANE_DATE_LABEL_ADDRESS(name) &&run_##name,
     static const LabelTable labels = {
-        {// 0x00: the terminator; 0x25: '%'; every other byte is a literal.
-         &&formatEnd, KORVANE_DATE_LITERALS_32 KORVANE_DATE_LITERALS_4 // 0x01-0x24
-         &&directive,                                                  // 0x25
-         KORVANE_DATE_LITERALS_2 KORVANE_DATE_LITERALS_8 KORVANE_DATE_LITERALS_16   // 0x26-0x3F
-         KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64 KORVANE_DATE_LITERALS_64}, // 0x40-0xFF
-        directiveTable,
+        {// What each format byte starts: the end, a directive ('%') or a literal.
+         END LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x00
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x10
+         LIT LIT LIT LIT LIT PCT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x20
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x30
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x40
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x50
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x60
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x70
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x80
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0x90
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xA0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xB0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xC0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xD0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xE0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT}, // 0xF0
+        directiveTables,
         {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)},
         detail::digitValues};
 #undef KORVANE_DATE_LABEL_ADDRESS
-#undef KORVANE_DATE_LITERALS_64
-#undef KORVANE_DATE_LITERALS_32
-#undef KORVANE_DATE_LITERALS_16
-#undef KORVANE_DATE_LITERALS_8
-#undef KORVANE_DATE_LITERALS_4
-#undef KORVANE_DATE_LITERALS_2
-    // Held in a register for the whole walk; left to itself the compiler
-    // recomputes the address before every jump.
+#undef LIT
+#undef PCT
+#undef END
     const LabelTable* table = &labels;
-    __asm__("" : "+r"(table));
+    const DirectiveTables& directives = table->directives;
     const detail::DigitValues& digits = table->digits;
 #define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
-    goto* table->code[static_cast<unsigned char>(table->directives.of[conversionByte])]
+    goto* table->code[static_cast<unsigned char>(directives.of[conversionByte])]
     // clang-format on
 #else
     Directive directive = Directive::invalid;
+    const DirectiveTables& directives = directiveTables;
     const detail::DigitValues& digits = detail::digitValues;
 #define KORVANE_DATE_NEXT() goto element
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     do {                                                                                           \
-        directive = directiveTable.of[conversionByte];                                             \
+        directive = directives.of[conversionByte];                                                 \
         goto dispatch;                                                                             \
     } while (false)
 #endif
@@ -279,6 +300,8 @@ dispatch:
         goto run_##name;
         KORVANE_DATE_DIRECTIVES(KORVANE_DATE_CASE)
 #undef KORVANE_DATE_CASE
+    case Directive::count:
+        break;
     }
     KORVANE_DATE_UNREACHABLE();
 #endif
@@ -310,28 +333,23 @@ literal:
     if (*fmt == '\0') goto formatEnd;
     goto literal;
 
-    // One modifier at most: the table accepts no 'E' or 'O' after one, and no
-    // NUL, so the format's terminator is never passed. A modifier only decides
-    // whether the directive is allowed, then it runs as without.
-run_modifierE:
+    // The modifier is fmt[-1] here and fmt[-2] once the conversion after it
+    // is taken, which must accept it; then that directive runs as without.
+run_modifier:
     conversion = static_cast<unsigned char>(*fmt++);
-    if ((modifierTable.accepted[conversion] & acceptsE) == 0) return nullptr;
-    KORVANE_DATE_RUN(conversion);
-run_modifierO:
-    conversion = static_cast<unsigned char>(*fmt++);
-    if ((modifierTable.accepted[conversion] & acceptsO) == 0) return nullptr;
+    if ((directives.accepts[conversion] & modifierBit(fmt[-2])) == 0) return nullptr;
     KORVANE_DATE_RUN(conversion);
 run_percent:
     if (*in != '%') return nullptr;
     ++in;
     KORVANE_DATE_NEXT();
 run_dayName:
-    n = detail::matchDayName(in);
+    n = detail::matchCalendarName(detail::dayNames, in);
     if (n == detail::noMatch) return nullptr;
     t.tm_wday = n;
     KORVANE_DATE_NEXT();
 run_monthName:
-    n = detail::matchMonthName(in);
+    n = detail::matchCalendarName(detail::monthNames, in);
     if (n == detail::noMatch) return nullptr;
     t.tm_mon = n;
     KORVANE_DATE_NEXT();
@@ -339,12 +357,10 @@ run_century:
     if (!readNumberField<0, 99>(in, n, digits)) return nullptr;
     storeCentury(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
-run_dateAndTime:
-    in = walk<PercentIsSpace>(in, "%x %X", &t);
-    if (in == nullptr) return nullptr;
-    KORVANE_DATE_NEXT();
-run_monthDayYear:
-    in = walk<PercentIsSpace>(in, "%m/%d/%y", &t);
+    // fmt[-1] is the conversion byte, with or without a modifier before it.
+run_composite:
+    in = walk<PercentIsSpace>(
+        in, subFormats[directives.subFormat[static_cast<unsigned char>(fmt[-1])]], &t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_dayOfMonth:
@@ -375,20 +391,8 @@ run_meridian:
     in = readMeridian(in, t);
     if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
-run_hourMinute:
-    in = walk<PercentIsSpace>(in, "%H:%M", &t);
-    if (in == nullptr) return nullptr;
-    KORVANE_DATE_NEXT();
-run_time12:
-    in = walk<PercentIsSpace>(in, "%I:%M:%S %p", &t);
-    if (in == nullptr) return nullptr;
-    KORVANE_DATE_NEXT();
 run_second:
     if (!readNumberField<0, 61>(in, t.tm_sec, digits)) return nullptr;
-    KORVANE_DATE_NEXT();
-run_time24:
-    in = walk<PercentIsSpace>(in, "%H:%M:%S", &t);
-    if (in == nullptr) return nullptr;
     KORVANE_DATE_NEXT();
 run_weekNumber:
     // Week numbers are validated, then dropped: nothing derives from them.

@@ -7,39 +7,6 @@
 namespace DateParser {
 namespace detail {
 
-constexpr bool isAsciiDigit(char c) noexcept {
-    return c >= '0' && c <= '9';
-}
-
-// Reads digits at `cursor` into `destination` if the value lands in
-// [lowest, highest]. The range also caps the width: at most as many digits as
-// `highest` has (leading zeros count), and no digit is taken once appending one
-// would exceed `highest`, so "%Y%m%d" splits "20210307" by width alone.
-// On failure `destination` is untouched but `cursor` may have moved; callers
-// abandon the parse then. Bounds used here stay below 10'000, so value * 10
-// cannot overflow. This is the rule as stated; the parser reads through the
-// compile-time-bounded form below, which tests hold equal to it.
-inline bool readNumberField(const char*& cursor, int& destination, int lowest,
-                            int highest) noexcept {
-    const char* c = cursor;
-    if (!isAsciiDigit(*c)) {
-        return false;
-    }
-    int value = 0;
-    int budget = highest;
-    do {
-        value = value * 10 + (*c - '0');
-        ++c;
-        budget /= 10;
-    } while (value * 10 <= highest && budget != 0 && isAsciiDigit(*c));
-    cursor = c;
-    if (value < lowest || value > highest) {
-        return false;
-    }
-    destination = value;
-    return true;
-}
-
 // The byte's value as a digit, or something above 9 for any other byte.
 constexpr unsigned digitValue(char c) noexcept {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
@@ -127,15 +94,20 @@ KORVANE_DATE_COLD NumberRead readDigitByDigitRarely(const char* c) noexcept {
     return readDigitByDigit<Lowest, Highest>(c);
 }
 
-// readNumberField with the bounds fixed at compile time, as every directive
-// has them: the same result and cursor for every input. On failure neither
-// the cursor nor the destination moves.
+// Reads digits at `cursor` into `destination` if the value lands in
+// [Lowest, Highest]. The range also caps the width: at most as many digits as
+// `Highest` has (leading zeros count), and no digit is taken once appending
+// one would exceed `Highest`, so "%Y%m%d" splits "20210307" by width alone.
+// The bounds are template arguments, as every directive has them fixed, so
+// the digit budget and the early stop fold at compile time. On failure
+// neither the cursor nor the destination moves.
 //
 // `digits` is digitValues; the parser passes a copy that sits beside its
 // other tables, so that one base address serves them all.
 template <int Lowest, int Highest>
 inline bool readNumberField(const char*& cursor, int& destination,
                             const DigitValues& digits = digitValues) noexcept {
+    // Bounds below 10'000: value * 10 cannot overflow.
     static_assert(0 <= Lowest && Lowest <= Highest && Highest <= 9999,
                   "value * 10 must stay far from overflow");
     NumberRead read{};

@@ -1,7 +1,9 @@
 // A deliberately plain second implementation of the parsing rules, written
 // for clarity, not speed: per-byte isspace, strncmp name search, a runtime
 // digit budget and an explicit modifier state. Tests and the fuzzer compare
-// the library against it on random formats and inputs.
+// the library against it on random formats and inputs, and the unit tests
+// hold the library's number reader and name matcher to its readNumberField
+// and matchCalendarName, the rules exactly as first stated.
 #ifndef KORVANE_DATE_TESTS_REFERENCE_PARSER_H
 #define KORVANE_DATE_TESTS_REFERENCE_PARSER_H
 
@@ -14,7 +16,7 @@ namespace reference {
 inline bool isWhite(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline bool readNumber(const char*& cursor, int& destination, int lowest, int highest) {
+inline bool readNumberField(const char*& cursor, int& destination, int lowest, int highest) {
     if (!isDigit(*cursor)) return false;
     int value = 0;
     int budget = highest;
@@ -40,7 +42,7 @@ inline const char* const fullMonths[] = {"January", "February", "March",     "Ap
 inline const char* const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-inline int matchName(const char* const* full, const char* const* abbreviated, int count,
+inline int matchCalendarName(const char* const* full, const char* const* abbreviated, int count,
                      const char*& cursor) {
     for (int i = 0; i < count; ++i) {
         size_t n = strlen(full[i]);
@@ -98,23 +100,23 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             ++in;
             break;
         case 'a': case 'A':
-            n = matchName(fullDays, shortDays, 7, in);
+            n = matchCalendarName(fullDays, shortDays, 7, in);
             if (n < 0) return nullptr;
             t->tm_wday = n;
             break;
         case 'b': case 'B': case 'h':
-            n = matchName(fullMonths, shortMonths, 12, in);
+            n = matchCalendarName(fullMonths, shortMonths, 12, in);
             if (n < 0) return nullptr;
             t->tm_mon = n;
             break;
         case 'C':
-            if (!readNumber(in, n, 0, 99)) return nullptr;
+            if (!readNumberField(in, n, 0, 99)) return nullptr;
             // Only a year this call stored is combined, so no overflow here.
             t->tm_year = (yearIsSplit ? (t->tm_year + 1900) % 100 + n * 100 : n * 100) - 1900;
             yearIsSplit = true;
             break;
         case 'y':
-            if (!readNumber(in, n, 0, 99)) return nullptr;
+            if (!readNumberField(in, n, 0, 99)) return nullptr;
             if (yearIsSplit) {
                 t->tm_year = (t->tm_year + 1900) / 100 * 100 + n - 1900;
             } else {
@@ -123,28 +125,28 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             yearIsSplit = true;
             break;
         case 'Y':
-            if (!readNumber(in, n, 0, 9999)) return nullptr;
+            if (!readNumberField(in, n, 0, 9999)) return nullptr;
             t->tm_year = n - 1900;
             break;
         case 'd': case 'e':
-            if (!readNumber(in, t->tm_mday, 1, 31)) return nullptr;
+            if (!readNumberField(in, t->tm_mday, 1, 31)) return nullptr;
             break;
         case 'H': case 'k':
-            if (!readNumber(in, t->tm_hour, 0, 23)) return nullptr;
+            if (!readNumberField(in, t->tm_hour, 0, 23)) return nullptr;
             break;
         case 'I': case 'l':
-            if (!readNumber(in, t->tm_hour, 1, 12)) return nullptr;
+            if (!readNumberField(in, t->tm_hour, 1, 12)) return nullptr;
             if (t->tm_hour == 12) t->tm_hour = 0;
             break;
         case 'j':
-            if (!readNumber(in, n, 1, 366)) return nullptr;
+            if (!readNumberField(in, n, 1, 366)) return nullptr;
             t->tm_yday = n - 1;
             break;
         case 'M':
-            if (!readNumber(in, t->tm_min, 0, 59)) return nullptr;
+            if (!readNumberField(in, t->tm_min, 0, 59)) return nullptr;
             break;
         case 'm':
-            if (!readNumber(in, n, 1, 12)) return nullptr;
+            if (!readNumberField(in, n, 1, 12)) return nullptr;
             t->tm_mon = n - 1;
             break;
         case 'n': case 't':
@@ -160,13 +162,13 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             break;
         }
         case 'S':
-            if (!readNumber(in, t->tm_sec, 0, 61)) return nullptr;
+            if (!readNumberField(in, t->tm_sec, 0, 61)) return nullptr;
             break;
         case 'U': case 'W':
-            if (!readNumber(in, n, 0, 53)) return nullptr;
+            if (!readNumberField(in, n, 0, 53)) return nullptr;
             break;
         case 'w':
-            if (!readNumber(in, t->tm_wday, 0, 6)) return nullptr;
+            if (!readNumberField(in, t->tm_wday, 0, 6)) return nullptr;
             break;
         case 'c': sub = "%x %X"; break;
         case 'D': case 'x': sub = "%m/%d/%y"; break;
