@@ -24,16 +24,14 @@ inline bool digits4(const char* s, int& value) {
     return true;
 }
 
-inline std::uint32_t pack3(const char* s) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 8U |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 16U;
-}
-
 constexpr std::uint32_t pack3(char a, char b, char c) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8U |
            static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16U;
+}
+
+inline std::uint32_t pack3(const char* s) {
+    return pack3(s[0], s[1], s[2]);
 }
 
 inline bool month(int number, tm* t) {

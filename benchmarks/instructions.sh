@@ -2,11 +2,27 @@
 # Instructions per parse for every case and parser, counted by callgrind:
 # each is run N and 2N times and the difference divided by N, so start-up and
 # set-up cancel out. Counts are repeatable on a busy machine; times are not.
-# usage: benchmarks/instructions.sh [N]   (builds the bench preset first)
+# usage: benchmarks/instructions.sh [N]        the table, every parser
+#        benchmarks/instructions.sh --check    ours only, against the ceilings
+#                                              below; fails when a case is over
+# (builds the bench preset first: g++ -O2, ours through the shared library)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-n=${1:-2000}
 cd "$root"
+
+# The most instructions per parse a change may cost: the counts measured
+# when the gate was set (226 / 312 / 259 / 133) plus 5%. Lower them when the
+# parser gets faster; raising one is a decision, not a fix.
+declare -A ceiling=([iso]=237 [rfc]=327 [us12h]=271 [fail]=139)
+
+check=false
+n=2000
+if [[ ${1:-} == --check ]]; then
+  check=true
+elif [[ -n ${1:-} ]]; then
+  n=$1
+fi
+
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target instructions_driver >/dev/null
 driver=$root/build/bench/benchmarks/instructions_driver
@@ -16,16 +32,35 @@ count() { # parser case iterations
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
+per_parse() { # parser case
+  "$driver" "$1" "$2" 1 || { echo "instructions.sh: $1 gives a wrong result on $2" >&2; exit 1; }
+  local a b
+  a=$(count "$1" "$2" "$n")
+  b=$(count "$1" "$2" $((2 * n)))
+  echo $(((b - a) / n))
+}
+
+if $check; then
+  over=0
+  for c in iso rfc us12h fail; do
+    used=$(per_parse korvane "$c")
+    if ((used > ceiling[$c])); then
+      echo "$c: $used instructions per parse, over the ceiling of ${ceiling[$c]}" >&2
+      over=1
+    else
+      echo "$c: $used instructions per parse (ceiling ${ceiling[$c]})"
+    fi
+  done
+  exit $over
+fi
+
 parsers=(floor korvane glibc get_time absl date)
 printf '| case |'; printf ' %s |' "${parsers[@]}"; printf '\n|---|'
 printf -- '---:|%.0s' "${parsers[@]}"; printf '\n'
 for c in iso rfc us12h fail; do
   printf '| %s |' "$c"
   for p in "${parsers[@]}"; do
-    "$driver" "$p" "$c" 1 || { echo "instructions.sh: $p gives a wrong result on $c" >&2; exit 1; }
-    a=$(count "$p" "$c" "$n")
-    b=$(count "$p" "$c" $((2 * n)))
-    printf ' %s |' $(((b - a) / n))
+    printf ' %s |' "$(per_parse "$p" "$c")"
   done
   printf '\n'
 done

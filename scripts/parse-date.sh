@@ -3,15 +3,7 @@
 # given arguments: scripts/parse-date.sh FORMAT [INPUT...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-need=()
-for p in cmake ninja-build g++; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [[ ${#need[@]} -gt 0 ]]; then
-  sudo=(); [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+"$root/scripts/install-missing.sh" cmake ninja-build g++
 cmake -S "$root" -B "$root/build/tool" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKORVANE_DATE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build/tool" --target parse-date >/dev/null

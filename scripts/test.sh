@@ -28,3 +28,5 @@ step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip
 scripts/package.sh
 step "benchmarks: built, each run once (not timed)"
 cmake --workflow --preset bench
+step "instruction counts per parse against their ceilings (callgrind, g++ -O2)"
+benchmarks/instructions.sh --check
