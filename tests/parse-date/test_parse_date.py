@@ -1,13 +1,16 @@
 """Drives the built parse-date tool as a process: modes, outputs, errors, exit codes."""
 import json
 import os
-import resource
+import re
+import signal
 import subprocess
 import sys
 import tempfile
 import unittest
 
 TOOL = os.environ.get("PARSE_DATE", "parse-date")
+# A sanitizer's runtime reserves more address space than any ulimit -v here.
+SANITIZED = bool(os.environ.get("PARSE_DATE_SANITIZED"))
 ISO = "%Y-%m-%d %H:%M:%S"
 
 
@@ -15,95 +18,165 @@ def run(args, stdin=b"", **kwargs):
     return subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=60, **kwargs)
 
 
-class Modes(unittest.TestCase):
-    def test_arguments_are_parsed_in_order(self):
-        r = run([ISO, "2021-03-07 14:05:09", "1999-12-31 23:59:61"])
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stdout, b"2021-03-07T14:05:09\n1999-12-31T23:59:61\n")
-        self.assertEqual(r.stderr, b"")
+# (why, arguments, stdin, stdout, stderr pattern (re, over the whole of it), status)
+INVOCATIONS = [
+    ("arguments are parsed in order", [ISO, "2021-03-07 14:05:09", "1999-12-31 23:59:61"], b"",
+     b"2021-03-07T14:05:09\n1999-12-31T23:59:61\n", rb"", 0),
+    ("lines keep their order; \\r\\n and a last line without \\n",
+     ["%Y-%m-%d"], b"2021-03-07\r\n2020-02-29\n0017-01-02",
+     b"2021-03-07T00:00:00\n2020-02-29T00:00:00\n0017-01-02T00:00:00\n", rb"", 0),
+    ("empty input prints nothing", ["%Y"], b"", b"", rb"", 0),
+    ("the record starts at 1900-01-01: a format without a day prints a real date",
+     ["%H:%M", "14:05"], b"", b"1900-01-01T14:05:00\n", rb"", 0),
+    ("each parse starts afresh: %y, %Y, %y of one call", ["%y %Y %y", "19 1850 05"], b"",
+     b"1805-01-01T00:00:00\n", rb"", 0),
+    ("year 0", ["%C", "00"], b"", b"0000-01-01T00:00:00\n", rb"", 0),
+    ("-- lets a format start with a dash", ["--", "-%Y", "-2021"], b"",
+     b"2021-01-01T00:00:00\n", rb"", 0),
+    # A failure names the element of FORMAT and the input from there.
+    ("a directive that fails", ["%Y-%m-%d"], b"2021-03-07\n2021-03-32\n2021-03-08\n",
+     b"2021-03-07T00:00:00\n2021-03-08T00:00:00\n",
+     rb'parse-date: line 2: "2021-03-32" does not match: %d at "32"\n', 1),
+    ("a literal that fails", ["%Y-%m-%d", "2021/03/07"], b"", b"",
+     rb'parse-date: input 1: "2021/03/07" does not match: expected "-" at "/03/07"\n', 1),
+    ("the input ends first", ["%Y-%m-%d", "2021-03"], b"", b"",
+     rb'parse-date: input 1: "2021-03" does not match: expected "-" at the end\n', 1),
+    ("a composite names itself", ["%D", "03/07/x"], b"", b"",
+     rb'parse-date: input 1: "03/07/x" does not match: %D at "03/07/x"\n', 1),
+    ("left over is an error", ["%Y-%m-%d"], b"2021-03-07x\n", b"",
+     rb'parse-date: line 1: "2021-03-07x" has "x" left over\n', 1),
+    ("unless ignored", ["--rest=ignore", "%Y-%m-%d"], b"2021-03-07x\n",
+     b"2021-03-07T00:00:00\n", rb"", 0),
+    ("a NUL byte in a line", ["%Y"], b"20\x0021\n", b"",
+     rb'parse-date: line 1: "20\\x0021" contains a NUL byte\n', 1),
+    ("quoted parts are cut", ["%Y", "x" * 5000], b"", b"",
+     rb'parse-date: input 1: "x{40}"\.\.\. does not match: %Y at "x{40}"\.\.\.\n', 1),
+    ("a huge format costs a short message", ["%Y" + "-" * 100000, "2021+"], b"", b"",
+     rb'parse-date: input 1: "2021\+" does not match: expected "-" at "\+"\n', 1),
+    # Messages are one line of printable ASCII.
+    ("control, C1, bidi and line-separator bytes are escaped", ["%Y"],
+     b"\xc2\x9b1\xe2\x80\xae\xe2\x80\xa8\x1b\n", b"",
+     rb'parse-date: line 1: "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b" does not match: '
+     rb'%Y at "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b"\n', 1),
+    # FORMAT is checked before any input is read.
+    ("no such directive", ["%F"], b"2021-03-07\n" * 1000, b"",
+     rb'parse-date: FORMAT has "%F", which is no directive \(see parse-date --help\)\n', 2),
+    ("a modifier the directive refuses", ["%Ed"], b"07\n", b"",
+     rb'parse-date: FORMAT has "%Ed": %d takes no E modifier \(see parse-date --help\)\n', 2),
+    ("a trailing %", ["%Y%"], b"2021\n", b"",
+     rb'parse-date: FORMAT ends in the middle of the directive "%" \(see parse-date --help\)\n', 2),
+    ("a trailing %E", ["%Y%E"], b"", b"",
+     rb'parse-date: FORMAT ends in the middle of the directive "%E" .*\n', 2),
+    # Usage errors: one line, option text escaped.
+    ("no FORMAT", [], b"", b"", rb"parse-date: no FORMAT given; usage: parse-date .*\n", 2),
+    ("an unknown option, newline escaped", ["--bo\ngus", "%Y"], b"", b"",
+     rb'parse-date: unknown option "--bo\\x0agus"; usage: parse-date .*\n', 2),
+    ("a bad --rest", ["--rest=maybe", "%Y"], b"", b"",
+     rb'parse-date: unknown option "--rest=maybe"; usage: .*\n', 2),
+    ("a bad --max-line", ["--max-line=lots", "%Y"], b"", b"",
+     rb'parse-date: --max-line takes a positive number of bytes, not "lots"; usage: .*\n', 2),
+    ("options only", ["--json"], b"", b"", rb"parse-date: no FORMAT given; usage: .*\n", 2),
+    # --epoch: seconds since 1970-01-01T00:00:00 UTC, proleptic Gregorian.
+    ("epoch", ["--epoch", ISO, "1969-12-31 23:59:59", "2021-03-07 14:05:09",
+               "0000-01-01 00:00:00", "9999-12-31 23:59:61"], b"",
+     b"-1\n1615125909\n-62167219200\n253402300801\n", rb"", 0),
+    ("epoch counts a day past the month's end on, as timegm",
+     ["--epoch", "%Y-%m-%d", "2021-02-30"], b"", b"1614643200\n", rb"", 0),
+    # --strict: dates that exist and agree with themselves.
+    ("strict: days of the month", ["--strict", "%Y-%m-%d", "2021-02-30", "2020-02-29",
+                                   "2021-02-29", "2000-02-29", "1900-02-29", "2021-04-31"], b"",
+     b"2020-02-29T00:00:00\n2000-02-29T00:00:00\n",
+     rb'parse-date: input 1: "2021-02-30" is no date: February 2021 has 28 days\n'
+     rb'parse-date: input 3: "2021-02-29" is no date: February 2021 has 28 days\n'
+     rb'parse-date: input 5: "1900-02-29" is no date: February 1900 has 28 days\n'
+     rb'parse-date: input 6: "2021-04-31" is no date: April 2021 has 30 days\n', 1),
+    ("strict: the weekday must be the date's", ["--strict", "%a %Y-%m-%d",
+                                                "Mon 2021-03-07", "Sun 2021-03-07"], b"",
+     b"2021-03-07T00:00:00\n",
+     rb'parse-date: input 1: "Mon 2021-03-07" contradicts itself: 2021-03-07 is a Sunday, '
+     rb'not a Monday\n', 1),
+    ("strict: %w and %j too", ["--strict", "%w %j %D", "0 066 03/07/21", "0 067 03/07/21",
+                               "1 066 03/07/21"], b"",
+     b"2021-03-07T00:00:00\n",
+     rb'parse-date: input 2: .* is day 66 of its year, not day 67\n'
+     rb'parse-date: input 3: .* is a Sunday, not a Monday\n', 1),
+    ("strict: no year, no weekday check; the day is checked in 1900",
+     ["--strict", "%a %m-%d", "Mon 03-07", "Mon 02-29"], b"", b"1900-03-07T00:00:00\n",
+     rb'parse-date: input 2: "Mon 02-29" is no date: February 1900 has 28 days\n', 1),
+    ("without --strict, February 30 parses", ["%Y-%m-%d", "2021-02-30"], b"",
+     b"2021-02-30T00:00:00\n", rb"", 0),
+    ("help", ["--help"], b"", None, rb"", 0),
+    ("version", ["--version"], b"", b"parse-date (korvane-module-date) 0.0.0\n", rb"", 0),
+]
 
-    def test_standard_input_lines_keep_order_and_last_line_without_newline(self):
-        r = run(["%Y-%m-%d"], b"2021-03-07\r\n2020-02-29\n0017-01-02")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(r.stdout, b"2021-03-07T00:00:00\n2020-02-29T00:00:00\n0017-01-02T00:00:00\n")
 
-    def test_empty_standard_input_prints_nothing(self):
-        r = run(["%Y"], b"")
-        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+class Invocations(unittest.TestCase):
+    def test_each_invocation(self):
+        for why, args, stdin, stdout, stderr, status in INVOCATIONS:
+            with self.subTest(why):
+                r = run(args, stdin)
+                self.assertEqual(r.returncode, status, r.stderr)
+                if stdout is not None:
+                    self.assertEqual(r.stdout, stdout)
+                self.assertRegex(r.stderr, re.compile(b"\\A" + stderr + b"\\Z", re.DOTALL))
+                # Every message is printable ASCII, a line each.
+                self.assertRegex(r.stderr, rb"\A[\x20-\x7e\n]*\Z")
 
-    def test_each_parse_starts_from_a_zeroed_record(self):
-        # %y then %Y from the same zeroed start, and a year before 1 AD.
-        r = run(["%y %Y %y", "19 1850 05"])
-        self.assertEqual(r.stdout, b"1805-01-00T00:00:00\n")
-        r = run(["%Y", "0"])
-        self.assertEqual(r.stdout, b"0000-01-00T00:00:00\n")
-        r = run(["%C", "00"])
-        self.assertEqual(r.stdout, b"0000-01-00T00:00:00\n")
+    def test_help_describes_the_options_and_the_start_record(self):
+        r = run(["--help"])
+        for text in (b"%Y", b"%p", b"--epoch", b"--strict", b"--max-line", b"rest_hex",
+                     b"1900-01-01T00:00:00"):
+            self.assertIn(text, r.stdout)
 
 
 class Json(unittest.TestCase):
     FIELDS = ["tm_sec", "tm_min", "tm_hour", "tm_mday", "tm_mon", "tm_year", "tm_wday", "tm_yday",
               "tm_isdst"]
 
+    def records(self, args, stdin=b""):
+        r = run(["--json", *args], stdin)
+        lines = r.stdout.decode("ascii").splitlines()  # strict: output is ASCII or UTF-8 text
+        return r, [json.loads(line) for line in lines]
+
     def test_fields_consumed_and_rest(self):
-        r = run(["--json", "--rest=ignore", "%a %d %b %Y", "Sun 07 Mar 2021 tail"])
+        r, (obj,) = self.records(["--rest=ignore", "%a %d %b %Y", "Sun 07 Mar 2021 tail"])
         self.assertEqual(r.returncode, 0, r.stderr)
-        obj = json.loads(r.stdout)
-        self.assertEqual(list(obj), self.FIELDS + ["consumed", "rest"])
+        self.assertEqual(list(obj), ["input"] + self.FIELDS + ["consumed", "rest"])
         self.assertEqual([obj[k] for k in self.FIELDS], [0, 0, 0, 7, 2, 121, 0, 0, 0])
-        self.assertEqual((obj["consumed"], obj["rest"]), (15, " tail"))
+        self.assertEqual((obj["input"], obj["consumed"], obj["rest"]), (1, 15, " tail"))
 
-    def test_any_byte_in_rest_gives_valid_json(self):
+    def test_every_line_yields_one_record_in_order(self):
+        r, records = self.records(["%Y-%m-%d"], b"2021-03-07\n2021-03-32\n\n2021-03-08\n")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual([rec["line"] for rec in records], [1, 2, 3, 4])
+        self.assertEqual(records[1], {"line": 2, "error": 'does not match: %d at "32"'})
+        self.assertEqual(records[2], {"line": 3, "error": "does not match: %Y at the end"})
+        self.assertEqual(records[3]["tm_mday"], 8)
+
+    def test_rest_is_lossless(self):
         weird = bytes(range(1, 256)).replace(b"\n", b"")
-        r = run(["--json", "--rest=ignore", "%Y"], b"2021" + weird + b"\n2021\xc3\xa9\xed\xa0\x80\n")
+        text = "\u00e9\u2028\u202e \"\\\t".encode()
+        r = run(["--json", "--rest=ignore", "%Y"], b"2021" + weird + b"\n2021" + text + b"\n")
         self.assertEqual(r.returncode, 0, r.stderr)
-        lines = r.stdout.decode("utf-8").splitlines()  # strict: output is valid UTF-8
-        first, second = (json.loads(line) for line in lines)
-        self.assertEqual(first["rest"], weird.decode("latin-1"))
-        self.assertEqual(second["rest"], "\u00e9\u00ed\u00a0\u0080")  # é kept, surrogate bytes escaped
+        first, second = (json.loads(line) for line in r.stdout.splitlines())
+        self.assertNotIn("rest", first)  # not UTF-8: hexadecimal, byte for byte
+        self.assertEqual(bytes.fromhex(first["rest_hex"]), weird)
+        self.assertNotIn("rest_hex", second)
+        self.assertEqual(second["rest"].encode(), text)
+        # 0xA9 alone and a valid "\u00a9" no longer read the same.
+        r = run(["--json", "--rest=ignore", "%Y"], b"2021\xa9\n2021\xc2\xa9\n")
+        a, b = (json.loads(line) for line in r.stdout.splitlines())
+        self.assertEqual((a["rest_hex"], b["rest"]), ("a9", "\u00a9"))
+
+    def test_epoch_and_too_long_lines(self):
+        r, records = self.records(["--epoch", "--max-line=20", ISO],
+                                  b"1969-12-31 23:59:59\n" + b"9" * 30 + b"\n")
+        self.assertEqual(records[0]["epoch"], -1)
+        self.assertEqual(records[1], {"line": 2,
+                                      "error": "longer than 20 bytes (--max-line), skipped"})
 
 
-class Errors(unittest.TestCase):
-    def test_mismatch_reports_and_goes_on(self):
-        r = run(["%Y-%m-%d"], b"2021-03-07\n2021-13-07\n2021-03-08\n")
-        self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stdout, b"2021-03-07T00:00:00\n2021-03-08T00:00:00\n")
-        self.assertEqual(r.stderr, b'parse-date: line 2: "2021-13-07" does not match "%Y-%m-%d"\n')
-
-    def test_leftover_is_an_error_unless_ignored(self):
-        r = run(["%Y-%m-%d"], b"1\n2\n2021-03-07x\n")
-        self.assertEqual(r.returncode, 1)
-        self.assertIn(b'parse-date: line 3: "2021-03-07x" has "x" left over after "%Y-%m-%d"\n',
-                      r.stderr)
-        r = run(["--rest=ignore", "%Y-%m-%d"], b"2021-03-07x\n")
-        self.assertEqual((r.returncode, r.stdout), (0, b"2021-03-07T00:00:00\n"))
-
-    def test_messages_stay_on_one_line(self):
-        r = run(["%Y", "20\n21\t\xff"])
-        self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.count(b"\n"), 1)
-        self.assertIn(b'"20\\n21\\t', r.stderr)
-
-    def test_usage_errors(self):
-        for args in ([], ["--bogus", "%Y"], ["--rest=maybe", "%Y"], ["--json"]):
-            r = run(args)
-            self.assertEqual(r.returncode, 2, args)
-            self.assertEqual(r.stdout, b"")
-            self.assertEqual(r.stderr.count(b"\n"), 1, args)
-            self.assertIn(b"usage: parse-date", r.stderr)
-
-    def test_help_and_version(self):
-        r = run(["--help"])
-        self.assertEqual(r.returncode, 0)
-        self.assertIn(b"%Y", r.stdout)
-        self.assertIn(b"%p", r.stdout)
-        r = run(["--version"])
-        self.assertEqual((r.returncode, r.stdout), (0, b"parse-date (korvane-module-date) 0.0.0\n"))
-
-    def test_double_dash_allows_a_format_starting_with_a_dash(self):
-        r = run(["--", "-%Y", "-2021"])
-        self.assertEqual((r.returncode, r.stdout), (0, b"2021-01-00T00:00:00\n"))
-
+class Streams(unittest.TestCase):
     def test_full_disk_is_reported(self):
         if not os.path.exists("/dev/full"):
             self.skipTest("no /dev/full")
@@ -111,20 +184,51 @@ class Errors(unittest.TestCase):
             r = subprocess.run([TOOL, "%Y"], input=b"2021\n" * 10, stdout=full,
                                stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(r.returncode, 3)
+        self.assertEqual(r.stderr.count(b"\n"), 1)
         self.assertIn(b"parse-date: cannot write output:", r.stderr)
 
-    def test_closed_pipe_is_reported(self):
+    def test_closed_pipe_ends_quietly(self):
         with tempfile.TemporaryFile() as data:
             data.write(b"2021-03-07 14:05:09\n" * 200000)
             data.seek(0)
-            p = subprocess.Popen([TOOL, ISO], stdin=data, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE)
-            p.stdout.read(100)
-            p.stdout.close()
-            stderr = p.stderr.read()
-            self.assertEqual(p.wait(timeout=60), 3)
-        self.assertIn(b"parse-date: cannot write output:", stderr)
-        self.assertEqual(stderr.count(b"\n"), 1)
+            with subprocess.Popen([TOOL, ISO], stdin=data, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE) as p:
+                p.stdout.read(100)
+                p.stdout.close()
+                stderr = p.stderr.read()
+                # As GNU tools end: by the signal, nothing said.
+                self.assertEqual(p.wait(timeout=60), -signal.SIGPIPE)
+        self.assertEqual(stderr, b"")
+
+    def test_a_long_line_is_skipped_and_the_rest_still_run(self):
+        r = run(["--max-line=10", "%Y"], b"2021\n" + b"1" * 100000 + b"\n2022\r\n12345678901\n")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n")
+        self.assertEqual(r.stderr,
+                         b"parse-date: line 2: longer than 10 bytes (--max-line), skipped\n"
+                         b"parse-date: line 4: longer than 10 bytes (--max-line), skipped\n")
+
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    def test_endless_input_without_newlines_under_a_memory_limit(self):
+        # /dev/zero never ends a line: the line is reported at once and dropped
+        # as it comes, in bounded memory; the run is stopped from outside.
+        limit = "ulimit -v 262144; exec \"$0\" \"$@\""
+        with open("/dev/zero", "rb") as zeros, \
+                subprocess.Popen(["sh", "-c", limit, TOOL, "%Y"], stdin=zeros,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE) as p:
+            first = p.stderr.readline()
+            self.assertIsNone(p.poll(), "the run ended instead of skipping the endless line")
+            p.kill()
+        self.assertEqual(first, b"parse-date: line 1: longer than 1048576 bytes (--max-line), "
+                                b"skipped\n")
+
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    def test_out_of_memory_is_one_line_and_status_3(self):
+        limit = "ulimit -v 262144; exec \"$0\" \"$@\""
+        with open("/dev/zero", "rb") as zeros:
+            r = subprocess.run(["sh", "-c", limit, TOOL, "--max-line=4G", "%Y"],
+                               stdin=zeros, capture_output=True, timeout=120)
+        self.assertEqual((r.returncode, r.stderr), (3, b"parse-date: out of memory\n"))
 
 
 def peak_memory_kib(args, stdin_file, stdout_file):
@@ -136,7 +240,7 @@ def peak_memory_kib(args, stdin_file, stdout_file):
     return p.returncode, usage.ru_maxrss
 
 
-class Streaming(unittest.TestCase):
+class Memory(unittest.TestCase):
     def test_memory_does_not_grow_with_the_input(self):
         chunk = b"".join(b"2021-03-07 14:05:%02d\n" % (i % 60) for i in range(10000))
         with tempfile.TemporaryFile() as small, tempfile.TemporaryFile() as large, \
@@ -154,6 +258,18 @@ class Streaming(unittest.TestCase):
         # The peak includes whatever the forking interpreter had; what matters is
         # that 200 times the input needs no more than a few pages more.
         self.assertLess(large_kib - small_kib, 2048, (small_kib, large_kib))
+
+    def test_a_line_near_the_limit_costs_a_few_times_its_length(self):
+        with tempfile.TemporaryFile() as big, tempfile.TemporaryFile() as tiny:
+            big.write(b"2021" + b"x" * 900000 + b"\n")
+            big.seek(0)
+            tiny.write(b"2021x\n")
+            tiny.seek(0)
+            _, tiny_kib = peak_memory_kib(["--json", "--rest=ignore", "%Y"], tiny,
+                                          subprocess.DEVNULL)
+            _, big_kib = peak_memory_kib(["--json", "--rest=ignore", "%Y"], big,
+                                         subprocess.DEVNULL)
+        self.assertLess(big_kib - tiny_kib, 4 * 900000 // 1024, (tiny_kib, big_kib))
 
 
 if __name__ == "__main__":

@@ -10,10 +10,10 @@ void appendHexByte(std::string& out, unsigned char b) {
     out += hexDigits[b & 0xFU];
 }
 
-// Length of the well-formed UTF-8 sequence at `s` (no overlongs, no
-// surrogates, nothing above U+10FFFF), or 0 if there is none.
+// Length of the well-formed UTF-8 sequence at `s`, or 0 if there is none.
 std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
     const unsigned char b = s[0];
+    if (b < 0x80) return 1;
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -41,52 +41,63 @@ std::size_t utf8SequenceLength(const unsigned char* s, std::size_t available) {
     return length;
 }
 
-// Quotes `bytes`: valid UTF-8 and printable ASCII pass through, quote and
-// backslash get a backslash, \n \t \r their usual escapes, and every other
-// byte `hexPrefix` and two hex digits.
-void appendEscaped(std::string& out, const char* bytes, std::size_t length, const char* hexPrefix) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+} // namespace
+
+void appendQuoted(std::string& out, const char* bytes, std::size_t length, std::size_t limit) {
+    const std::size_t shown = length < limit ? length : limit;
     out += '"';
-    std::size_t i = 0;
-    while (i < length) {
-        const unsigned char b = s[i];
-        if (b >= 0x80) {
-            const std::size_t n = utf8SequenceLength(s + i, length - i);
-            if (n != 0) {
-                out.append(bytes + i, n);
-                i += n;
-                continue;
-            }
-            out += hexPrefix;
-            appendHexByte(out, b);
-        } else if (b == '"' || b == '\\') {
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '"' || b == '\\') {
             out += '\\';
             out += static_cast<char>(b);
-        } else if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\t') {
-            out += "\\t";
-        } else if (b == '\r') {
-            out += "\\r";
+        } else if (b >= 0x20 && b < 0x7F) {
+            out += static_cast<char>(b);
+        } else {
+            out += "\\x";
+            appendHexByte(out, b);
+        }
+    }
+    out += '"';
+    if (shown < length) {
+        out += "...";
+    }
+}
+
+bool isValidUtf8(const char* bytes, std::size_t length) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < length) {
+        const std::size_t n = utf8SequenceLength(s + i, length - i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
+    out += '"';
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
         } else if (b < 0x20 || b == 0x7F) {
-            out += hexPrefix;
+            out += "\\u00";
             appendHexByte(out, b);
         } else {
             out += static_cast<char>(b);
         }
-        ++i;
     }
     out += '"';
 }
 
-} // namespace
-
-void appendJsonString(std::string& out, const char* bytes, std::size_t length) {
-    appendEscaped(out, bytes, length, "\\u00");
-}
-
-void appendQuoted(std::string& out, const char* bytes, std::size_t length) {
-    appendEscaped(out, bytes, length, "\\x");
+void appendJsonHex(std::string& out, const char* bytes, std::size_t length) {
+    out += '"';
+    for (std::size_t i = 0; i < length; ++i) {
+        appendHexByte(out, static_cast<unsigned char>(bytes[i]));
+    }
+    out += '"';
 }
 
 } // namespace parse_date

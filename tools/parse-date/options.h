@@ -2,6 +2,7 @@
 #ifndef PARSE_DATE_OPTIONS_H
 #define PARSE_DATE_OPTIONS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace parse_date {
 struct Options {
     bool json = false;
     bool leftoverIsError = true;
+    bool epoch = false;
+    bool strict = false;
+    std::size_t maxLineLength = std::size_t{1} << 20;
     std::string format;
     std::vector<std::string> inputs; // empty: read standard input
 };
@@ -19,7 +23,7 @@ enum class Command { parse, help, version, usageError };
 struct CommandLine {
     Command command = Command::parse;
     Options options;
-    std::string error; // what was wrong, for usageError
+    std::string error; // what was wrong, for usageError: one line, bytes escaped
 };
 
 // Options come first; "--" ends them, so a format may start with '-'.

@@ -27,6 +27,13 @@ void appendNumber(std::string& out, long long value, int width) {
     }
 }
 
+void appendLabel(std::string& out, InputLabel label) {
+    out += "{\"";
+    out += label.kind;
+    out += "\":";
+    appendNumber(out, static_cast<long long>(label.number), 1);
+}
+
 } // namespace
 
 void appendIsoLine(std::string& out, const tm& t) {
@@ -44,24 +51,48 @@ void appendIsoLine(std::string& out, const tm& t) {
     out += '\n';
 }
 
-void appendJsonLine(std::string& out, const tm& t, std::size_t consumed, const char* rest,
-                    std::size_t restLength) {
+void appendEpochLine(std::string& out, long long seconds) {
+    appendNumber(out, seconds, 1);
+    out += '\n';
+}
+
+void appendJsonRecord(std::string& out, InputLabel label, const tm& t, std::size_t consumed,
+                      const char* rest, std::size_t restLength, const long long* epoch) {
     const struct {
         const char* key;
         int value;
     } fields[] = {
-        {"{\"tm_sec\":", t.tm_sec},   {",\"tm_min\":", t.tm_min},   {",\"tm_hour\":", t.tm_hour},
+        {",\"tm_sec\":", t.tm_sec},   {",\"tm_min\":", t.tm_min},   {",\"tm_hour\":", t.tm_hour},
         {",\"tm_mday\":", t.tm_mday}, {",\"tm_mon\":", t.tm_mon},   {",\"tm_year\":", t.tm_year},
         {",\"tm_wday\":", t.tm_wday}, {",\"tm_yday\":", t.tm_yday}, {",\"tm_isdst\":", t.tm_isdst},
     };
+    appendLabel(out, label);
     for (const auto& f : fields) {
         out += f.key;
         appendNumber(out, f.value, 1);
     }
     out += ",\"consumed\":";
     appendNumber(out, static_cast<long long>(consumed), 1);
-    out += ",\"rest\":";
-    appendJsonString(out, rest, restLength);
+    // Lossless: text a reader takes as it is, or, when the bytes are not
+    // UTF-8 (which a JSON string cannot carry), their hexadecimal.
+    if (isValidUtf8(rest, restLength)) {
+        out += ",\"rest\":";
+        appendJsonString(out, rest, restLength);
+    } else {
+        out += ",\"rest_hex\":";
+        appendJsonHex(out, rest, restLength);
+    }
+    if (epoch != nullptr) {
+        out += ",\"epoch\":";
+        appendNumber(out, *epoch, 1);
+    }
+    out += "}\n";
+}
+
+void appendJsonError(std::string& out, InputLabel label, const std::string& error) {
+    appendLabel(out, label);
+    out += ",\"error\":";
+    appendJsonString(out, error.data(), error.size());
     out += "}\n";
 }
 

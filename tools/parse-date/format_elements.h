@@ -1,0 +1,41 @@
+// FORMAT as a list of elements, checked before any input is read: each
+// directive must be one the language has, with a modifier it accepts. Also
+// says which date fields FORMAT gives, for --strict.
+#ifndef PARSE_DATE_FORMAT_ELEMENTS_H
+#define PARSE_DATE_FORMAT_ELEMENTS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace parse_date {
+
+struct FormatElement {
+    enum class Kind { whiteSpace, literal, directive };
+    Kind kind;
+    std::size_t begin; // offset in FORMAT
+    std::size_t end;   // one past the element: "%Ey" is three bytes
+};
+
+// What the elements of a format set: a weekday (%a %A %w), a day of the year
+// (%j), and the three parts of a date.
+struct FormatFields {
+    bool weekday = false;
+    bool dayOfYear = false;
+    bool year = false;
+    bool month = false;
+    bool dayOfMonth = false;
+};
+
+struct ParsedFormat {
+    std::vector<FormatElement> elements;
+    FormatFields fields;
+    std::string error; // empty when FORMAT can run; else why not, one line
+};
+
+// White space is what isspace says in the "C" locale, as the tool runs.
+ParsedFormat parseFormat(const std::string& format);
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_FORMAT_ELEMENTS_H

@@ -1,0 +1,20 @@
+// --strict: the record must be a date that exists, and agree with itself.
+#ifndef PARSE_DATE_STRICT_CHECK_H
+#define PARSE_DATE_STRICT_CHECK_H
+
+#include <ctime>
+#include <string>
+
+#include "format_elements.h"
+
+namespace parse_date {
+
+// Empty when the record passes; otherwise why not, for the message. The day
+// must be in its month of the record's year (1900 when FORMAT gives none).
+// When FORMAT gives a year, month and day, a weekday or day of the year it
+// also gives must be the date's.
+std::string strictProblem(const tm& t, const FormatFields& fields);
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_STRICT_CHECK_H
