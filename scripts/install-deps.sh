@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and unit tests
   cmake ninja-build g++ libgtest-dev pkg-config python3 binutils
+  # GNU time: the tool's memory tests read its peak from it
+  time
   # the locale sources and charmaps the white-space tests make a locale from
   locales
   # sanitizers and fuzzing

@@ -232,12 +232,13 @@ class Streams(unittest.TestCase):
 
 
 def peak_memory_kib(args, stdin_file, stdout_file):
-    """Runs the tool and returns (status, its peak resident set in KiB)."""
-    p = subprocess.Popen([TOOL, *args], stdin=stdin_file, stdout=stdout_file,
-                         stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return p.returncode, usage.ru_maxrss
+    """Runs the tool under GNU time, which forks it from a small process, and
+    returns (status, the tool's peak resident set in KiB)."""
+    with tempfile.NamedTemporaryFile() as report:
+        r = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, TOOL, *args],
+                           stdin=stdin_file, stdout=stdout_file, stderr=subprocess.DEVNULL,
+                           timeout=120)
+        return r.returncode, int(report.read().split()[-1])
 
 
 class Memory(unittest.TestCase):
@@ -255,21 +256,24 @@ class Memory(unittest.TestCase):
             self.assertEqual((status_small, status_large), (0, 0))
             out.seek(0)
             self.assertEqual(sum(1 for _ in out), 2_000_000)
-        # The peak includes whatever the forking interpreter had; what matters is
-        # that 200 times the input needs no more than a few pages more.
-        self.assertLess(large_kib - small_kib, 2048, (small_kib, large_kib))
+        # 200 times the input needs no more than a few pages more.
+        self.assertLess(large_kib - small_kib, 512, (small_kib, large_kib))
 
-    def test_a_line_near_the_limit_costs_a_few_times_its_length(self):
-        with tempfile.TemporaryFile() as big, tempfile.TemporaryFile() as tiny:
-            big.write(b"2021" + b"x" * 900000 + b"\n")
-            big.seek(0)
-            tiny.write(b"2021x\n")
-            tiny.seek(0)
-            _, tiny_kib = peak_memory_kib(["--json", "--rest=ignore", "%Y"], tiny,
-                                          subprocess.DEVNULL)
-            _, big_kib = peak_memory_kib(["--json", "--rest=ignore", "%Y"], big,
-                                         subprocess.DEVNULL)
-        self.assertLess(big_kib - tiny_kib, 4 * 900000 // 1024, (tiny_kib, big_kib))
+    @unittest.skipIf(SANITIZED, "a sanitizer's quarantine holds freed memory back")
+    def test_a_long_line_costs_a_small_multiple_of_its_length(self):
+        # What the line costs: the difference from a run on a tiny line.
+        length = 10_000_000
+        args = ["--max-line=16M", "--rest=ignore", "%Y"]
+        for mode in ([], ["--json"]):
+            with self.subTest(mode=mode), tempfile.TemporaryFile() as big, \
+                    tempfile.TemporaryFile() as tiny:
+                big.write(b"2021" + b"x" * length + b"\n")
+                big.seek(0)
+                tiny.write(b"2021x\n")
+                tiny.seek(0)
+                _, tiny_kib = peak_memory_kib(mode + args, tiny, subprocess.DEVNULL)
+                _, big_kib = peak_memory_kib(mode + args, big, subprocess.DEVNULL)
+                self.assertLess((big_kib - tiny_kib) * 1024, 3 * length, (tiny_kib, big_kib))
 
 
 if __name__ == "__main__":

@@ -70,6 +70,9 @@ class Runner {
         }
         const long long epoch = options_.epoch ? epochSeconds(t) : 0;
         if (options_.json) {
+            // Room for the record at once: growing by doubling would hold up
+            // to three times a long rest while the buffer moves.
+            out_.buffer().reserve(out_.buffer().size() + 2 * restLength + 512);
             appendJsonRecord(out_.buffer(), label, t, consumed, end, restLength,
                              options_.epoch ? &epoch : nullptr);
         } else if (options_.epoch) {
