@@ -25,6 +25,12 @@ for file in $dll date-parser/korvane-module-date.lib; do
 done
 echo "MSVC-ABI x64 DLL and import library: two builds byte-identical"
 
+# MSVC itself has no label tables: the portable switch dispatch it gets, built
+# by the same toolchain, runs the driver too.
+cmake --preset windows-msvc-x64 -B build/windows-msvc-x64-switch \
+  -DCMAKE_CXX_FLAGS=-DKORVANE_DATE_LABEL_TABLE=0 >/dev/null
+cmake --build build/windows-msvc-x64-switch
+
 # A private, headless wine prefix. Started once and kept warm, so that no
 # lingering wine process holds ctest's output pipe between tests.
 export WINEPREFIX=$root/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
@@ -40,9 +46,9 @@ ctest --preset windows-x64
 
 # The driver says PASS or FAIL on its last line; a program wine could not
 # start says neither, whatever its exit status.
-run_driver() {
-  local machine=$1 output status=0
-  output=$(cd fuzz/corpus && ls | wine "$root/build/windows-msvc-$machine/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
+run_driver() { # machine [build directory]
+  local machine=$1 build=${2:-build/windows-msvc-$1} output status=0
+  output=$(cd fuzz/corpus && ls | wine "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
   printf '%s\n' "$output"
   if grep -q "^PASS $machine:" <<<"$output"; then
     return 0
@@ -53,6 +59,8 @@ run_driver() {
   return 2
 }
 run_driver x64 || { echo "MSVC-ABI x64 driver did not run (status $?)" >&2; exit 1; }
+run_driver x64 build/windows-msvc-x64-switch ||
+  { echo "MSVC-ABI x64 driver, switch dispatch, did not run (status $?)" >&2; exit 1; }
 status=0
 run_driver x86 || status=$?
 if [[ $status -eq 2 ]]; then

@@ -21,6 +21,11 @@ cmake --build "$work/find-package" >/dev/null
 "$work/find-package/consumer"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+if [[ -e $libdir/libkorvane-module-date.a ]] &&
+  ! pkg-config --cflags korvane-module-date | grep -q -- '-DKORVANE_DATE_STATIC'; then
+  echo "the static build's .pc file does not define KORVANE_DATE_STATIC" >&2
+  exit 1
+fi
 # shellcheck disable=SC2046
 "$compiler" -std=c++11 -Wall -Wextra -Werror "$source_dir/main.cpp" \
   $(pkg-config --cflags --libs korvane-module-date) -Wl,-rpath,"$libdir" -o "$work/pkg-config-consumer"
