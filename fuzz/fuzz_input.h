@@ -1,5 +1,5 @@
-// Shared by the fuzz targets and the MSVC-ABI driver (C headers only): turns the fuzzer's bytes into a format and an
-// input, and says which record fields a format may write.
+// Shared by the fuzz targets and the MSVC-ABI driver (C headers only): turns the fuzzer's bytes
+// into a format and an input, and says which record fields a format may write.
 #ifndef KORVANE_DATE_FUZZ_INPUT_H
 #define KORVANE_DATE_FUZZ_INPUT_H
 
@@ -29,9 +29,9 @@ inline Split split(const uint8_t* data, size_t size) {
     const char* input = bytes + formatLength + (nul != nullptr ? 1 : 0);
     const size_t left = size - static_cast<size_t>(input - bytes);
     const void* inputNul = memchr(input, '\0', left);
-    const size_t inputLength =
-        inputNul != nullptr ? static_cast<size_t>(static_cast<const char*>(inputNul) - input)
-                            : left;
+    const size_t inputLength = inputNul != nullptr
+                                   ? static_cast<size_t>(static_cast<const char*>(inputNul) - input)
+                                   : left;
     return {bytes, formatLength, input, inputLength};
 }
 

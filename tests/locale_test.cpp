@@ -75,9 +75,7 @@ class PercentIsSpaceLocale : public ::testing::Test {
         ASSERT_TRUE(isspace('%') && isspace(0xA0));
     }
 
-    void TearDown() override {
-        std::setlocale(LC_CTYPE, "C");
-    }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 
     static std::string directory_;
     static bool made_;

@@ -14,7 +14,8 @@ using DateParser::detail::readNumberField;
 // directive range; rows name the range at run time.
 bool readWithLibrary(const char*& cursor, int& destination, int lowest, int highest) {
 #define KORVANE_DATE_RANGE(low, high)                                                              \
-    if (lowest == (low) && highest == (high)) return readNumberField<low, high>(cursor, destination);
+    if (lowest == (low) && highest == (high))                                                      \
+        return readNumberField<low, high>(cursor, destination);
     KORVANE_DATE_RANGE(0, 6)
     KORVANE_DATE_RANGE(0, 23)
     KORVANE_DATE_RANGE(0, 53)

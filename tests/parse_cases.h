@@ -16,8 +16,8 @@ struct ParseCase {
     int line;
     const char* format;
     const char* input;
-    int offset;            // fails: the parse returns null
-    FieldValue fields[8];  // written, also on failure; all else keeps its marker
+    int offset;                 // fails: the parse returns null
+    FieldValue fields[8];       // written, also on failure; all else keeps its marker
     FieldValue presets[2] = {}; // set by the caller before the call
 };
 
@@ -243,7 +243,8 @@ struct CaseTable {
     size_t count;
 };
 
-#define KORVANE_DATE_CASE_TABLE(name, rows) {name, rows, sizeof rows / sizeof rows[0]}
+#define KORVANE_DATE_CASE_TABLE(name, rows)                                                        \
+    { name, rows, sizeof rows / sizeof rows[0] }
 const CaseTable caseTables[] = {
     KORVANE_DATE_CASE_TABLE("LiteralsAndWhiteSpace", literalAndSpaceCases),
     KORVANE_DATE_CASE_TABLE("Directives", directiveCases),
@@ -257,8 +258,9 @@ const CaseTable caseTables[] = {
 using ParseFunction = char* (*)(const char*, const char*, tm*);
 
 inline int describeRecord(char* out, size_t size, const tm& t) {
-    return snprintf(out, size, "{sec %d, min %d, hour %d, mday %d, mon %d, year %d, wday %d, "
-                               "yday %d, isdst %d}",
+    return snprintf(out, size,
+                    "{sec %d, min %d, hour %d, mday %d, mon %d, year %d, wday %d, "
+                    "yday %d, isdst %d}",
                     t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday,
                     t.tm_yday, t.tm_isdst);
 }

@@ -13,8 +13,12 @@
 
 namespace reference {
 
-inline bool isWhite(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isWhite(char c) {
+    return isspace(static_cast<unsigned char>(c)) != 0;
+}
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 inline bool readNumberField(const char*& cursor, int& destination, int lowest, int highest) {
     if (!isDigit(*cursor)) return false;
@@ -36,14 +40,14 @@ inline bool readNumberField(const char*& cursor, int& destination, int lowest, i
 inline const char* const fullDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                        "Thursday", "Friday", "Saturday"};
 inline const char* const shortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-inline const char* const fullMonths[] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+inline const char* const fullMonths[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 inline const char* const shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 inline int matchCalendarName(const char* const* full, const char* const* abbreviated, int count,
-                     const char*& cursor) {
+                             const char*& cursor) {
     for (int i = 0; i < count; ++i) {
         size_t n = strlen(full[i]);
         if (strncmp(cursor, full[i], n) == 0) {
@@ -65,7 +69,8 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
         if (*fmt == '\0') return in;
         char modifier = 0;
         if (isWhite(*fmt)) {
-            while (isWhite(*in)) ++in;
+            while (isWhite(*in))
+                ++in;
             ++fmt;
             continue;
         }
@@ -83,13 +88,48 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
         }
         const char* accepted = nullptr; // modifiers allowed besides none
         switch (c) {
-        case '%': case 'y': accepted = "EO"; break;
-        case 'C': case 'c': case 'X': case 'x': case 'Y': accepted = "E"; break;
-        case 'd': case 'e': case 'H': case 'I': case 'M': case 'm': case 'S': case 'U': case 'W':
-        case 'w': accepted = "O"; break;
-        case 'a': case 'A': case 'b': case 'B': case 'h': case 'D': case 'j': case 'k': case 'l':
-        case 'n': case 't': case 'p': case 'R': case 'r': case 'T': accepted = ""; break;
-        default: return nullptr;
+        case '%':
+        case 'y':
+            accepted = "EO";
+            break;
+        case 'C':
+        case 'c':
+        case 'X':
+        case 'x':
+        case 'Y':
+            accepted = "E";
+            break;
+        case 'd':
+        case 'e':
+        case 'H':
+        case 'I':
+        case 'M':
+        case 'm':
+        case 'S':
+        case 'U':
+        case 'W':
+        case 'w':
+            accepted = "O";
+            break;
+        case 'a':
+        case 'A':
+        case 'b':
+        case 'B':
+        case 'h':
+        case 'D':
+        case 'j':
+        case 'k':
+        case 'l':
+        case 'n':
+        case 't':
+        case 'p':
+        case 'R':
+        case 'r':
+        case 'T':
+            accepted = "";
+            break;
+        default:
+            return nullptr;
         }
         if (modifier != 0 && strchr(accepted, modifier) == nullptr) return nullptr;
         int n = 0;
@@ -99,12 +139,15 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             if (*in != '%') return nullptr;
             ++in;
             break;
-        case 'a': case 'A':
+        case 'a':
+        case 'A':
             n = matchCalendarName(fullDays, shortDays, 7, in);
             if (n < 0) return nullptr;
             t->tm_wday = n;
             break;
-        case 'b': case 'B': case 'h':
+        case 'b':
+        case 'B':
+        case 'h':
             n = matchCalendarName(fullMonths, shortMonths, 12, in);
             if (n < 0) return nullptr;
             t->tm_mon = n;
@@ -128,13 +171,16 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             if (!readNumberField(in, n, 0, 9999)) return nullptr;
             t->tm_year = n - 1900;
             break;
-        case 'd': case 'e':
+        case 'd':
+        case 'e':
             if (!readNumberField(in, t->tm_mday, 1, 31)) return nullptr;
             break;
-        case 'H': case 'k':
+        case 'H':
+        case 'k':
             if (!readNumberField(in, t->tm_hour, 0, 23)) return nullptr;
             break;
-        case 'I': case 'l':
+        case 'I':
+        case 'l':
             if (!readNumberField(in, t->tm_hour, 1, 12)) return nullptr;
             if (t->tm_hour == 12) t->tm_hour = 0;
             break;
@@ -149,13 +195,17 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
             if (!readNumberField(in, n, 1, 12)) return nullptr;
             t->tm_mon = n - 1;
             break;
-        case 'n': case 't':
-            while (isWhite(*in)) ++in;
+        case 'n':
+        case 't':
+            while (isWhite(*in))
+                ++in;
             break;
         case 'p': {
             int meridian = -1;
-            if (strcmp(in, "AM") == 0) meridian = 0;
-            else if (strcmp(in, "PM") == 0) meridian = 1;
+            if (strcmp(in, "AM") == 0)
+                meridian = 0;
+            else if (strcmp(in, "PM") == 0)
+                meridian = 1;
             if (meridian < 0 || t->tm_hour > 11) return nullptr;
             if (meridian == 1) t->tm_hour += 12;
             in += 2;
@@ -164,18 +214,32 @@ inline const char* parse(const char* in, const char* fmt, tm* t) {
         case 'S':
             if (!readNumberField(in, t->tm_sec, 0, 61)) return nullptr;
             break;
-        case 'U': case 'W':
+        case 'U':
+        case 'W':
             if (!readNumberField(in, n, 0, 53)) return nullptr;
             break;
         case 'w':
             if (!readNumberField(in, t->tm_wday, 0, 6)) return nullptr;
             break;
-        case 'c': sub = "%x %X"; break;
-        case 'D': case 'x': sub = "%m/%d/%y"; break;
-        case 'R': sub = "%H:%M"; break;
-        case 'r': sub = "%I:%M:%S %p"; break;
-        case 'T': case 'X': sub = "%H:%M:%S"; break;
-        default: return nullptr;
+        case 'c':
+            sub = "%x %X";
+            break;
+        case 'D':
+        case 'x':
+            sub = "%m/%d/%y";
+            break;
+        case 'R':
+            sub = "%H:%M";
+            break;
+        case 'r':
+            sub = "%I:%M:%S %p";
+            break;
+        case 'T':
+        case 'X':
+            sub = "%H:%M:%S";
+            break;
+        default:
+            return nullptr;
         }
         if (sub != nullptr) {
             in = parse(in, sub, t);

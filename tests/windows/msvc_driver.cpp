@@ -188,10 +188,8 @@ void replayInput(const char* name, const unsigned char* data, size_t size,
     fillWithMarkers(before);
     tm records[5] = {before, before, before, before, before};
     const char* ends[5] = {
-        linked.function(input, format, &records[0]),
-        linked.member(input, format, &records[1]),
-        loaded.function(input, format, &records[2]),
-        loaded.member(input, format, &records[3]),
+        linked.function(input, format, &records[0]),  linked.member(input, format, &records[1]),
+        loaded.function(input, format, &records[2]),  loaded.member(input, format, &records[3]),
         reference::parse(input, format, &records[4]),
     };
     for (int i = 1; i < 5; ++i) {
@@ -274,7 +272,7 @@ int run(int argc, char** argv) {
     }
 
     const EntryPoints linked = {DateParser::windowsStrptime, CDateParser::strpTime,
-                                &CDateParser::operator=};
+                                &CDateParser::operator= };
     int rows = runCaseTables("import library", linked.function, linked.member);
     checkNullArguments("import library", linked);
     checkAssignment("import library", linked.assign);
@@ -304,16 +302,15 @@ int run(int argc, char** argv) {
     }
     rows += runCaseTables("LoadLibraryA", loaded.function, loaded.member);
     // Each binding against the other: the same function behind both.
-    rows += runCaseTables("import library against LoadLibraryA", linked.function,
-                          loaded.member);
+    rows += runCaseTables("import library against LoadLibraryA", linked.function, loaded.member);
     checkNullArguments("LoadLibraryA", loaded);
     checkAssignment("LoadLibraryA", loaded.assign);
     checkWhiteSpace(loaded.function);
     const int replayed = corpus ? replayCorpus(linked, loaded) : 0;
     FreeLibrary(module);
 
-    printf("%s %s: %d case rows, %d corpus inputs, %d failures\n",
-           failures == 0 ? "PASS" : "FAIL", machine, rows, replayed, failures);
+    printf("%s %s: %d case rows, %d corpus inputs, %d failures\n", failures == 0 ? "PASS" : "FAIL",
+           machine, rows, replayed, failures);
     return failures == 0 ? 0 : 1;
 }
 

@@ -24,14 +24,14 @@ constexpr FormatFields dayOfMonth{false, false, false, false, true};
 constexpr FormatFields date{false, false, true, true, true};
 
 constexpr DirectiveInfo directives[] = {
-    {'%', "EO", none},     {'a', "", weekday},   {'A', "", weekday},    {'b', "", month},
-    {'B', "", month},      {'h', "", month},     {'C', "E", year},      {'c', "E", date},
-    {'D', "", date},       {'d', "O", dayOfMonth}, {'e', "O", dayOfMonth}, {'H', "O", none},
-    {'I', "O", none},      {'j', "", dayOfYear}, {'k', "", none},       {'l', "", none},
-    {'M', "O", none},      {'m', "O", month},    {'n', "", none},       {'p', "", none},
-    {'R', "", none},       {'r', "", none},      {'S', "O", none},      {'T', "", none},
-    {'t', "", none},       {'U', "O", none},     {'W', "O", none},      {'w', "O", weekday},
-    {'X', "E", none},      {'x', "E", date},     {'Y', "E", year},      {'y', "EO", year},
+    {'%', "EO", none}, {'a', "", weekday},     {'A', "", weekday},     {'b', "", month},
+    {'B', "", month},  {'h', "", month},       {'C', "E", year},       {'c', "E", date},
+    {'D', "", date},   {'d', "O", dayOfMonth}, {'e', "O", dayOfMonth}, {'H', "O", none},
+    {'I', "O", none},  {'j', "", dayOfYear},   {'k', "", none},        {'l', "", none},
+    {'M', "O", none},  {'m', "O", month},      {'n', "", none},        {'p', "", none},
+    {'R', "", none},   {'r', "", none},        {'S', "O", none},       {'T', "", none},
+    {'t', "", none},   {'U', "O", none},       {'W', "O", none},       {'w', "O", weekday},
+    {'X', "E", none},  {'x', "E", date},       {'Y', "E", year},       {'y', "EO", year},
 };
 
 const DirectiveInfo* findDirective(char conversion) {
@@ -96,8 +96,8 @@ ParsedFormat parseFormat(const std::string& format) {
         }
         if (modifier != 0 && !accepts(*d, modifier)) {
             result.error = "FORMAT has " + quoted(format, begin, i) + ": %" +
-                           std::string(1, d->conversion) + " takes no " +
-                           std::string(1, modifier) + " modifier";
+                           std::string(1, d->conversion) + " takes no " + std::string(1, modifier) +
+                           " modifier";
             return result;
         }
         add(result.fields, d->sets);

@@ -7,13 +7,13 @@
 namespace parse_date {
 
 #define PARSE_DATE_USAGE                                                                           \
-    "usage: parse-date [--json] [--epoch] [--strict] [--rest=error|ignore] [--max-line=BYTES] "     \
+    "usage: parse-date [--json] [--epoch] [--strict] [--rest=error|ignore] [--max-line=BYTES] "    \
     "FORMAT [INPUT...]"
 
 const char* const usageLine = PARSE_DATE_USAGE;
 
-const char* const helpText =
-    PARSE_DATE_USAGE "\n"
+const char* const helpText = PARSE_DATE_USAGE
+    "\n"
     "\n"
     "Parses each INPUT, or each line of standard input, with the strptime-style\n"
     "FORMAT and prints the record as YYYY-MM-DDTHH:MM:SS, one line per input.\n"
