@@ -3,7 +3,7 @@
 #   - the Debian packages libkorvane-module-date0 and libkorvane-module-date-dev,
 #     checked by lintian (no errors allowed), then unpacked with dpkg-deb -x and
 #     used by a find_package consumer and a pkg-config one;
-#   - the source tarball;
+#   - the source tarball, fetched and built by a FetchContent consumer;
 #   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
 #     its import library, header, CMake package and licence.
 set -euo pipefail
@@ -57,6 +57,9 @@ if grep -q -e '/build/' -e '/\.git/' <<<"$listing"; then
   echo "the source tarball holds build or git files" >&2
   exit 1
 fi
+# Fetched by a C++11 project with FetchContent, the tarball builds and works.
+tests/packaging/embedded.sh "file://$root/$out/korvane-module-date-$version.tar.gz" \
+  "$root/tests/consumers" c++ FetchContent unset
 
 # The Windows zip, from the four cross builds (built here if they are not).
 zip_root=$work/korvane-module-date-$version-windows

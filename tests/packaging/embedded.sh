@@ -3,6 +3,7 @@
 # shared or static), builds and runs the parent's program, and checks that
 # the parent's install holds only the parent's own files.
 # usage: embedded.sh SOURCE_DIR CONSUMERS_DIR COMPILER add_subdirectory|FetchContent ON|OFF|unset
+# SOURCE_DIR may be a URL (file://...tar.gz) for FetchContent.
 set -euo pipefail
 source_dir=$1
 consumers_dir=$2
@@ -12,7 +13,12 @@ shared=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-args=(-DKORVANE_SOURCE_DIR="$source_dir" -DEMBED_WITH="$embed_with" -DCMAKE_CXX_COMPILER="$compiler")
+args=(-DEMBED_WITH="$embed_with" -DCMAKE_CXX_COMPILER="$compiler")
+if [[ $source_dir == *://* ]]; then
+  args+=(-DKORVANE_SOURCE_URL="$source_dir")
+else
+  args+=(-DKORVANE_SOURCE_DIR="$source_dir")
+fi
 [[ $shared == unset ]] || args+=(-DBUILD_SHARED_LIBS="$shared")
 cmake -S "$consumers_dir/embedded" -B "$work/build" -G Ninja "${args[@]}" >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
