@@ -45,7 +45,7 @@ wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
 ctest --preset windows-x64
 
 # The driver says PASS or FAIL on its last line; a program wine could not
-# start says neither, whatever its exit status.
+# start says neither, whatever its exit status: then this returns 2.
 run_driver() { # machine [build directory]
   local machine=$1 build=${2:-build/windows-msvc-$1} output status=0
   output=$(cd fuzz/corpus && ls | wine "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
@@ -58,9 +58,12 @@ run_driver() { # machine [build directory]
   fi
   return 2
 }
-run_driver x64 || { echo "MSVC-ABI x64 driver did not run (status $?)" >&2; exit 1; }
-run_driver x64 build/windows-msvc-x64-switch ||
-  { echo "MSVC-ABI x64 driver, switch dispatch, did not run (status $?)" >&2; exit 1; }
+for build in build/windows-msvc-x64 build/windows-msvc-x64-switch; do
+  status=0
+  run_driver x64 "$build" || status=$?
+  [[ $status -ne 2 ]] || echo "MSVC-ABI x64 driver in $build did not start" >&2
+  [[ $status -eq 0 ]] || exit 1
+done
 status=0
 run_driver x86 || status=$?
 if [[ $status -eq 2 ]]; then

@@ -181,8 +181,9 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
 // After each directive the walk then branches on the next format byte
 // straight to the code for a literal, a directive or the end, and on each
 // conversion byte straight to the directive's code, instead of testing and
-// switching; that dispatch is most of what a walk costs. Defining KORVANE_DATE_LABEL_TABLE as
-// 0 selects the portable switches, which the test suite also runs.
+// switching; that dispatch is most of what a walk costs. Defining
+// KORVANE_DATE_LABEL_TABLE as 0 selects the portable switches, which the test
+// suite also runs.
 #if !defined(KORVANE_DATE_LABEL_TABLE)
 #if KORVANE_DATE_GNU_EXTENSIONS
 #define KORVANE_DATE_LABEL_TABLE 1

@@ -7,10 +7,11 @@
 namespace parse_date {
 namespace {
 
-// Where the first `count` elements of FORMAT leave the input, or null.
+// Where the first `count` (one or more) elements of FORMAT leave the input,
+// or null.
 const char* parsePrefix(const std::string& format, const std::vector<FormatElement>& elements,
                         std::size_t count, const std::string& input, const tm& start) {
-    const std::string prefix = format.substr(0, count == 0 ? 0 : elements[count - 1].end);
+    const std::string prefix = format.substr(0, elements[count - 1].end);
     tm t = start;
     return DateParser::windowsStrptime(input.c_str(), prefix.c_str(), &t);
 }
@@ -22,18 +23,20 @@ std::string explainMismatch(const std::string& format, const std::vector<FormatE
     if (elements.empty()) {
         return "no element"; // an empty FORMAT fits every input
     }
-    // Invariant: the first `fits` elements fit, the first `fails` do not.
+    // Invariant: the first `fits` elements fit and leave the input at `at`;
+    // the first `fails` do not.
     std::size_t fits = 0;
     std::size_t fails = elements.size();
+    const char* at = input.c_str();
     while (fails - fits > 1) {
         const std::size_t middle = fits + (fails - fits) / 2;
-        if (parsePrefix(format, elements, middle, input, start) != nullptr) {
+        if (const char* end = parsePrefix(format, elements, middle, input, start)) {
             fits = middle;
+            at = end;
         } else {
             fails = middle;
         }
     }
-    const char* at = parsePrefix(format, elements, fits, input, start);
     const FormatElement& element = elements[fails - 1];
     std::string why;
     if (element.kind == FormatElement::Kind::literal) {
