@@ -17,13 +17,23 @@ packages=(
   # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld
   # and the LLVM tools, on Wine's C runtime and Windows headers, for the
   # MSVC-ABI DLL; checks, and wine to run the tests
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 clang-14 lld-14 llvm-14 libwine-dev
-  python3-pefile wine64 wine
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 clang-14 clang-tools-14 lld-14 llvm-14
+  libwine-dev python3-pefile wine64 wine
+  # the x86 Windows tests: 32-bit wine, run under qemu-i386 where the kernel
+  # has no 32-bit support (scripts/wine32.sh)
+  wine32:i386
   # packages: Debian's tools for building and checking them
   dpkg-dev lintian file
   # the 32-bit x86 Linux suite, run under qemu-i386 where the kernel has no
   # 32-bit support
   g++-multilib qemu-user
+  # the suite on other processors: clang --target with Debian's cross
+  # libraries (the GNU cross compilers would remove g++-multilib), run under
+  # qemu-user
+  libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu
+  libstdc++-12-dev-armhf-cross libgcc-12-dev-armhf-cross binutils-arm-linux-gnueabihf
+  libstdc++-12-dev-s390x-cross libgcc-12-dev-s390x-cross binutils-s390x-linux-gnu
+  libstdc++-12-dev-ppc64el-cross libgcc-12-dev-ppc64el-cross binutils-powerpc64le-linux-gnu
 )
 
 exec "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -12,6 +12,20 @@ done
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 echo "installing: ${missing[*]}" >&2
+# A package of another architecture (wine32:i386) needs that architecture.
+for p in "${missing[@]}"; do
+  arch=${p##*:}
+  if [[ $arch != "$p" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+  fi
+done
 "${sudo[@]}" apt-get update -qq
+# Installing must never take a package away: refuse any plan that removes one.
+removals=$(apt-get install -s --no-install-recommends "${missing[@]}" | grep '^Remv' || true)
+if [[ -n $removals ]]; then
+  echo "refusing to install ${missing[*]}: that would remove packages:" >&2
+  printf '%s\n' "$removals" >&2
+  exit 1
+fi
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
   "${missing[@]}" >/dev/null

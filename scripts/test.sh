@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: installs what is missing,
 # then the plain suite (Debug, warnings as errors), the suite under ASan+UBSan
-# and under TSan (g++ and clang), the suite built for 32-bit x86, a short
-# fuzzing pass of each target, the Windows DLLs, the packages, and the
-# benchmarks once.
+# and under TSan (g++ and clang), the suite built for 32-bit x86 and for
+# aarch64, armhf, s390x and ppc64el (under qemu-user), a short fuzzing pass of
+# each target, the Windows DLLs (their suites and drivers under wine, x86 too),
+# the packages, and the benchmarks once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,9 +21,13 @@ step "ThreadSanitizer, clang"
 cmake --workflow --preset tsan-clang
 step "32-bit x86 Linux (natively or under qemu-i386)"
 cmake --workflow --preset linux-x86
+for arch in aarch64 armhf s390x ppc64el; do
+  step "Linux $arch (clang --target, under qemu-user)"
+  cmake --workflow --preset linux-cross-$arch
+done
 step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
-step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked; x64 tests under wine"
+step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked and run under wine"
 scripts/windows-test.sh
 step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip"
 scripts/package.sh

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows DLLs: cross-builds the MinGW-w64 DLL (for MinGW programs) and the
 # MSVC-ABI DLL (for MSVC and clang-cl programs), each for x64 and x86; checks
-# all four; runs the MinGW x64 suite and the MSVC-ABI x64 driver under wine,
-# and the x86 driver where wine can run 32-bit programs.
+# all four; under wine runs the MinGW suite and the MSVC-ABI driver (for both
+# dispatch builds) of each machine. x86 runs under 32-bit wine, through
+# qemu-i386 where the kernel runs no 32-bit code (scripts/wine32.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,48 +28,66 @@ echo "MSVC-ABI x64 DLL and import library: two builds byte-identical"
 
 # MSVC itself has no label tables: the portable switch dispatch it gets, built
 # by the same toolchain, runs the driver too.
-cmake --preset windows-msvc-x64 -B build/windows-msvc-x64-switch \
-  -DCMAKE_CXX_FLAGS=-DKORVANE_DATE_LABEL_TABLE=0 >/dev/null
-cmake --build build/windows-msvc-x64-switch
+for machine in x64 x86; do
+  cmake --preset windows-msvc-$machine -B build/windows-msvc-$machine-switch \
+    -DCMAKE_CXX_FLAGS=-DKORVANE_DATE_LABEL_TABLE=0 >/dev/null
+  cmake --build build/windows-msvc-$machine-switch
+done
 
-# A private, headless wine prefix. Started once and kept warm, so that no
-# lingering wine process holds ctest's output pipe between tests.
+# 64-bit programs go straight to the 64-bit loader: once wine32 is installed,
+# Debian's `wine` starts the 32-bit one for every program.
+wine64=/usr/lib/wine/wine64
 export WINEPREFIX=$root/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 export WINEARCH=win64
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  wineboot -u >/dev/null 2>&1 </dev/null
+source "$root/scripts/wine32.sh"
+trap 'wineserver -k >/dev/null 2>&1 || true; wine32_disable' EXIT
+wine32_missing=
+wine32_missing=$(wine32_enable) || true
+
+# A private, headless wine prefix, made again when it lacks the 32-bit side
+# that can now run. Its server is started once and kept warm, so that no
+# lingering wine process holds ctest's output pipe between tests.
+if [[ -z $wine32_missing ]]; then
+  kind=with-32-bit boot=(wineboot -u)
+else
+  kind=64-bit-only boot=(env WINELOADER=$wine64 $wine64 wineboot -u)
 fi
-wineserver -w
+if [[ ! -f $WINEPREFIX/system.reg || ! -f $WINEPREFIX/korvane-prefix-$kind ]]; then
+  "${boot[@]}" >/dev/null 2>&1 </dev/null
+  wineserver -w
+  rm -f "$WINEPREFIX"/korvane-prefix-*
+  touch "$WINEPREFIX/korvane-prefix-$kind"
+fi
 wineserver -p >/dev/null 2>&1 </dev/null
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
+WINELOADER=$wine64 $wine64 cmd /c exit 0 >/dev/null 2>&1 </dev/null
 ctest --preset windows-x64
 
 # The driver says PASS or FAIL on its last line; a program wine could not
 # start says neither, whatever its exit status: then this returns 2.
-run_driver() { # machine [build directory]
-  local machine=$1 build=${2:-build/windows-msvc-$1} output status=0
-  output=$(cd fuzz/corpus && ls | wine "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
+run_driver() { # machine build-directory loader...
+  local machine=$1 build=$2 output status=0
+  shift 2
+  output=$(cd fuzz/corpus && ls | "$@" "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
   printf '%s\n' "$output"
   if grep -q "^PASS $machine:" <<<"$output"; then
     return 0
   elif grep -q "^FAIL $machine:" <<<"$output"; then
-    echo "MSVC-ABI $machine driver failed (status $status)" >&2
+    echo "MSVC-ABI $machine driver in $build failed (status $status)" >&2
     return 1
   fi
+  echo "MSVC-ABI $machine driver in $build did not start" >&2
   return 2
 }
 for build in build/windows-msvc-x64 build/windows-msvc-x64-switch; do
-  status=0
-  run_driver x64 "$build" || status=$?
-  [[ $status -ne 2 ]] || echo "MSVC-ABI x64 driver in $build did not start" >&2
-  [[ $status -eq 0 ]] || exit 1
+  run_driver x64 "$build" env WINELOADER=$wine64 $wine64
 done
-status=0
-run_driver x86 || status=$?
-if [[ $status -eq 2 ]]; then
-  echo "MSVC-ABI x86 driver NOT RUN: this machine's wine cannot start 32-bit programs" \
-    "(the DLL and the driver are built and the DLL is checked)"
-elif [[ $status -ne 0 ]]; then
-  exit 1
+
+if [[ -n $wine32_missing ]]; then
+  echo "x86 suite and MSVC-ABI x86 drivers NOT RUN: $wine32_missing" \
+    "(the DLLs and the drivers are built and the DLLs are checked)"
+  exit 0
 fi
+ctest --preset windows-x86
+for build in build/windows-msvc-x86 build/windows-msvc-x86-switch; do
+  run_driver x86 "$build" wine
+done

@@ -52,8 +52,15 @@ class PercentIsSpaceLocale : public ::testing::Test {
         // localedef reports the categories the source leaves out, and says so
         // in its status: whether it made LC_CTYPE is what counts.
         const std::string made = directory_ + "/" + localeName;
-        const std::string command =
-            "localedef -c -i '" + source + "' -f ISO-8859-1 '" + made + "' >/dev/null 2>&1";
+        // The localedef that runs may be the build machine's, under an
+        // emulator: the files follow this program's byte order, not its.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        const char* const byteOrder = " --big-endian";
+#else
+        const char* const byteOrder = " --little-endian";
+#endif
+        const std::string command = std::string("localedef -c") + byteOrder + " -i '" + source +
+                                    "' -f ISO-8859-1 '" + made + "' >/dev/null 2>&1";
         static_cast<void>(std::system(command.c_str()));
         if (access((made + "/LC_CTYPE").c_str(), R_OK) != 0) return;
         setenv("LOCPATH", directory_.c_str(), 1);

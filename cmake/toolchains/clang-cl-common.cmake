@@ -5,6 +5,13 @@
 # C++ standard library here, so this builds the library and its C-runtime-only
 # test driver; the project makes the runtime's import libraries itself
 # (cmake/MsvcCrossRuntime.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/require.cmake)
+korvane_require_program(clang-cl-14 clang-tools-14)
+korvane_require_program(lld-link-14 lld-14)
+foreach(tool llvm-lib-14 llvm-rc-14 llvm-mt-14 llvm-dlltool-14)
+  korvane_require_program(${tool} llvm-14)
+endforeach()
+
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${KORVANE_CLANG_CL_PROCESSOR})
 
@@ -22,6 +29,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # Wine's development package installs the C runtime's and the Windows
 # headers; cmake/MsvcCrossRuntime.cmake points the compiler at them.
 set(KORVANE_WINE_HEADERS /usr/include/wine/wine)
+korvane_require_file(${KORVANE_WINE_HEADERS}/msvcrt/time.h libwine-dev)
 set(CMAKE_RC_FLAGS_INIT "-I ${KORVANE_WINE_HEADERS}/windows")
 set(CMAKE_MSVC_RUNTIME_LIBRARY MultiThreadedDLL)
 

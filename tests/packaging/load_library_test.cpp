@@ -20,7 +20,9 @@ using namespace testing_support;
 
 using ParseFunction = char* (*)(const char*, const char*, tm*);
 struct ParserClass {}; // stands in for the empty CDateParser
-using AssignFunction = ParserClass& (*)(ParserClass*, const ParserClass&);
+// operator= is a member: on 32-bit x86 Windows its `this` travels in ECX
+// (thiscall), which only a call through a member pointer passes right.
+using Assignment = ParserClass& (ParserClass::*)(const ParserClass&);
 
 const char* const freeFunctionName = "_ZN10DateParser15windowsStrptimeEPKcS1_P2tm";
 const char* const staticMemberName = "_ZN10DateParser11CDateParser8strpTimeEPKcS2_P2tm";
@@ -61,6 +63,18 @@ class LoadedLibrary {
         return function;
     }
 
+    // A member pointer of this ABI is the function's address followed by a
+    // `this` adjustment, here zero; null when the name is not exported.
+    Assignment resolveMember(const char* name) const {
+        const auto function = resolve<void (*)()>(name);
+        if (function == nullptr) return nullptr;
+        Assignment member;
+        static_assert(sizeof member >= sizeof function, "a member pointer holds an address");
+        std::memset(&member, 0, sizeof member);
+        std::memcpy(&member, &function, sizeof function);
+        return member;
+    }
+
   private:
 #if defined(_WIN32)
     HMODULE handle_ = nullptr;
@@ -78,7 +92,7 @@ TEST_F(LoadLibraryTest, ResolvesTheThreeExportedNames) {
     ASSERT_TRUE(library.loaded()) << KORVANE_DATE_LIBRARY_FILE;
     EXPECT_NE(library.resolve<ParseFunction>(freeFunctionName), nullptr);
     EXPECT_NE(library.resolve<ParseFunction>(staticMemberName), nullptr);
-    EXPECT_NE(library.resolve<AssignFunction>(assignmentName), nullptr);
+    EXPECT_NE(library.resolveMember(assignmentName), nullptr);
     // Internal helpers stay hidden.
     EXPECT_EQ(library.resolve<ParseFunction>("_ZN10DateParser6detail15matchMeridianEPKc"), nullptr);
 }
@@ -125,14 +139,20 @@ TEST_F(LoadLibraryTest, BothEntryPointsGiveIdenticalResultsAndRecords) {
 
 TEST_F(LoadLibraryTest, AssignmentReturnsItsTargetAndChangesNothing) {
     ASSERT_TRUE(library.loaded());
-    const auto assign = library.resolve<AssignFunction>(assignmentName);
+    const Assignment assign = library.resolveMember(assignmentName);
     ASSERT_NE(assign, nullptr);
-    // Guard bytes around both objects show any write.
-    unsigned char target[3] = {0x5A, 0x5A, 0x5A};
-    unsigned char source[3] = {0xC3, 0xC3, 0xC3};
-    auto* to = reinterpret_cast<ParserClass*>(&target[1]);
-    const auto* from = reinterpret_cast<const ParserClass*>(&source[1]);
-    EXPECT_EQ(&assign(to, *from), to);
+    // Guard bytes around both objects show any write. Each object has a
+    // pointer's room, which a member pointer call may read (for a virtual
+    // function) as far as the compiler knows.
+    constexpr std::size_t size = 3 * sizeof(void*);
+    alignas(void*) unsigned char target[size];
+    alignas(void*) unsigned char source[size];
+    std::memset(target, 0x5A, size);
+    std::memset(source, 0xC3, size);
+    auto* to = reinterpret_cast<ParserClass*>(&target[sizeof(void*)]);
+    const auto* from = reinterpret_cast<const ParserClass*>(&source[sizeof(void*)]);
+    // A wrong `this` (a plain function call on x86) returns some other address.
+    EXPECT_EQ(&(to->*assign)(*from), to);
     for (unsigned char b : target)
         EXPECT_EQ(b, 0x5A);
     for (unsigned char b : source)
