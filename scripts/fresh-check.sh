@@ -16,6 +16,7 @@ fi
 "$root/scripts/install-missing.sh" mmdebstrap git
 
 work=${1:-$(mktemp -d /var/tmp/korvane-fresh-XXXXXX)}
+mkdir -p "$work"
 system=$work/rootfs
 clone=/root/korvane-module-date
 cleanup() {
