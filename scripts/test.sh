@@ -9,7 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-step() { printf '\n==== %s\n' "$*"; }
+# Each step's heading also gives the time the one before it took.
+last=$SECONDS
+step() {
+  printf '\n==== (%d s) %s\n' $((SECONDS - last)) "$*"
+  last=$SECONDS
+}
 
 step "plain suite"
 cmake --workflow --preset dev
@@ -35,3 +40,4 @@ step "benchmarks: built, each run once (not timed)"
 cmake --workflow --preset bench
 step "instruction counts per parse against their ceilings (callgrind, g++ -O2)"
 benchmarks/instructions.sh --check
+step "done"

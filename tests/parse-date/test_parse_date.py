@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 TOOL = os.environ.get("PARSE_DATE", "parse-date")
@@ -105,6 +106,89 @@ INVOCATIONS = [
      rb'parse-date: input 2: "Mon 02-29" is no date: February 1900 has 28 days\n', 1),
     ("without --strict, February 30 parses", ["%Y-%m-%d", "2021-02-30"], b"",
      b"2021-02-30T00:00:00\n", rb"", 0),
+    # A day of the year alone gives the date, for every output.
+    ("%j gives the date", ["%Y-%j", "2021-066", "2020-366"], b"",
+     b"2021-03-07T00:00:00\n2020-12-31T00:00:00\n", rb"", 0),
+    ("%j gives the epoch", ["--epoch", "%Y-%j", "2021-066"], b"", b"1615075200\n", rb"", 0),
+    ("%j gives --output's date", ["--output=%d.%m.", "%Y %j", "2021 066"], b"", b"07.03.\n",
+     rb"", 0),
+    ("strict: no day 366 in a common year", ["--strict", "%Y %j", "2021 366", "2020 366"], b"",
+     b"2020-12-31T00:00:00\n",
+     rb'parse-date: input 1: "2021 366" is no date: 2021 has 365 days\n', 1),
+    ("strict: second 61 never, 60 only at 23:59", ["--strict", "%H:%M:%S", "14:05:61", "14:05:60",
+                                                   "23:59:60", "14:05:59"], b"",
+     b"1900-01-01T23:59:60\n1900-01-01T14:05:59\n",
+     rb'parse-date: input 1: "14:05:61" is no time: second 61 \(60 only as the leap second '
+     rb'23:59:60\)\n'
+     rb'parse-date: input 2: "14:05:60" is no time: second 60 .*\n', 1),
+    # Options after FORMAT, as GNU tools allow; "--" ends them.
+    ("an option after FORMAT", ["%Y", "--epoch", "1970"], b"", b"0\n", rb"", 0),
+    ("-- makes a dash an input", ["%Y", "--", "-1970"], b"", b"",
+     rb'parse-date: input 1: "-1970" does not match: %Y at "-1970"\n', 1),
+    ("files and inputs together", ["%Y", "-f", "-", "2021"], b"", b"",
+     rb"parse-date: give INPUT arguments or -f FILE, not both; usage: .*\n", 2),
+    ("--rewrite with --json", ["--rewrite", "--json", "%Y"], b"", b"",
+     rb"parse-date: --rewrite prints lines, not --json records; usage: .*\n", 2),
+    ("a bad --year", ["--year=21x", "%Y"], b"", b"",
+     rb'parse-date: --year takes a year 0-9999, not "21x"; usage: .*\n', 2),
+    # The rules users trip on are named in the message.
+    ("%p must end the input", ["%I %p", "10 PM x"], b"", b"",
+     rb'parse-date: input 1: .* %p at "PM x" \(AM or PM, which must end the input, .*\)\n', 1),
+    ("names are case-sensitive English", ["%b", "mar"], b"", b"",
+     rb'parse-date: input 1: "mar" does not match: %b at "mar" \(English names, .*\)\n', 1),
+    ("numbers take no leading blank", ["%b %e", "Mar  x7"], b"", b"",
+     rb'parse-date: input 1: .* %e at "x7"\n', 1),
+    ("%e takes no blank", ["%e", " 7"], b"", b"",
+     rb'parse-date: input 1: " 7" .* \(a number takes no leading blank\)\n', 1),
+    # --year, for formats without one.
+    ("--year gives syslog lines their year", ["--year=2021", "--strict", "--epoch",
+                                              "%b %e %H:%M:%S"],
+     b"Mar  7 14:05:09\nFeb 29 00:00:00\n", b"1615125909\n",
+     rb'parse-date: line 2: "Feb 29 00:00:00" is no date: February 2021 has 28 days\n', 1),
+    ("--year leaves a FORMAT's own year alone", ["--year=1999", "%Y", "2021"], b"",
+     b"2021-01-01T00:00:00\n", rb"", 0),
+    # --output: strftime on the normalised record.
+    ("--output", ["--output=%d/%m/%Y %H.%M %a %j", ISO, "2021-03-07 14:05:09",
+                  "2021-02-30 23:59:60"], b"",
+     b"07/03/2021 14.05 Sun 066\n03/03/2021 00.00 Wed 062\n", rb"", 0),
+    ("--output and --epoch", ["--output=%Y", "--epoch", "%Y"], b"", b"",
+     rb"parse-date: --epoch and --output both choose the output; give one; usage: .*\n", 2),
+    # --search: the first offset where FORMAT matches.
+    ("--search", ["--search", "--rest=ignore", "%Y-%m-%d %H:%M:%S"],
+     b"web1 app[4021]: 2021-03-07 14:05:09 GET /\n2021-03-08 00:00:00\nno date\n",
+     b"2021-03-07T14:05:09\n2021-03-08T00:00:00\n",
+     rb'parse-date: line 3: "no date" does not match FORMAT anywhere\n', 1),
+    ("--search tries every offset a literal can start", ["--search", "[%H:%M]"],
+     b"[x] [12:3x [12:30]\n", b"1900-01-01T12:30:00\n", rb"", 0),
+    ("--search by month name", ["--search", "--rest=ignore", "%b %e"],
+     b"on Mon, Mar 7\n", b"1900-03-07T00:00:00\n", rb"", 0),
+    # --rewrite: the log-normalising job, byte for byte.
+    ("--rewrite keeps the rest and passes others through",
+     ["--rewrite", "%Y-%m-%d %H:%M:%S"],
+     b"2021-03-07 14:05:09 start\r\nno timestamp\n\n2021-03-08 00:00:00",
+     b"2021-03-07T14:05:09 start\r\nno timestamp\n\n2021-03-08T00:00:00", rb"", 0),
+    ("--search --rewrite --epoch", ["--search", "--rewrite", "--epoch", "%d/%b/%Y:%H:%M:%S"],
+     b'1.2.3.4 - - [07/Mar/2021:14:05:09 +0000] "GET /"\n',
+     b'1.2.3.4 - - [1615125909 +0000] "GET /"\n', rb"", 0),
+    ("--rewrite --output, and --strict failures pass through",
+     ["--rewrite", "--strict", "--output=%d.%m.%Y", "%Y-%m-%d"],
+     b"2021-03-07 a\n2021-02-30 b\n", b"07.03.2021 a\n2021-02-30 b\n", rb"", 0),
+    ("--rewrite passes a too-long line through whole", ["--rewrite", "--max-line=8", "%Y"],
+     b"2021 a\n" + b"2022" * 50000 + b"\r\n2023\n",
+     b"2021-01-01T00:00:00 a\n" + b"2022" * 50000 + b"\r\n2023-01-01T00:00:00\n", rb"", 0),
+    # A byte-order mark is skipped (and kept by --rewrite).
+    ("a byte-order mark", ["%Y"], b"\xef\xbb\xbf2021\n", b"2021-01-01T00:00:00\n", rb"", 0),
+    ("a byte-order mark under --rewrite", ["--rewrite", "%Y"], b"\xef\xbb\xbf2021\n",
+     b"\xef\xbb\xbf2021-01-01T00:00:00\n", rb"", 0),
+    # --quiet: counts, one summary line.
+    ("--quiet", ["--quiet", "--max-line=6", "%Y"], b"2021\nx\n2022\n1234567\n",
+     b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
+     rb"parse-date: 2 parsed, 1 failed, 1 too long, 0 passed through\n", 1),
+    ("--quiet --rewrite counts what passed through", ["-q", "--rewrite", "%Y"], b"2021\nx\n",
+     b"2021-01-01T00:00:00\nx\n", rb"parse-date: 1 parsed, 0 failed, 0 too long, 1 passed through\n",
+     0),
+    ("--quiet says nothing when all parsed", ["--quiet", "%Y"], b"2021\n",
+     b"2021-01-01T00:00:00\n", rb"", 0),
     ("help", ["--help"], b"", None, rb"", 0),
     ("version", ["--version"], b"", b"parse-date (korvane-module-date) 0.0.0\n", rb"", 0),
 ]
@@ -142,8 +226,24 @@ class Json(unittest.TestCase):
         r, (obj,) = self.records(["--rest=ignore", "%a %d %b %Y", "Sun 07 Mar 2021 tail"])
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(list(obj), ["input"] + self.FIELDS + ["consumed", "rest"])
-        self.assertEqual([obj[k] for k in self.FIELDS], [0, 0, 0, 7, 2, 121, 0, 0, 0])
+        # What no element of FORMAT stores is null: not a Sunday, not midnight.
+        self.assertEqual([obj[k] for k in self.FIELDS],
+                         [None, None, None, 7, 2, 121, 0, None, None])
         self.assertEqual((obj["input"], obj["consumed"], obj["rest"]), (1, 15, " tail"))
+
+    def test_null_only_for_what_nothing_set(self):
+        iso, jday, syslog = [self.records(args)[1][0] for args in (
+            [ISO, "2021-03-08 01:02:03"], ["%Y %j", "2021 066"],
+            ["--year=2021", "%b %e", "Mar 8"])]
+        self.assertEqual([iso[k] for k in self.FIELDS], [3, 2, 1, 8, 2, 121, None, None, None])
+        # The date a day of the year gives, and the year of --year, are set.
+        self.assertEqual([jday[k] for k in self.FIELDS],
+                         [None, None, None, 7, 2, 121, None, 65, None])
+        self.assertEqual([syslog[k] for k in ("tm_year", "tm_mon", "tm_mday")], [121, 2, 8])
+
+    def test_search_gives_the_offset(self):
+        _, (obj,) = self.records(["--search", "--rest=ignore", "%H:%M"], b"at 12:30 sharp\n")
+        self.assertEqual((obj["offset"], obj["consumed"], obj["rest"]), (3, 5, " sharp"))
 
     def test_every_line_yields_one_record_in_order(self):
         r, records = self.records(["%Y-%m-%d"], b"2021-03-07\n2021-03-32\n\n2021-03-08\n")
@@ -228,7 +328,83 @@ class Streams(unittest.TestCase):
         with open("/dev/zero", "rb") as zeros:
             r = subprocess.run(["sh", "-c", limit, TOOL, "--max-line=4G", "%Y"],
                                stdin=zeros, capture_output=True, timeout=120)
-        self.assertEqual((r.returncode, r.stderr), (3, b"parse-date: out of memory\n"))
+        self.assertEqual((r.returncode, r.stderr), (3, b"parse-date: line 1: out of memory\n"))
+
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    def test_out_of_memory_keeps_what_was_parsed(self):
+        limit = "ulimit -v 262144; (printf '2021\\n2022\\n'; cat /dev/zero) | exec \"$0\" \"$@\""
+        r = subprocess.run(["sh", "-c", limit, TOOL, "--max-line=1G", "%Y"],
+                           capture_output=True, timeout=120)
+        self.assertEqual((r.returncode, r.stdout, r.stderr),
+                         (3, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
+                          b"parse-date: line 3: out of memory\n"))
+
+    def test_closed_standard_error_ends_quietly(self):
+        # yes bad | parse-date %Y 2>&1 | head -1: every line fails, and the
+        # reader of the messages is gone.
+        p = subprocess.Popen([TOOL, "%Y"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+
+        def feed():
+            try:
+                while True:
+                    p.stdin.write(b"bad\n" * 1000)
+            except (BrokenPipeError, ValueError):
+                pass
+        threading.Thread(target=feed, daemon=True).start()
+        p.stderr.readline()
+        p.stderr.close()
+        try:
+            self.assertEqual(p.wait(timeout=60), -signal.SIGPIPE)
+        finally:
+            p.kill()
+
+
+class Files(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def write(self, name, data):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_files_in_order_with_standard_input_between(self):
+        a = self.write("a.log", b"2021\n")
+        b = self.write("b.log", b"\xef\xbb\xbfx\n2023")
+        r = run(["%Y", "-f", a, "--file=-", "-f", b], b"2022\n")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n"
+                                   b"2023-01-01T00:00:00\n")
+        self.assertEqual(r.stderr, b'parse-date: %s:1: "x" does not match: %%Y at "x"\n'
+                         % b.encode())
+
+    def test_json_names_the_file(self):
+        a = self.write("a.log", b"x\n2021\n")
+        r = run(["--json", "-f", a, "%Y"])
+        first, second = (json.loads(line) for line in r.stdout.splitlines())
+        self.assertEqual(first, {"file": a, "line": 1, "error": 'does not match: %Y at "x"'})
+        self.assertEqual((second["file"], second["line"], second["tm_year"]), (a, 2, 121))
+
+    def test_a_missing_file_is_reported_and_the_others_still_run(self):
+        a = self.write("a.log", b"2021\n")
+        missing = os.path.join(self.dir.name, "missing\n.log")
+        r = run(["%Y", "-f", missing, "-f", a])
+        self.assertEqual(r.returncode, 3)
+        self.assertEqual(r.stdout, b"2021-01-01T00:00:00\n")
+        self.assertRegex(r.stderr, rb'\Aparse-date: cannot open ".*missing\\x0a\.log": '
+                                   rb'No such file or directory\n\Z')
+
+    def test_rewrite_of_a_file_is_byte_for_byte_but_the_timestamps(self):
+        lines = [b"%d Mar  7 14:05:%02d host app: message %d" % (i, i % 60, i) for i in range(300)]
+        log = self.write("syslog", b"\n".join(lines) + b"\nno timestamp\r\n\xff\xfe\n")
+        r = run(["--search", "--rewrite", "--year=2021", "-f", log, "%b %e %H:%M:%S"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        expected = [b"%d 2021-03-07T14:05:%02d host app: message %d" % (i, i % 60, i)
+                    for i in range(300)]
+        self.assertEqual(r.stdout, b"\n".join(expected) + b"\nno timestamp\r\n\xff\xfe\n")
 
 
 def peak_memory_kib(args, stdin_file, stdout_file):

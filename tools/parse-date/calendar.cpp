@@ -50,4 +50,44 @@ long long epochSeconds(const tm& t) {
     return days * 86400 + static_cast<long long>(t.tm_hour) * 3600 + t.tm_min * 60LL + t.tm_sec;
 }
 
+tm recordOf(long long seconds) {
+    const long long days = floorDiv(seconds, 86400);
+    const long long second = seconds - days * 86400;
+    // The inverse of daysSinceEpoch: years from March 1 of year 0.
+    const long long fromMarch = days + 719468;
+    const long long cycle = floorDiv(fromMarch, 146097);
+    const long long dayOfCycle = fromMarch - cycle * 146097;
+    const long long yearOfCycle =
+        (dayOfCycle - dayOfCycle / 1460 + dayOfCycle / 36524 - dayOfCycle / 146096) / 365;
+    const long long dayOfMarchYear =
+        dayOfCycle - (365 * yearOfCycle + yearOfCycle / 4 - yearOfCycle / 100);
+    const long long monthFromMarch = (5 * dayOfMarchYear + 2) / 153;
+    const int day = static_cast<int>(dayOfMarchYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month =
+        static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const long long year = yearOfCycle + cycle * 400 + (month <= 2 ? 1 : 0);
+
+    tm t{};
+    t.tm_year = static_cast<int>(year - 1900);
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = static_cast<int>(second / 3600);
+    t.tm_min = static_cast<int>(second / 60 % 60);
+    t.tm_sec = static_cast<int>(second % 60);
+    t.tm_wday = weekdayOf(year, month, day);
+    t.tm_yday = dayOfYear(year, month, day);
+    return t;
+}
+
+void setDateFromDayOfYear(tm& t) {
+    const long long year = static_cast<long long>(t.tm_year) + 1900;
+    int day = t.tm_yday + 1;
+    int month = 1;
+    for (; month < 12 && day > daysInMonth(year, month); ++month) {
+        day -= daysInMonth(year, month);
+    }
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+}
+
 } // namespace parse_date

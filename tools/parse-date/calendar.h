@@ -26,6 +26,16 @@ int dayOfYear(long long year, int month, int day);
 // before; seconds 60 and 61 count on, as timegm does.
 long long epochSeconds(const tm& t);
 
+// The record of those seconds, as gmtime gives it: every field in range,
+// the weekday and the day of the year set, tm_isdst 0. Years that a tm_year
+// cannot hold are the caller's to avoid.
+tm recordOf(long long seconds);
+
+// Month and day of the month of a day of the year (tm_yday, 0 for January 1)
+// in the record's year, into tm_mon and tm_mday; a day past the year's end
+// counts on in December (day 366 of a common year is December 32).
+void setDateFromDayOfYear(tm& t);
+
 } // namespace parse_date
 
 #endif // PARSE_DATE_CALENDAR_H

@@ -15,23 +15,31 @@ struct DirectiveInfo {
     FormatFields sets;
 };
 
+//                                  wday   yday   year   mon    mday   hour   min    sec
 constexpr FormatFields none{};
-constexpr FormatFields weekday{true, false, false, false, false};
-constexpr FormatFields dayOfYear{false, true, false, false, false};
-constexpr FormatFields year{false, false, true, false, false};
-constexpr FormatFields month{false, false, false, true, false};
-constexpr FormatFields dayOfMonth{false, false, false, false, true};
-constexpr FormatFields date{false, false, true, true, true};
+constexpr FormatFields weekday{true, false, false, false, false, false, false, false};
+constexpr FormatFields dayOfYear{false, true, false, false, false, false, false, false};
+constexpr FormatFields year{false, false, true, false, false, false, false, false};
+constexpr FormatFields month{false, false, false, true, false, false, false, false};
+constexpr FormatFields dayOfMonth{false, false, false, false, true, false, false, false};
+constexpr FormatFields hour{false, false, false, false, false, true, false, false};
+constexpr FormatFields minute{false, false, false, false, false, false, true, false};
+constexpr FormatFields second{false, false, false, false, false, false, false, true};
+constexpr FormatFields date{false, false, true, true, true, false, false, false};
+constexpr FormatFields hourMinute{false, false, false, false, false, true, true, false};
+constexpr FormatFields time{false, false, false, false, false, true, true, true};
+constexpr FormatFields dateAndTime{false, false, true, true, true, true, true, true};
 
+// %p adjusts the hour, so it counts as storing it.
 constexpr DirectiveInfo directives[] = {
-    {'%', "EO", none}, {'a', "", weekday},     {'A', "", weekday},     {'b', "", month},
-    {'B', "", month},  {'h', "", month},       {'C', "E", year},       {'c', "E", date},
-    {'D', "", date},   {'d', "O", dayOfMonth}, {'e', "O", dayOfMonth}, {'H', "O", none},
-    {'I', "O", none},  {'j', "", dayOfYear},   {'k', "", none},        {'l', "", none},
-    {'M', "O", none},  {'m', "O", month},      {'n', "", none},        {'p', "", none},
-    {'R', "", none},   {'r', "", none},        {'S', "O", none},       {'T', "", none},
-    {'t', "", none},   {'U', "O", none},       {'W', "O", none},       {'w', "O", weekday},
-    {'X', "E", none},  {'x', "E", date},       {'Y', "E", year},       {'y', "EO", year},
+    {'%', "EO", none},     {'a', "", weekday},     {'A', "", weekday},     {'b', "", month},
+    {'B', "", month},      {'h', "", month},       {'C', "E", year},       {'c', "E", dateAndTime},
+    {'D', "", date},       {'d', "O", dayOfMonth}, {'e', "O", dayOfMonth}, {'H', "O", hour},
+    {'I', "O", hour},      {'j', "", dayOfYear},   {'k', "", hour},        {'l', "", hour},
+    {'M', "O", minute},    {'m', "O", month},      {'n', "", none},        {'p', "", hour},
+    {'R', "", hourMinute}, {'r', "", time},        {'S', "O", second},     {'T', "", time},
+    {'t', "", none},       {'U', "O", none},       {'W', "O", none},       {'w', "O", weekday},
+    {'X', "E", time},      {'x', "E", date},       {'Y', "E", year},       {'y', "EO", year},
 };
 
 const DirectiveInfo* findDirective(char conversion) {
@@ -54,6 +62,9 @@ void add(FormatFields& to, const FormatFields& from) {
     to.year = to.year || from.year;
     to.month = to.month || from.month;
     to.dayOfMonth = to.dayOfMonth || from.dayOfMonth;
+    to.hour = to.hour || from.hour;
+    to.minute = to.minute || from.minute;
+    to.second = to.second || from.second;
 }
 
 std::string quoted(const std::string& format, std::size_t begin, std::size_t end) {

@@ -17,14 +17,17 @@ struct FormatElement {
     std::size_t end;   // one past the element: "%Ey" is three bytes
 };
 
-// What the elements of a format set: a weekday (%a %A %w), a day of the year
-// (%j), and the three parts of a date.
+// Which fields of the record the elements of a format store: a weekday
+// (%a %A %w), a day of the year (%j), the three parts of a date and of a time.
 struct FormatFields {
     bool weekday = false;
     bool dayOfYear = false;
     bool year = false;
     bool month = false;
     bool dayOfMonth = false;
+    bool hour = false;
+    bool minute = false;
+    bool second = false;
 };
 
 struct ParsedFormat {

@@ -15,7 +15,40 @@ bool LineReader::refill() {
         failed_ = std::ferror(in_) != 0;
         return false;
     }
+    if (!started_) {
+        started_ = true;
+        if (end_ >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) {
+            hadByteOrderMark_ = true;
+            begin_ = 3;
+            return begin_ != end_ || refill();
+        }
+    }
     return true;
+}
+
+bool LineReader::nextPiece(std::string& piece) {
+    piece.clear();
+    if (!skipping_) {
+        return false;
+    }
+    if (begin_ == end_ && !refill()) {
+        skipping_ = false;
+        lineEnd_ = "";
+        return false;
+    }
+    const char* start = buffer_ + begin_;
+    const std::size_t available = end_ - begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (newline == nullptr) {
+        piece.assign(start, available);
+        begin_ = end_;
+        return true;
+    }
+    piece.assign(start, newline);
+    begin_ += piece.size() + 1;
+    skipping_ = false;
+    lineEnd_ = "\n";
+    return !piece.empty();
 }
 
 // Drops bytes through the next newline; false if the input ends first.
@@ -43,6 +76,7 @@ LineReader::Result LineReader::next(std::string& line) {
         }
     }
     bool sawAnything = false;
+    bool endedAtNewline = false;
     for (;;) {
         if (begin_ == end_ && !refill()) {
             break;
@@ -55,18 +89,25 @@ LineReader::Result LineReader::next(std::string& line) {
             newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
         // One byte of slack for the "\r" of a "\r\n" line end.
         if (line.size() + take > maxLength_ + 1) {
+            if (keepLongLines_) {
+                line.append(start, take);
+            } else {
+                line.clear();
+            }
             if (newline != nullptr) {
                 begin_ += take + 1;
+                lineEnd_ = "\n";
             } else {
                 begin_ = end_;
                 skipping_ = true;
+                lineEnd_ = "";
             }
-            line.clear();
             return Result::tooLong;
         }
         line.append(start, take);
         if (newline != nullptr) {
             begin_ += take + 1;
+            endedAtNewline = true;
             break;
         }
         begin_ = end_;
@@ -77,11 +118,14 @@ LineReader::Result LineReader::next(std::string& line) {
     if (!sawAnything) {
         return Result::end;
     }
+    // Here the input ended, or the line at a newline.
+    lineEnd_ = endedAtNewline ? "\n" : "";
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
+        lineEnd_ = endedAtNewline ? "\r\n" : "\r";
     }
     if (line.size() > maxLength_) {
-        line.clear();
+        if (!keepLongLines_) line.clear();
         return Result::tooLong;
     }
     return Result::line;

@@ -11,7 +11,11 @@ namespace parse_date {
 
 class LineReader {
   public:
-    LineReader(std::FILE* in, std::size_t maxLength) : in_(in), maxLength_(maxLength) {}
+    // With keepLongLines, a line past the limit is handed over in bounded
+    // pieces (the start in `line`, the rest through nextPiece) instead of
+    // being dropped, for a caller that passes it through.
+    LineReader(std::FILE* in, std::size_t maxLength, bool keepLongLines = false)
+        : in_(in), maxLength_(maxLength), keepLongLines_(keepLongLines) {}
 
     enum class Result {
         line,    // `line` holds the next line without its "\n" or "\r\n"
@@ -22,8 +26,21 @@ class LineReader {
 
     // A last line without a newline counts. tooLong comes as soon as the
     // limit is passed, so input without newlines is reported at once; the
-    // rest of that line is dropped by the calls that follow.
+    // rest of that line is dropped by the calls that follow. A UTF-8
+    // byte-order mark at the start of the stream is skipped.
     Result next(std::string& line);
+
+    // After tooLong with keepLongLines: the line so far is in `line`, raw
+    // (a "\r" before its end kept); each call gives the next piece of it,
+    // false once the line has ended.
+    bool nextPiece(std::string& piece);
+
+    // How the last line ended: "\n", "\r\n", or at the end of input "" (or
+    // "\r"); "\n" after a kept long line, whose "\r" stays in its bytes.
+    const char* lineEnd() const { return lineEnd_; }
+
+    // Whether the stream began with a byte-order mark, which was skipped.
+    bool hadByteOrderMark() const { return hadByteOrderMark_; }
 
   private:
     bool refill();
@@ -31,6 +48,10 @@ class LineReader {
 
     std::FILE* in_;
     std::size_t maxLength_;
+    bool keepLongLines_;
+    const char* lineEnd_ = "";
+    bool started_ = false;
+    bool hadByteOrderMark_ = false;
     char buffer_[1 << 16];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

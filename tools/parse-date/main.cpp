@@ -14,6 +14,7 @@
 #include "escape.h"
 #include "format_elements.h"
 #include "line_reader.h"
+#include "match_starts.h"
 #include "mismatch.h"
 #include "options.h"
 #include "output_sink.h"
@@ -25,98 +26,6 @@ namespace {
 
 enum ExitStatus { allParsed = 0, someFailed = 1, usageError = 2, ioError = 3 };
 
-// Every parse starts here: 1900-01-01T00:00:00, a real date whatever FORMAT
-// leaves out.
-tm startRecord() {
-    tm t{};
-    t.tm_mday = 1;
-    return t;
-}
-
-class Runner {
-  public:
-    Runner(const Options& options, const ParsedFormat& format, OutputSink& out)
-        : options_(options), format_(format), out_(out) {}
-
-    void parse(InputLabel label, const std::string& input) {
-        if (input.find('\0') != std::string::npos) {
-            fail(label, &input, "contains a NUL byte");
-            return;
-        }
-        const tm start = startRecord();
-        tm t = start;
-        const char* end = DateParser::windowsStrptime(input.c_str(), options_.format.c_str(), &t);
-        if (end == nullptr) {
-            fail(label, &input,
-                 "does not match: " +
-                     explainMismatch(options_.format, format_.elements, input, start));
-            return;
-        }
-        const auto consumed = static_cast<std::size_t>(end - input.c_str());
-        const std::size_t restLength = input.size() - consumed;
-        if (restLength != 0 && options_.leftoverIsError) {
-            std::string why = "has ";
-            appendQuoted(why, end, restLength, quotedLimit);
-            why += " left over";
-            fail(label, &input, why);
-            return;
-        }
-        if (options_.strict) {
-            const std::string problem = strictProblem(t, format_.fields);
-            if (!problem.empty()) {
-                fail(label, &input, problem);
-                return;
-            }
-        }
-        const long long epoch = options_.epoch ? epochSeconds(t) : 0;
-        if (options_.json) {
-            // Room for the record at once: growing by doubling would hold up
-            // to three times a long rest while the buffer moves.
-            out_.buffer().reserve(out_.buffer().size() + 2 * restLength + 512);
-            appendJsonRecord(out_.buffer(), label, t, consumed, end, restLength,
-                             options_.epoch ? &epoch : nullptr);
-        } else if (options_.epoch) {
-            appendEpochLine(out_.buffer(), epoch);
-        } else {
-            appendIsoLine(out_.buffer(), t);
-        }
-        out_.written();
-    }
-
-    // An input that was not read whole.
-    void fail(InputLabel label, const std::string& why) { fail(label, nullptr, why); }
-
-    bool anyFailed() const { return anyFailed_; }
-
-  private:
-    void fail(InputLabel label, const std::string* input, const std::string& why) {
-        anyFailed_ = true;
-        if (options_.json) {
-            appendJsonError(out_.buffer(), label, why);
-            out_.written();
-        }
-        // Results already parsed go out first, so a shared terminal shows them in order.
-        out_.flush();
-        std::string message = "parse-date: ";
-        message += label.kind;
-        message += ' ';
-        message += std::to_string(label.number);
-        message += ": ";
-        if (input != nullptr) {
-            appendQuoted(message, input->data(), input->size(), quotedLimit);
-            message += ' ';
-        }
-        message += why;
-        message += '\n';
-        std::fputs(message.c_str(), stderr);
-    }
-
-    const Options& options_;
-    const ParsedFormat& format_;
-    OutputSink& out_;
-    bool anyFailed_ = false;
-};
-
 // A reader that went away is no error to report: end as GNU tools do, by
 // the signal a closed pipe raises.
 [[noreturn]] void endQuietly() {
@@ -127,13 +36,215 @@ class Runner {
     std::_Exit(ioError);
 }
 
+// A message that cannot be written ends the run at once: nobody would learn
+// of the failures that follow. Results are flushed before any message.
+void writeMessage(const std::string& message) {
+    if (std::fputs(message.c_str(), stderr) == EOF || std::fflush(stderr) == EOF) {
+#if defined(EPIPE)
+        if (errno == EPIPE) endQuietly();
+#endif
+        std::_Exit(ioError);
+    }
+}
+
 int reportWriteError() {
 #if defined(EPIPE)
     if (errno == EPIPE) endQuietly();
 #endif
-    std::fprintf(stderr, "parse-date: cannot write output: %s\n", std::strerror(errno));
+    writeMessage(std::string("parse-date: cannot write output: ") + std::strerror(errno) + "\n");
     return ioError;
 }
+
+struct Counts {
+    unsigned long long parsed = 0;
+    unsigned long long failed = 0;
+    unsigned long long tooLong = 0;
+    unsigned long long passedThrough = 0;
+};
+
+// Where FORMAT matched a line: from `begin` to `end`, into `t`.
+struct Match {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    tm t{};
+};
+
+class Runner {
+  public:
+    Runner(const Options& options, const ParsedFormat& format, OutputSink& out)
+        : options_(options), format_(format), out_(out), starts_(options.format, format.elements),
+          stored_(format.fields) {
+        // Every parse starts here: 1900-01-01T00:00:00 (or January 1 of
+        // --year), a real date whatever FORMAT leaves out.
+        start_.tm_mday = 1;
+        if (options.hasYear && !format.fields.year) {
+            start_.tm_year = options.year - 1900;
+            stored_.year = true;
+        }
+        // A day of the year alone gives the date.
+        dateFromDayOfYear_ =
+            format.fields.dayOfYear && !format.fields.month && !format.fields.dayOfMonth;
+        if (dateFromDayOfYear_) {
+            stored_.month = true;
+            stored_.dayOfMonth = true;
+        }
+    }
+
+    // One INPUT argument or line; `lineEnd` is what followed the line, which
+    // --rewrite writes back.
+    void parse(InputLabel label, const std::string& input, const char* lineEnd) {
+        if (input.find('\0') != std::string::npos) {
+            reject(label, input, lineEnd, "contains a NUL byte");
+            return;
+        }
+        Match match;
+        if (!find(input.c_str(), match)) {
+            if (options_.rewrite) {
+                passThrough(input, lineEnd);
+            } else if (options_.search) {
+                fail(label, &input, "does not match FORMAT anywhere");
+            } else {
+                fail(label, &input,
+                     "does not match: " +
+                         explainMismatch(options_.format, format_.elements, input, start_));
+            }
+            return;
+        }
+        tm& t = match.t;
+        const auto offset = static_cast<std::size_t>(match.begin - input.c_str());
+        const auto consumed = static_cast<std::size_t>(match.end - match.begin);
+        const std::size_t restLength = input.size() - offset - consumed;
+        if (restLength != 0 && options_.leftoverIsError && !options_.rewrite) {
+            std::string why = "has ";
+            appendQuoted(why, match.end, restLength, quotedLimit);
+            why += " left over";
+            fail(label, &input, why);
+            return;
+        }
+        if (dateFromDayOfYear_) setDateFromDayOfYear(t);
+        if (options_.strict) {
+            const std::string problem = strictProblem(t, format_.fields);
+            if (!problem.empty()) {
+                reject(label, input, lineEnd, problem);
+                return;
+            }
+        }
+        ++counts_.parsed;
+        std::string& out = out_.buffer();
+        const long long epoch = options_.epoch ? epochSeconds(t) : 0;
+        if (options_.json) {
+            // Room for the record at once: growing by doubling would hold up
+            // to three times a long rest while the buffer moves.
+            out.reserve(out.size() + 2 * restLength + 512);
+            appendJsonRecord(out, label,
+                             {t, stored_, options_.search ? &offset : nullptr, consumed, match.end,
+                              restLength, options_.epoch ? &epoch : nullptr});
+            out_.written();
+            return;
+        }
+        if (options_.rewrite) out.append(input, 0, offset);
+        if (options_.epoch) {
+            appendEpoch(out, epoch);
+        } else if (options_.hasOutputFormat) {
+            appendStrftime(out, options_.outputFormat, recordOf(epochSeconds(t)));
+        } else {
+            appendIso(out, t);
+        }
+        if (options_.rewrite) {
+            out.append(match.end, restLength);
+            out += lineEnd;
+        } else {
+            out += '\n';
+        }
+        out_.written();
+    }
+
+    // A line longer than --max-line, of which only the start is held.
+    void tooLong(InputLabel label) {
+        ++counts_.tooLong;
+        report(label, nullptr,
+               "longer than " + std::to_string(options_.maxLineLength) +
+                   " bytes (--max-line), skipped");
+    }
+
+    // --rewrite: bytes of a line that is written back as it came.
+    void passThroughBytes(const std::string& bytes) {
+        out_.buffer() += bytes;
+        out_.written();
+    }
+    void passedThrough() { ++counts_.passedThrough; }
+
+    const Counts& counts() const { return counts_; }
+
+  private:
+    // The first offset where FORMAT matches (only offset 0 without --search).
+    bool find(const char* line, Match& match) const {
+        for (const char* at = line;; ++at) {
+            if (at == line || starts_.mayStartAt(*at)) {
+                match.t = start_;
+                if (const char* end =
+                        DateParser::windowsStrptime(at, options_.format.c_str(), &match.t)) {
+                    match.begin = at;
+                    match.end = end;
+                    return true;
+                }
+            }
+            if (!options_.search || *at == '\0') return false;
+        }
+    }
+
+    // A line that does not pass: written back as it came under --rewrite,
+    // else a failure.
+    void reject(InputLabel label, const std::string& input, const char* lineEnd,
+                const std::string& why) {
+        if (options_.rewrite) {
+            passThrough(input, lineEnd);
+        } else {
+            fail(label, &input, why);
+        }
+    }
+
+    void passThrough(const std::string& input, const char* lineEnd) {
+        ++counts_.passedThrough;
+        out_.buffer() += input;
+        out_.buffer() += lineEnd;
+        out_.written();
+    }
+
+    void fail(InputLabel label, const std::string* input, const std::string& why) {
+        ++counts_.failed;
+        report(label, input, why);
+    }
+
+    void report(InputLabel label, const std::string* input, const std::string& why) {
+        if (options_.json) {
+            appendJsonError(out_.buffer(), label, why);
+            out_.written();
+        }
+        if (options_.quiet) return;
+        // Results already parsed go out first, so a shared terminal shows them in order.
+        out_.flush();
+        std::string message = "parse-date: ";
+        appendMessageLabel(message, label);
+        message += ": ";
+        if (input != nullptr) {
+            appendQuoted(message, input->data(), input->size(), quotedLimit);
+            message += ' ';
+        }
+        message += why;
+        message += '\n';
+        writeMessage(message);
+    }
+
+    const Options& options_;
+    const ParsedFormat& format_;
+    OutputSink& out_;
+    MatchStarts starts_;
+    tm start_{};
+    FormatFields stored_;
+    bool dateFromDayOfYear_ = false;
+    Counts counts_;
+};
 
 int printText(const char* text) {
     OutputSink out(stdout);
@@ -141,46 +252,111 @@ int printText(const char* text) {
     return out.flush() ? allParsed : reportWriteError();
 }
 
-int run(const Options& options, const ParsedFormat& format) {
-    OutputSink out(stdout);
-    Runner runner(options, format, out);
-    if (!options.inputs.empty()) {
-        unsigned long number = 0;
-        for (const std::string& input : options.inputs) {
-            runner.parse({"input", ++number}, input);
-            if (out.failed()) break;
-        }
-    } else {
-        LineReader lines(stdin, options.maxLineLength);
-        std::string line;
-        unsigned long number = 0;
+std::string label(const std::string* file) {
+    return file != nullptr ? *file : std::string("standard input");
+}
+
+// The lines of one stream, `file` as given to -f (null: standard input
+// without -f). Returns allParsed, or ioError once the run must stop or the
+// stream could not be read.
+int readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE* in,
+              const std::string* file) {
+    LineReader lines(in, options.maxLineLength, options.rewrite);
+    std::string line;
+    std::string piece;
+    unsigned long number = 0;
+    try {
         while (!out.failed()) {
             const LineReader::Result result = lines.next(line);
             if (result == LineReader::Result::end) break;
             if (result == LineReader::Result::error) {
-                std::fprintf(stderr, "parse-date: cannot read standard input: %s\n",
-                             std::strerror(errno));
+                const int error = errno;
                 out.flush();
+                std::string name;
+                appendQuoted(name, label(file).data(), label(file).size(), 200);
+                writeMessage("parse-date: cannot read " + name + ": " + std::strerror(error) +
+                             "\n");
                 return ioError;
             }
-            ++number;
-            if (result == LineReader::Result::tooLong) {
-                runner.fail({"line", number}, "longer than " +
-                                                  std::to_string(options.maxLineLength) +
-                                                  " bytes (--max-line), skipped");
-            } else {
-                runner.parse({"line", number}, line);
+            const InputLabel where{file, "line", ++number};
+            if (number == 1 && options.rewrite && lines.hadByteOrderMark()) {
+                runner.passThroughBytes("\xEF\xBB\xBF");
             }
+            if (result == LineReader::Result::line) {
+                runner.parse(where, line, lines.lineEnd());
+            } else if (options.rewrite) {
+                // Too long to look at, but nothing of a rewritten log is lost.
+                runner.passThroughBytes(line);
+                while (lines.nextPiece(piece)) {
+                    runner.passThroughBytes(piece);
+                }
+                runner.passThroughBytes(lines.lineEnd());
+                runner.passedThrough();
+            } else {
+                runner.tooLong(where);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Whatever was parsed before still goes out.
+        line = std::string();
+        piece = std::string();
+        out.flush();
+        std::string message = "parse-date: ";
+        appendMessageLabel(message, {file, "line", number + 1});
+        writeMessage(message + ": out of memory\n");
+        return ioError;
+    }
+    return allParsed;
+}
+
+int run(const Options& options, const ParsedFormat& format) {
+    OutputSink out(stdout);
+    Runner runner(options, format, out);
+    int status = allParsed;
+    bool someFileUnread = false;
+    if (!options.inputs.empty()) {
+        unsigned long number = 0;
+        for (const std::string& input : options.inputs) {
+            runner.parse({nullptr, "input", ++number}, input, "\n");
+            if (out.failed()) break;
+        }
+    } else if (options.files.empty()) {
+        status = readLines(runner, out, options, stdin, nullptr);
+    } else {
+        for (const std::string& file : options.files) {
+            if (file == "-") {
+                status = readLines(runner, out, options, stdin, &file);
+            } else if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+                status = readLines(runner, out, options, in, &file);
+                std::fclose(in);
+            } else {
+                const int error = errno;
+                out.flush();
+                std::string name;
+                appendQuoted(name, file.data(), file.size(), 200);
+                writeMessage("parse-date: cannot open " + name + ": " + std::strerror(error) +
+                             "\n");
+                someFileUnread = true;
+                continue;
+            }
+            if (status == ioError || out.failed()) break;
         }
     }
     if (!out.flush()) {
         return reportWriteError();
     }
-    return runner.anyFailed() ? someFailed : allParsed;
+    const Counts& counts = runner.counts();
+    if (options.quiet && counts.failed + counts.tooLong + counts.passedThrough != 0) {
+        writeMessage("parse-date: " + std::to_string(counts.parsed) + " parsed, " +
+                     std::to_string(counts.failed) + " failed, " + std::to_string(counts.tooLong) +
+                     " too long, " + std::to_string(counts.passedThrough) + " passed through\n");
+    }
+    if (status != allParsed || someFileUnread) return ioError;
+    return counts.failed + counts.tooLong != 0 ? someFailed : allParsed;
 }
 
 int usage(const std::string& error) {
-    std::fprintf(stderr, "parse-date: %s; %s\n", error.c_str(), usageLine);
+    writeMessage("parse-date: " + error + "; " + usageLine + "\n");
     return usageError;
 }
 
@@ -198,7 +374,7 @@ int runCommandLine(int argc, char** argv) {
     }
     const ParsedFormat format = parseFormat(commandLine.options.format);
     if (!format.error.empty()) {
-        std::fprintf(stderr, "parse-date: %s (see parse-date --help)\n", format.error.c_str());
+        writeMessage("parse-date: " + format.error + " (see parse-date --help)\n");
         return usageError;
     }
     return run(commandLine.options, format);
@@ -216,7 +392,7 @@ int main(int argc, char** argv) {
     try {
         return parse_date::runCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fputs("parse-date: out of memory\n", stderr);
+        parse_date::writeMessage("parse-date: out of memory\n");
         return parse_date::ioError;
     }
 }

@@ -16,6 +16,26 @@ const char* parsePrefix(const std::string& format, const std::vector<FormatEleme
     return DateParser::windowsStrptime(input.c_str(), prefix.c_str(), &t);
 }
 
+// The rules a user meets first, said where they bite.
+const char* hintFor(char conversion, const char* at) {
+    switch (conversion) {
+    case 'p':
+        return " (AM or PM, which must end the input, after an hour 0-11)";
+    case 'a':
+    case 'A':
+    case 'b':
+    case 'B':
+    case 'h':
+        return " (English names, case-sensitive: Mar, March)";
+    case 'n':
+    case 't':
+    case '%':
+        return "";
+    default:
+        return *at == ' ' || *at == '\t' ? " (a number takes no leading blank)" : "";
+    }
+}
+
 } // namespace
 
 std::string explainMismatch(const std::string& format, const std::vector<FormatElement>& elements,
@@ -52,6 +72,9 @@ std::string explainMismatch(const std::string& format, const std::vector<FormatE
     } else {
         why += " at ";
         appendQuoted(why, at, input.size() - offset, quotedLimit);
+    }
+    if (element.kind == FormatElement::Kind::directive) {
+        why += hintFor(format[element.end - 1], at);
     }
     return why;
 }

@@ -1,9 +1,13 @@
 #include "record_output.h"
 
+#include <ctime>
+
 #include "escape.h"
 
 namespace parse_date {
 namespace {
+
+constexpr std::size_t quotedFileLimit = 200;
 
 // Decimal with at least `width` digits; widened through long long so that
 // even INT_MIN + 1900 prints correctly.
@@ -28,7 +32,20 @@ void appendNumber(std::string& out, long long value, int width) {
 }
 
 void appendLabel(std::string& out, InputLabel label) {
-    out += "{\"";
+    out += '{';
+    if (label.file != nullptr) {
+        const std::string& file = *label.file;
+        // A file name need not be UTF-8, which a JSON string cannot carry.
+        if (isValidUtf8(file.data(), file.size())) {
+            out += "\"file\":";
+            appendJsonString(out, file.data(), file.size());
+        } else {
+            out += "\"file_hex\":";
+            appendJsonHex(out, file.data(), file.size());
+        }
+        out += ',';
+    }
+    out += '"';
     out += label.kind;
     out += "\":";
     appendNumber(out, static_cast<long long>(label.number), 1);
@@ -36,7 +53,29 @@ void appendLabel(std::string& out, InputLabel label) {
 
 } // namespace
 
-void appendIsoLine(std::string& out, const tm& t) {
+// A plain file name is shown bare, as compilers show it; one with bytes a
+// terminal or a one-line message cannot take is quoted and escaped.
+void appendMessageLabel(std::string& out, InputLabel label) {
+    if (label.file != nullptr) {
+        const std::string& file = *label.file;
+        bool plain = !file.empty();
+        for (const char c : file) {
+            plain = plain && c > ' ' && c <= '~' && c != '"' && c != '\\';
+        }
+        if (plain) {
+            out += file;
+        } else {
+            appendQuoted(out, file.data(), file.size(), quotedFileLimit);
+        }
+        out += ':';
+    } else {
+        out += label.kind;
+        out += ' ';
+    }
+    appendNumber(out, static_cast<long long>(label.number), 1);
+}
+
+void appendIso(std::string& out, const tm& t) {
     appendNumber(out, static_cast<long long>(t.tm_year) + 1900, 4);
     out += '-';
     appendNumber(out, static_cast<long long>(t.tm_mon) + 1, 2);
@@ -48,31 +87,57 @@ void appendIsoLine(std::string& out, const tm& t) {
     appendNumber(out, t.tm_min, 2);
     out += ':';
     appendNumber(out, t.tm_sec, 2);
-    out += '\n';
 }
 
-void appendEpochLine(std::string& out, long long seconds) {
+void appendEpoch(std::string& out, long long seconds) {
     appendNumber(out, seconds, 1);
-    out += '\n';
 }
 
-void appendJsonRecord(std::string& out, InputLabel label, const tm& t, std::size_t consumed,
-                      const char* rest, std::size_t restLength, const long long* epoch) {
+void appendStrftime(std::string& out, const std::string& format, const tm& t) {
+    if (format.empty()) return;
+    // strftime says 0 both for "too small" and for an empty result: try
+    // larger buffers up to a bound.
+    for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 4) {
+        const std::size_t at = out.size();
+        out.resize(at + size);
+        const std::size_t made = std::strftime(&out[at], size, format.c_str(), &t);
+        out.resize(at + made);
+        if (made != 0) return;
+    }
+}
+
+void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& record) {
+    const tm& t = record.t;
+    const FormatFields& set = record.stored;
     const struct {
         const char* key;
         int value;
+        bool stored;
     } fields[] = {
-        {",\"tm_sec\":", t.tm_sec},   {",\"tm_min\":", t.tm_min},   {",\"tm_hour\":", t.tm_hour},
-        {",\"tm_mday\":", t.tm_mday}, {",\"tm_mon\":", t.tm_mon},   {",\"tm_year\":", t.tm_year},
-        {",\"tm_wday\":", t.tm_wday}, {",\"tm_yday\":", t.tm_yday}, {",\"tm_isdst\":", t.tm_isdst},
+        {",\"tm_sec\":", t.tm_sec, set.second},    {",\"tm_min\":", t.tm_min, set.minute},
+        {",\"tm_hour\":", t.tm_hour, set.hour},    {",\"tm_mday\":", t.tm_mday, set.dayOfMonth},
+        {",\"tm_mon\":", t.tm_mon, set.month},     {",\"tm_year\":", t.tm_year, set.year},
+        {",\"tm_wday\":", t.tm_wday, set.weekday}, {",\"tm_yday\":", t.tm_yday, set.dayOfYear},
+        {",\"tm_isdst\":", t.tm_isdst, false},
     };
     appendLabel(out, label);
     for (const auto& f : fields) {
         out += f.key;
-        appendNumber(out, f.value, 1);
+        if (f.stored) {
+            appendNumber(out, f.value, 1);
+        } else {
+            out += "null";
+        }
+    }
+    if (record.offset != nullptr) {
+        out += ",\"offset\":";
+        appendNumber(out, static_cast<long long>(*record.offset), 1);
     }
     out += ",\"consumed\":";
-    appendNumber(out, static_cast<long long>(consumed), 1);
+    appendNumber(out, static_cast<long long>(record.consumed), 1);
+    const char* rest = record.rest;
+    const std::size_t restLength = record.restLength;
+    const long long* epoch = record.epoch;
     // Lossless: text a reader takes as it is, or, when the bytes are not
     // UTF-8 (which a JSON string cannot carry), their hexadecimal.
     if (isValidUtf8(rest, restLength)) {

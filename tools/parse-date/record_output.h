@@ -6,26 +6,48 @@
 #include <ctime>
 #include <string>
 
+#include "format_elements.h"
+
 namespace parse_date {
 
-// Which input a JSON record is about: {"line":N or {"input":N.
+// Which input a record or message is about: a line of a file or of standard
+// input, or an INPUT argument.
 struct InputLabel {
-    const char* kind; // "line" or "input"
+    const std::string* file; // as given to -f; null for INPUT arguments and no -f
+    const char* kind;        // "line" or "input"
     unsigned long number;
 };
 
-// YYYY-MM-DDTHH:MM:SS and a newline: year tm_year + 1900, at least four
-// digits with a minus sign when negative; month tm_mon + 1.
-void appendIsoLine(std::string& out, const tm& t);
+// "b.log:3", "line 3" or "input 3", for a message.
+void appendMessageLabel(std::string& out, InputLabel label);
 
-// The seconds since the epoch and a newline.
-void appendEpochLine(std::string& out, long long seconds);
+// YYYY-MM-DDTHH:MM:SS: year tm_year + 1900, at least four digits with a
+// minus sign when negative; month tm_mon + 1.
+void appendIso(std::string& out, const tm& t);
 
-// {"line":N,"tm_sec":..,...,"tm_isdst":..,"consumed":N,"rest":"..."} and a
-// newline; "rest_hex" instead of "rest" when the bytes are not valid UTF-8,
-// and "epoch" last when `epoch` is given.
-void appendJsonRecord(std::string& out, InputLabel label, const tm& t, std::size_t consumed,
-                      const char* rest, std::size_t restLength, const long long* epoch);
+// The seconds since the epoch.
+void appendEpoch(std::string& out, long long seconds);
+
+// The C library's strftime of `format` on `t`; nothing when that makes no
+// bytes or more than a mebibyte.
+void appendStrftime(std::string& out, const std::string& format, const tm& t);
+
+struct JsonRecord {
+    const tm& t;
+    FormatFields stored;       // the fields that were set; the others are null
+    const std::size_t* offset; // where the match starts, for --search
+    std::size_t consumed;
+    const char* rest;
+    std::size_t restLength;
+    const long long* epoch;
+};
+
+// {"line":N,"tm_sec":..,...,"tm_isdst":null,"consumed":N,"rest":"..."} and a
+// newline: a "file" first when there is one; a field nothing set is null
+// (tm_isdst always); "offset" before "consumed" when given; "rest_hex"
+// instead of "rest" when the bytes are not valid UTF-8; "epoch" last when
+// given.
+void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& record);
 
 // {"line":N,"error":"..."} and a newline; `error` is printable ASCII.
 void appendJsonError(std::string& out, InputLabel label, const std::string& error);

@@ -24,7 +24,17 @@ std::string isoDate(long long year, int month, int day) {
 } // namespace
 
 std::string strictProblem(const tm& t, const FormatFields& fields) {
+    if (t.tm_sec == 61 || (t.tm_sec == 60 && !(t.tm_hour == 23 && t.tm_min == 59))) {
+        return "is no time: second " + std::to_string(t.tm_sec) +
+               " (60 only as the leap second 23:59:60)";
+    }
     const long long year = static_cast<long long>(t.tm_year) + 1900;
+    if (fields.dayOfYear && !fields.month && !fields.dayOfMonth) {
+        const int days = isLeapYear(year) ? 366 : 365;
+        if (t.tm_yday >= days) {
+            return "is no date: " + std::to_string(year) + " has " + std::to_string(days) + " days";
+        }
+    }
     const int month = t.tm_mon + 1;
     const int day = t.tm_mday;
     // The record's own year, 1900 when FORMAT gives none: what is printed

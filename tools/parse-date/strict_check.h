@@ -9,8 +9,10 @@
 
 namespace parse_date {
 
-// Empty when the record passes; otherwise why not, for the message. The day
-// must be in its month of the record's year (1900 when FORMAT gives none).
+// Empty when the record passes; otherwise why not, for the message. Second 61
+// never passes, 60 only at 23:59. A day of the year that gives the date must
+// be in the record's year; the day must be in its month of the record's year
+// (1900 when FORMAT gives none).
 // When FORMAT gives a year, month and day, a weekday or day of the year it
 // also gives must be the date's.
 std::string strictProblem(const tm& t, const FormatFields& fields);

@@ -1,0 +1,55 @@
+#include "match_starts.h"
+
+#include <cstring>
+
+namespace parse_date {
+namespace {
+
+// Numbers take no sign and no leading blank; names are English and
+// case-sensitive; composites begin with a number.
+const char* const digits = "0123456789";
+const char* startsOf(char conversion) {
+    switch (conversion) {
+    case 'a':
+    case 'A':
+        return "SMTWF"; // Sunday ... Saturday
+    case 'b':
+    case 'B':
+    case 'h':
+        return "JFMASOND"; // January ... December
+    case 'p':
+        return "AP";
+    case '%':
+        return "%";
+    case 'n':
+    case 't':
+        return nullptr; // white space, possibly none: anything
+    default:
+        return digits;
+    }
+}
+
+} // namespace
+
+MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElement>& elements) {
+    const char* starts = nullptr;
+    char literal[2] = {};
+    if (!elements.empty()) {
+        const FormatElement& first = elements.front();
+        if (first.kind == FormatElement::Kind::literal) {
+            literal[0] = format[first.begin];
+            starts = literal;
+        } else if (first.kind == FormatElement::Kind::directive) {
+            starts = startsOf(format[first.end - 1]);
+        }
+    }
+    if (starts == nullptr) {
+        std::memset(starts_, true, sizeof starts_);
+        return;
+    }
+    for (const char* c = starts; *c != '\0'; ++c) {
+        starts_[static_cast<unsigned char>(*c)] = true;
+    }
+}
+
+} // namespace parse_date
