@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # parse-date against GNU date on the same million timestamps, side by side:
-# both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601. Prints each one's best
-# wall time of three runs and the ratio.
+# both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601. Then the log modes on
+# the same timestamps after a 30-byte prefix and before a message:
+# --search --rewrite, and --search alone. Prints each one's best wall time of
+# three runs and the ratios.
 # usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,5 +40,21 @@ theirs=$(TZ=UTC best /dev/null date -f "$work/input" +%FT%T)
 TZ=UTC date -f "$work/input" +%FT%T >"$work/theirs.txt"
 cmp -s "$work/ours.txt" "$work/theirs.txt" || { echo "cli-throughput.sh: outputs differ" >&2; exit 1; }
 
-printf '%-34s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs"
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "parse-date is %.1fx faster\n", b / a }'
+# The log lines: a prefix with digits and letters that can start no match
+# of FORMAT but are tried, the timestamp, then a message.
+awk '{ printf "web-7 app[%05d] worker=3 pid=42: %s GET /index.html 200\n", NR % 100000, $0 }' \
+  "$work/input" >"$work/log"
+rewrite=$(best "$work/log" "$tool" --search --rewrite '%Y-%m-%d %H:%M:%S')
+"$tool" --search --rewrite '%Y-%m-%d %H:%M:%S' <"$work/log" >"$work/rewritten.txt"
+awk '{ printf "web-7 app[%05d] worker=3 pid=42: %s GET /index.html 200\n", NR % 100000, $0 }' \
+  "$work/ours.txt" | cmp -s - "$work/rewritten.txt" ||
+  { echo "cli-throughput.sh: --rewrite output is not the log with ISO timestamps" >&2; exit 1; }
+search=$(best "$work/log" "$tool" --search --rest=ignore '%Y-%m-%d %H:%M:%S')
+
+printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
+  "parse-date --search --rewrite (prefixed log)" "$rewrite" \
+  "parse-date --search (prefixed log)" "$search"
+awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
+  printf "parse-date is %.1fx faster than date -f\n", b / a
+  printf "--search --rewrite takes %.2fx the time of plain, --search %.2fx\n", r / a, s / a
+}'

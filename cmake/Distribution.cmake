@@ -6,6 +6,7 @@
 set(korvane_date_maintainer "The korvane-module-date developers <korvane-module-date@users.invalid>")
 set(korvane_date_runtime_package libkorvane-module-date${PROJECT_VERSION_MAJOR})
 set(korvane_date_dev_package libkorvane-module-date-dev)
+set(korvane_date_tool_package parse-date)
 
 if(KORVANE_DATE_DEBIAN_PACKAGES)
   # Each Debian package carries the licence as its copyright file and a
@@ -39,7 +40,8 @@ License: Expat
     message(FATAL_ERROR "gzip could not compress the Debian changelog")
   endif()
   foreach(package_component
-      "${korvane_date_runtime_package};Runtime" "${korvane_date_dev_package};Development")
+      "${korvane_date_runtime_package};Runtime" "${korvane_date_dev_package};Development"
+      "${korvane_date_tool_package};ParseDate")
     list(GET package_component 0 package)
     list(GET package_component 1 component)
     install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
@@ -61,7 +63,11 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
+if(TARGET parse-date)
+  list(APPEND CPACK_COMPONENTS_ALL ParseDate)
+endif()
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_COMPONENT_PARSEDATE_DEPENDS Runtime)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${korvane_date_maintainer}")
@@ -75,6 +81,12 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korvane_date_dev_package})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_MULTIARCH same)
+set(CPACK_DEBIAN_PARSEDATE_PACKAGE_NAME ${korvane_date_tool_package})
+set(CPACK_DEBIAN_PARSEDATE_PACKAGE_SECTION utils)
+# The C++ runtime it needs, from dpkg-shlibdeps; the library it links is the
+# Runtime package's, which the component dependency names exactly.
+set(CPACK_DEBIAN_PARSEDATE_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/date-parser)
 # Below the shared synopsis (the project's description); CPack indents each
 # line, and "." separates paragraphs.
 set(korvane_date_long_description
@@ -86,6 +98,13 @@ pivot and composite directives. No allocation, no exceptions, no state.
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 "${korvane_date_long_description}
 This package holds the shared library.")
+set(CPACK_DEBIAN_PARSEDATE_DESCRIPTION
+"Tries a strptime-style format from the shell and normalises the
+timestamps of log files: ISO 8601, epoch seconds, strftime output or JSON,
+with a search for the timestamp in each line and an in-place rewrite.
+.
+This package holds the parse-date command, through the
+korvane-module-date library.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
 "${korvane_date_long_description}
 This package holds the header, the link to the shared library, and the

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the distributable packages in build/packages and checks them:
-#   - the Debian packages libkorvane-module-date0 and libkorvane-module-date-dev,
-#     checked by lintian (no errors allowed), then unpacked with dpkg-deb -x and
-#     used by a find_package consumer and a pkg-config one;
+#   - the Debian packages libkorvane-module-date0, libkorvane-module-date-dev
+#     and parse-date, checked by lintian (no errors allowed), then unpacked
+#     with dpkg-deb -x and used by a find_package consumer, a pkg-config one
+#     and a run of parse-date;
 #   - the source tarball, fetched and built by a FetchContent consumer;
 #   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
 #     its import library, header, CMake package and licence.
@@ -20,22 +21,26 @@ trap 'rm -rf "$work"' EXIT
 # multiarch directory.
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DKORVANE_DATE_DEBIAN_PACKAGES=ON -DKORVANE_DATE_BUILD_TESTS=OFF \
-  -DKORVANE_DATE_BUILD_TOOLS=OFF -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
+  -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
 cmake --build build/package >/dev/null
 (cd build/package && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 cp build/package/packages/*.deb build/package/packages/*.tar.gz "$out/"
 runtime=$out/libkorvane-module-date0_${version}_$(dpkg --print-architecture).deb
 dev=$out/libkorvane-module-date-dev_${version}_$(dpkg --print-architecture).deb
+tool=$out/parse-date_${version}_$(dpkg --print-architecture).deb
 
 echo "lintian (errors fail the run; warnings are listed):"
-lintian --fail-on error "$runtime" "$dev" 2>/dev/null
-for deb in "$runtime" "$dev"; do
+lintian --fail-on error "$runtime" "$dev" "$tool" 2>/dev/null
+for deb in "$runtime" "$dev" "$tool"; do
   [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
     { echo "$deb: version is not $version" >&2; exit 1; }
 done
 grep -q 'Depends:.*libc6' <(dpkg-deb -f "$runtime") ||
   { echo "$runtime: no Depends computed by dpkg-shlibdeps" >&2; exit 1; }
+depends=$(dpkg-deb -f "$tool" Depends)
+grep -q "libkorvane-module-date0 (= $version)" <<<"$depends" && grep -q libstdc++6 <<<"$depends" ||
+  { echo "$tool: Depends is \"$depends\"" >&2; exit 1; }
 
 dpkg-deb -x "$runtime" "$work/root"
 dpkg-deb -x "$dev" "$work/root"
@@ -46,7 +51,12 @@ cmake --build "$work/consumer" >/dev/null
 LD_LIBRARY_PATH=$libdir "$work/consumer/consumer"
 [[ $(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion korvane-module-date) == "$version" ]] ||
   { echo "the .pc file's version is not $version" >&2; exit 1; }
-echo "Debian packages: unpacked and used through find_package and pkg-config"
+dpkg-deb -x "$tool" "$work/root"
+[[ $(LD_LIBRARY_PATH=$libdir "$work/root/usr/bin/parse-date" --epoch '%Y-%j' 2021-066) == 1615075200 ]] ||
+  { echo "the packaged parse-date does not run" >&2; exit 1; }
+[[ -f $work/root/usr/share/man/man1/parse-date.1.gz ]] ||
+  { echo "the parse-date package has no manual page" >&2; exit 1; }
+echo "Debian packages: unpacked and used through find_package, pkg-config and parse-date"
 
 listing=$(tar -tzf "$out/korvane-module-date-$version.tar.gz")
 for file in LICENSE CMakeLists.txt date-parser/src/date_parser.cpp; do
