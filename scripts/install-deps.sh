@@ -10,8 +10,8 @@ packages=(
   time
   # the locale sources and charmaps the white-space tests make a locale from
   locales
-  # sanitizers and fuzzing
-  clang libclang-rt-14-dev
+  # sanitizers and fuzzing; static analysis
+  clang libclang-rt-14-dev clang-tidy-14
   # benchmarks and their peers
   libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
   # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: installs what is missing,
-# then the plain suite (Debug, warnings as errors), the suite under ASan+UBSan
+# then the plain suite (Debug, warnings as errors), clang-tidy, the suite under ASan+UBSan
 # and under TSan (g++ and clang), the suite built for 32-bit x86 and for
 # aarch64, armhf, s390x and ppc64el (under qemu-user), a short fuzzing pass of
 # each target, the Windows DLLs (their suites and drivers under wine, x86 too),
@@ -18,6 +18,8 @@ step() {
 
 step "plain suite"
 cmake --workflow --preset dev
+step "clang-tidy over the library, the tool, the tests and the fuzz targets"
+scripts/tidy.sh
 step "AddressSanitizer and UBSan"
 cmake --workflow --preset asan
 step "ThreadSanitizer, g++"

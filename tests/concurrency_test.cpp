@@ -39,6 +39,7 @@ TEST(Concurrency, ParallelParsesMatchSequentialOnes) {
     constexpr int rounds = 2000;
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int thread = 0; thread < threadCount; ++thread) {
         threads.emplace_back([&, thread] {
             for (int round = 0; round < rounds; ++round) {

@@ -45,10 +45,10 @@ class PercentIsSpaceLocale : public ::testing::Test {
         const std::string source = directory_ + "/source";
         FILE* file = std::fopen(source.c_str(), "w");
         if (file == nullptr) return;
-        std::fputs("comment_char #\nescape_char /\nLC_CTYPE\ncopy \"i18n\"\n"
-                   "space <U0025>;<U00A0>\nEND LC_CTYPE\n",
-                   file);
-        std::fclose(file);
+        const bool written = std::fputs("comment_char #\nescape_char /\nLC_CTYPE\ncopy \"i18n\"\n"
+                                        "space <U0025>;<U00A0>\nEND LC_CTYPE\n",
+                                        file) >= 0;
+        if (std::fclose(file) != 0 || !written) return;
         // localedef reports the categories the source leaves out, and says so
         // in its status: whether it made LC_CTYPE is what counts.
         const std::string made = directory_ + "/" + localeName;
@@ -82,7 +82,7 @@ class PercentIsSpaceLocale : public ::testing::Test {
         ASSERT_TRUE(isspace('%') && isspace(0xA0));
     }
 
-    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+    void TearDown() override { EXPECT_NE(std::setlocale(LC_CTYPE, "C"), nullptr); }
 
     static std::string directory_;
     static bool made_;

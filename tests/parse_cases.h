@@ -244,7 +244,7 @@ struct CaseTable {
 };
 
 #define KORVANE_DATE_CASE_TABLE(name, rows)                                                        \
-    { name, rows, sizeof rows / sizeof rows[0] }
+    { (name), (rows), sizeof(rows) / sizeof((rows)[0]) }
 const CaseTable caseTables[] = {
     KORVANE_DATE_CASE_TABLE("LiteralsAndWhiteSpace", literalAndSpaceCases),
     KORVANE_DATE_CASE_TABLE("Directives", directiveCases),

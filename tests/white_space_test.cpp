@@ -45,7 +45,7 @@ TEST(WhiteSpace, FollowsTheCurrentLocale) {
         SCOPED_TRACE(name);
         expectClassifierMatchesIsspace();
     }
-    std::setlocale(LC_ALL, "C");
+    EXPECT_NE(std::setlocale(LC_ALL, "C"), nullptr);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ inline uint32_t packInput(const char* cursor) noexcept {
 
 struct ShortNameSlots {
     uint32_t key[16] = {};
-    signed char index[16] = {};
+    unsigned char index[16] = {};
     bool collisionFree = true;
 };
 
@@ -71,7 +71,7 @@ constexpr ShortNameSlots makeSlots(const char* const (&names)[Count],
             slots.collisionFree = false;
         }
         slots.key[slot] = key;
-        slots.index[slot] = static_cast<signed char>(i);
+        slots.index[slot] = static_cast<unsigned char>(i);
     }
     return slots;
 }

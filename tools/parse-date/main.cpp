@@ -29,9 +29,10 @@ enum ExitStatus { allParsed = 0, someFailed = 1, usageError = 2, ioError = 3 };
 // A reader that went away is no error to report: end as GNU tools do, by
 // the signal a closed pipe raises.
 [[noreturn]] void endQuietly() {
+    // Should either fail, the status below ends the run all the same.
 #if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
+    static_cast<void>(std::signal(SIGPIPE, SIG_DFL));
+    static_cast<void>(std::raise(SIGPIPE));
 #endif
     std::_Exit(ioError);
 }
@@ -328,7 +329,9 @@ int run(const Options& options, const ParsedFormat& format) {
                 status = readLines(runner, out, options, stdin, &file);
             } else if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
                 status = readLines(runner, out, options, in, &file);
-                std::fclose(in);
+                // Read errors were seen by the reader; closing a read-only
+                // stream reports nothing more.
+                static_cast<void>(std::fclose(in));
             } else {
                 const int error = errno;
                 out.flush();
@@ -387,7 +390,8 @@ int main(int argc, char** argv) {
 #if defined(SIGPIPE)
     // A closed pipe shows as a failed write, so that output already buffered
     // is not the only thing lost; the run then ends by that signal after all.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Where it cannot be ignored, a closed pipe ends the run at once instead.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
     try {
         return parse_date::runCommandLine(argc, argv);
