@@ -82,7 +82,9 @@ class PercentIsSpaceLocale : public ::testing::Test {
         ASSERT_TRUE(isspace('%') && isspace(0xA0));
     }
 
-    void TearDown() override { EXPECT_NE(std::setlocale(LC_CTYPE, "C"), nullptr); }
+    void TearDown() override {
+        EXPECT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    }
 
     static std::string directory_;
     static bool made_;

@@ -265,12 +265,12 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     const LabelTable* table = &labels;
     const DirectiveTables& directives = table->directives;
     const detail::DigitValues& digits = table->digits;
-// Statements, not expressions: they cannot take parentheses.
-// NOLINTBEGIN(bugprone-macro-parentheses)
+    // Statements, not expressions: they cannot take parentheses.
+    // NOLINTBEGIN(bugprone-macro-parentheses)
 #define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
     goto* table->code[static_cast<unsigned char>(directives.of[conversionByte])]
-// NOLINTEND(bugprone-macro-parentheses)
+    // NOLINTEND(bugprone-macro-parentheses)
     // clang-format on
 #else
     Directive directive = Directive::invalid;
