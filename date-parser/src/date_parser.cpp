@@ -124,6 +124,22 @@ constexpr DirectiveTables makeDirectiveTables() noexcept {
 
 constexpr DirectiveTables directiveTables = makeDirectiveTables();
 
+// For the label-table dispatch: where each conversion byte's code is among
+// the labels, which list the 256 format bytes' first.
+struct RunIndices {
+    unsigned short of[256] = {};
+};
+
+constexpr RunIndices makeRunIndices() noexcept {
+    RunIndices indices;
+    for (int byte = 0; byte < 256; ++byte) {
+        indices.of[byte] = static_cast<unsigned short>(256 + static_cast<int>(directiveTables.of[byte]));
+    }
+    return indices;
+}
+
+constexpr RunIndices runIndices = makeRunIndices();
+
 // One modifier at most (no modifier accepts one before it), and the
 // terminator is no directive: so a walk never passes the format's end.
 static_assert(directiveTables.accepts[unsigned{'E'}] == noModifier &&
@@ -225,10 +241,17 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     unsigned char conversion = 0;
 #if KORVANE_DATE_LABEL_TABLE
     // All tables in one object, so that every dispatch needs one base address.
+    // The labels are one array, what each format byte starts and then each
+    // directive's code: clang merges every computed goto into one jump whose
+    // load it shares, and a load from two arrays would then take its address
+    // apart from the jump (two more instructions a dispatch); from one array
+    // only the index differs, and the jump reads the table itself. `run` is
+    // each conversion byte's index there, so that no addition is left for
+    // clang to put between the two.
     struct LabelTable {
-        const void* element[256];
+        const void* jump[256 + static_cast<int>(Directive::count)];
+        RunIndices run;
         DirectiveTables directives;
-        const void* code[static_cast<int>(Directive::count)];
         detail::DigitValues digits;
     };
     // clang-format off
@@ -254,9 +277,11 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
          LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xC0
          LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xD0
          LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xE0
-         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT}, // 0xF0
+         LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT LIT  // 0xF0
+         // What each directive runs.
+         KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)},
+        runIndices,
         directiveTables,
-        {KORVANE_DATE_DIRECTIVES(KORVANE_DATE_LABEL_ADDRESS)},
         detail::digitValues};
 #undef KORVANE_DATE_LABEL_ADDRESS
 #undef LIT
@@ -267,9 +292,9 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
     const detail::DigitValues& digits = table->digits;
     // Statements, not expressions: they cannot take parentheses.
     // NOLINTBEGIN(bugprone-macro-parentheses)
-#define KORVANE_DATE_NEXT() goto* table->element[static_cast<unsigned char>(*fmt)]
+#define KORVANE_DATE_NEXT() goto* table->jump[static_cast<unsigned char>(*fmt)]
 #define KORVANE_DATE_RUN(conversionByte)                                                           \
-    goto* table->code[static_cast<unsigned char>(directives.of[conversionByte])]
+    goto* table->jump[table->run.of[conversionByte]]
     // NOLINTEND(bugprone-macro-parentheses)
     // clang-format on
 #else
