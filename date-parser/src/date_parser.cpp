@@ -133,7 +133,8 @@ struct RunIndices {
 constexpr RunIndices makeRunIndices() noexcept {
     RunIndices indices;
     for (int byte = 0; byte < 256; ++byte) {
-        indices.of[byte] = static_cast<unsigned short>(256 + static_cast<int>(directiveTables.of[byte]));
+        indices.of[byte] =
+            static_cast<unsigned short>(256 + static_cast<int>(directiveTables.of[byte]));
     }
     return indices;
 }
