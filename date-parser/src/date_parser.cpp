@@ -356,12 +356,11 @@ literal:
     if (static_cast<unsigned char>(*in) != conversion) return nullptr;
     ++in;
     ++fmt;
-    // After a literal the next byte is tested in place: a literal is mostly
-    // followed by a directive, and predicted tests cost the processor less
-    // than a second jump through the table.
+    // After a literal a directive is the likely next element, tested in
+    // place; anything else goes through the table. (Testing for the end in
+    // place too costs clang's build a jump and two tests more a literal.)
     if (expectTrue(*fmt == '%')) goto directive;
-    if (*fmt == '\0') goto formatEnd;
-    goto literal;
+    KORVANE_DATE_NEXT();
 
     // The modifier is fmt[-1] here and fmt[-2] once the conversion after it
     // is taken, which must accept it; then that directive runs as without.
