@@ -103,13 +103,15 @@ inline int matchCalendarName(const CalendarNames& names, const char*& cursor) no
         return noMatch;
     }
     const int index = names.slots.index[slot];
+    // The rest of the full name, compared by offset: the short name is
+    // taken whole or not at all, and only cursor moves.
     const char* in = cursor + 3;
     const char* rest = names.full[index] + 3;
-    while (*rest != '\0' && *in == *rest) {
-        ++in;
-        ++rest;
+    unsigned long matched = 0;
+    while (rest[matched] != '\0' && in[matched] == rest[matched]) {
+        ++matched;
     }
-    cursor = (*rest == '\0') ? in : cursor + 3;
+    cursor = in + (rest[matched] == '\0' ? matched : 0);
     return index;
 }
 

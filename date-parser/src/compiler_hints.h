@@ -49,6 +49,17 @@ constexpr bool expectFalse(bool condition) noexcept {
 #endif
 }
 
+// A null pointer the optimiser cannot see as a constant. Returned from one
+// place, it is made there, and not hoisted into every branch that leads
+// there as clang does with a plain constant.
+KORVANE_DATE_INLINE const char* opaqueNull() noexcept {
+    const char* null = nullptr;
+#if KORVANE_DATE_GNU_EXTENSIONS
+    __asm__("" : "+r"(null));
+#endif
+    return null;
+}
+
 } // namespace detail
 } // namespace DateParser
 

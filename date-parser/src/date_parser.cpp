@@ -353,7 +353,7 @@ literal:
         KORVANE_DATE_NEXT();
     }
     // The terminator never equals a literal: this stops at the input's end.
-    if (static_cast<unsigned char>(*in) != conversion) return nullptr;
+    if (static_cast<unsigned char>(*in) != conversion) goto failed;
     ++in;
     ++fmt;
     // After a literal a directive is the likely next element, tested in
@@ -366,51 +366,51 @@ literal:
     // is taken, which must accept it; then that directive runs as without.
 run_modifier:
     conversion = static_cast<unsigned char>(*fmt++);
-    if ((directives.accepts[conversion] & modifierBit(fmt[-2])) == 0) return nullptr;
+    if ((directives.accepts[conversion] & modifierBit(fmt[-2])) == 0) goto failed;
     KORVANE_DATE_RUN(conversion);
 run_percent:
-    if (*in != '%') return nullptr;
+    if (*in != '%') goto failed;
     ++in;
     KORVANE_DATE_NEXT();
 run_dayName:
     n = detail::matchCalendarName(detail::dayNames, in);
-    if (n == detail::noMatch) return nullptr;
+    if (n == detail::noMatch) goto failed;
     t.tm_wday = n;
     KORVANE_DATE_NEXT();
 run_monthName:
     n = detail::matchCalendarName(detail::monthNames, in);
-    if (n == detail::noMatch) return nullptr;
+    if (n == detail::noMatch) goto failed;
     t.tm_mon = n;
     KORVANE_DATE_NEXT();
 run_century:
-    if (!readNumberField<0, 99>(in, n, digits)) return nullptr;
+    if (!readNumberField<0, 99>(in, n, digits)) goto failed;
     storeCentury(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
     // fmt[-1] is the conversion byte, with or without a modifier before it.
 run_composite:
     in = walk<PercentIsSpace>(
         in, subFormats[directives.subFormat[static_cast<unsigned char>(fmt[-1])]], &t);
-    if (in == nullptr) return nullptr;
+    if (in == nullptr) goto failed;
     KORVANE_DATE_NEXT();
 run_dayOfMonth:
-    if (!readNumberField<1, 31>(in, t.tm_mday, digits)) return nullptr;
+    if (!readNumberField<1, 31>(in, t.tm_mday, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_hour24:
-    if (!readNumberField<0, 23>(in, t.tm_hour, digits)) return nullptr;
+    if (!readNumberField<0, 23>(in, t.tm_hour, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_hour12:
-    if (!readNumberField<1, 12>(in, n, digits)) return nullptr;
+    if (!readNumberField<1, 12>(in, n, digits)) goto failed;
     t.tm_hour = n == 12 ? 0 : n;
     KORVANE_DATE_NEXT();
 run_dayOfYear:
-    if (!readNumberField<1, 366>(in, n, digits)) return nullptr;
+    if (!readNumberField<1, 366>(in, n, digits)) goto failed;
     t.tm_yday = n - 1;
     KORVANE_DATE_NEXT();
 run_minute:
-    if (!readNumberField<0, 59>(in, t.tm_min, digits)) return nullptr;
+    if (!readNumberField<0, 59>(in, t.tm_min, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_month:
-    if (!readNumberField<1, 12>(in, n, digits)) return nullptr;
+    if (!readNumberField<1, 12>(in, n, digits)) goto failed;
     t.tm_mon = n - 1;
     KORVANE_DATE_NEXT();
 run_whiteSpace:
@@ -418,28 +418,32 @@ run_whiteSpace:
     KORVANE_DATE_NEXT();
 run_meridian:
     in = readMeridian(in, t);
-    if (in == nullptr) return nullptr;
+    if (in == nullptr) goto failed;
     KORVANE_DATE_NEXT();
 run_second:
-    if (!readNumberField<0, 61>(in, t.tm_sec, digits)) return nullptr;
+    if (!readNumberField<0, 61>(in, t.tm_sec, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_weekNumber:
     // Week numbers are validated, then dropped: nothing derives from them.
-    if (!readNumberField<0, 53>(in, n, digits)) return nullptr;
+    if (!readNumberField<0, 53>(in, n, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_weekday:
-    if (!readNumberField<0, 6>(in, t.tm_wday, digits)) return nullptr;
+    if (!readNumberField<0, 6>(in, t.tm_wday, digits)) goto failed;
     KORVANE_DATE_NEXT();
 run_year:
-    if (!readNumberField<0, 9999>(in, n, digits)) return nullptr;
+    if (!readNumberField<0, 9999>(in, n, digits)) goto failed;
     setFullYear(t, n);
     KORVANE_DATE_NEXT();
 run_twoDigitYear:
-    if (!readNumberField<0, 99>(in, n, digits)) return nullptr;
+    if (!readNumberField<0, 99>(in, n, digits)) goto failed;
     storeTwoDigitYear(t, yearIsSplit, n);
     KORVANE_DATE_NEXT();
 run_invalid:
-    return nullptr;
+failed:
+    // Every mismatch comes here, so that clang makes the null on the way out
+    // instead of before each test that may fail (one instruction each on
+    // the accepting path).
+    return detail::opaqueNull();
 #undef KORVANE_DATE_RUN
 #undef KORVANE_DATE_NEXT
 }

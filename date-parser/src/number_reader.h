@@ -129,6 +129,27 @@ inline bool readNumberField(const char*& cursor, int& destination,
             }
         }
         read = readDigitByDigitRarely<Lowest, Highest>(cursor);
+    } else if constexpr (Lowest == 0 && Highest == 9999) {
+        // Four digits are always what the rule reads for 0-9999. Each byte is
+        // read only once the one before it was a digit, so never past the
+        // end; anything shorter is read digit by digit, out of the way.
+        const char* c = cursor;
+        const unsigned d0 = digits.of[static_cast<unsigned char>(c[0])];
+        if (expectTrue(d0 <= 9)) {
+            const unsigned d1 = digits.of[static_cast<unsigned char>(c[1])];
+            if (expectTrue(d1 <= 9)) {
+                const unsigned d2 = digits.of[static_cast<unsigned char>(c[2])];
+                if (expectTrue(d2 <= 9)) {
+                    const unsigned d3 = digits.of[static_cast<unsigned char>(c[3])];
+                    if (expectTrue(d3 <= 9)) {
+                        cursor = c + 4;
+                        destination = static_cast<int>(((d0 * 10 + d1) * 10 + d2) * 10 + d3);
+                        return true;
+                    }
+                }
+            }
+        }
+        read = readDigitByDigitRarely<Lowest, Highest>(cursor);
     } else {
         read = readDigitByDigit<Lowest, Highest>(cursor);
     }
