@@ -236,7 +236,7 @@ KORVANE_DATE_NOINLINE const char* walk(const char* in, const char* fmt, tm* reco
 #if KORVANE_DATE_GNU_EXTENSIONS
     // Only %C and %y touch it: kept in memory, it spares every call the save
     // and restore of one more register.
-    __asm__("" : : "r"(&yearIsSplit) : "memory");
+    __asm__("" : "+m"(yearIsSplit));
 #endif
     int n = 0;
     unsigned char conversion = 0;
@@ -355,11 +355,16 @@ literal:
     // The terminator never equals a literal: this stops at the input's end.
     if (static_cast<unsigned char>(*in) != conversion) goto failed;
     ++in;
+    // After a literal a directive is the likely next element, tested and run
+    // in place, so that fmt moves once; anything else goes through the
+    // table. (Testing for the end in place too costs clang's build a jump
+    // and two tests more a literal.)
+    if (!PercentIsSpace && expectTrue(fmt[1] == '%')) {
+        conversion = static_cast<unsigned char>(fmt[2]);
+        fmt += 3;
+        KORVANE_DATE_RUN(conversion);
+    }
     ++fmt;
-    // After a literal a directive is the likely next element, tested in
-    // place; anything else goes through the table. (Testing for the end in
-    // place too costs clang's build a jump and two tests more a literal.)
-    if (expectTrue(*fmt == '%')) goto directive;
     KORVANE_DATE_NEXT();
 
     // The modifier is fmt[-1] here and fmt[-2] once the conversion after it
