@@ -40,6 +40,6 @@ step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip
 scripts/package.sh
 step "benchmarks: built, each run once (not timed)"
 cmake --workflow --preset bench
-step "instruction counts per parse against their ceilings (callgrind, g++ -O2)"
+step "instruction counts per parse against their ceilings (callgrind, -O2, g++ and clang)"
 benchmarks/instructions.sh --check
 step "done"
