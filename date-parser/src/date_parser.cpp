@@ -124,23 +124,6 @@ constexpr DirectiveTables makeDirectiveTables() noexcept {
 
 constexpr DirectiveTables directiveTables = makeDirectiveTables();
 
-// For the label-table dispatch: where each conversion byte's code is among
-// the labels, which list the 256 format bytes' first.
-struct RunIndices {
-    unsigned short of[256] = {};
-};
-
-constexpr RunIndices makeRunIndices() noexcept {
-    RunIndices indices;
-    for (int byte = 0; byte < 256; ++byte) {
-        indices.of[byte] =
-            static_cast<unsigned short>(256 + static_cast<int>(directiveTables.of[byte]));
-    }
-    return indices;
-}
-
-constexpr RunIndices runIndices = makeRunIndices();
-
 // One modifier at most (no modifier accepts one before it), and the
 // terminator is no directive: so a walk never passes the format's end.
 static_assert(directiveTables.accepts[unsigned{'E'}] == noModifier &&
@@ -211,6 +194,23 @@ KORVANE_DATE_INLINE const char* readMeridian(const char* in, tm& t) noexcept {
 #if KORVANE_DATE_LABEL_TABLE
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+
+// For the label-table dispatch: where each conversion byte's code is among
+// the labels, which list the 256 format bytes' first.
+struct RunIndices {
+    unsigned short of[256] = {};
+};
+
+constexpr RunIndices makeRunIndices() noexcept {
+    RunIndices indices;
+    for (int byte = 0; byte < 256; ++byte) {
+        indices.of[byte] =
+            static_cast<unsigned short>(256 + static_cast<int>(directiveTables.of[byte]));
+    }
+    return indices;
+}
+
+constexpr RunIndices runIndices = makeRunIndices();
 #endif
 
 // Grammar: format := { white-space | literal | '%' [ 'E' | 'O' ] conversion }

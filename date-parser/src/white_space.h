@@ -10,8 +10,16 @@
 // <ctype.h> declares it; Wine's, which the clang-cl cross build reads, does
 // not. _ACRTIMP makes this declaration match Microsoft's under /MD and /MT.
 #if defined(_MSC_VER) && defined(_UCRT) && !defined(KORVANE_DATE_PLAIN_ISSPACE)
-#define KORVANE_DATE_UCRT_CTYPE_TABLE 1
+#define KORVANE_DATE_CRT_CTYPE_TABLE 1
 extern "C" _ACRTIMP const unsigned short* __cdecl __pctype_func(void);
+#elif defined(__MINGW32__) && !defined(KORVANE_DATE_PLAIN_ISSPACE)
+// MinGW-w64 programs use msvcrt.dll, whose isspace is the same lookup in the
+// table that its __pctype_func returns for the calling thread's locale; a
+// call to isspace per byte cost the MinGW DLL over four times the MSVC-ABI
+// DLL's time per parse. MinGW's <ctype.h> makes the name a macro for the
+// global table, so the function is declared and called in parentheses.
+#define KORVANE_DATE_CRT_CTYPE_TABLE 1
+extern "C" __declspec(dllimport) unsigned short* __cdecl(__pctype_func)(void);
 #endif
 
 namespace DateParser {
@@ -25,8 +33,8 @@ class WhiteSpace {
         // classification table; fetching the table once per parse gives the
         // same answer for every byte without a library call per byte.
         : table_(*__ctype_b_loc())
-#elif defined(KORVANE_DATE_UCRT_CTYPE_TABLE)
-        : table_(__pctype_func())
+#elif defined(KORVANE_DATE_CRT_CTYPE_TABLE)
+        : table_((__pctype_func)())
 #endif
     {
     }
@@ -34,7 +42,7 @@ class WhiteSpace {
     bool operator()(char c) const noexcept {
 #if defined(__GLIBC__)
         return (table_[static_cast<unsigned char>(c)] & _ISspace) != 0;
-#elif defined(KORVANE_DATE_UCRT_CTYPE_TABLE)
+#elif defined(KORVANE_DATE_CRT_CTYPE_TABLE)
         return (table_[static_cast<unsigned char>(c)] & _SPACE) != 0;
 #else
         // Passed as unsigned: a negative char is undefined behaviour for isspace.
@@ -43,7 +51,7 @@ class WhiteSpace {
     }
 
   private:
-#if defined(__GLIBC__) || defined(KORVANE_DATE_UCRT_CTYPE_TABLE)
+#if defined(__GLIBC__) || defined(KORVANE_DATE_CRT_CTYPE_TABLE)
     const unsigned short* table_;
 #endif
 };
