@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     const ParseFunction msvc = load(argv[1], "?windowsStrptime@DateParser@@YAPEADPEBD0PEAUtm@@@Z");
     const ParseFunction mingw = load(argv[2], "_ZN10DateParser15windowsStrptimeEPKcS1_P2tm");
     if (msvc == nullptr || mingw == nullptr || rounds < 1) {
-        std::fprintf(stderr, "windows_paired: cannot load %s\n", msvc == nullptr ? argv[1] : argv[2]);
+        std::fprintf(stderr, "windows_paired: cannot load %s\n",
+                     msvc == nullptr ? argv[1] : argv[2]);
         return 1;
     }
     LARGE_INTEGER frequency;

@@ -38,8 +38,8 @@ TEST(WhiteSpace, CLocaleHasExactlySixSpaceBytes) {
 }
 
 TEST(WhiteSpace, FollowsTheCurrentLocale) {
-    for (const char* name : {"C.UTF-8", "en_US.UTF-8", "en_US.ISO-8859-1", "de_DE", ".1252",
-                             ".932", "French_France.1252"}) {
+    for (const char* name : {"C.UTF-8", "en_US.UTF-8", "en_US.ISO-8859-1", "de_DE", ".1252", ".932",
+                             "French_France.1252"}) {
         if (std::setlocale(LC_ALL, name) == nullptr) {
             continue;
         }
