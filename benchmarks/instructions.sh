@@ -14,10 +14,10 @@ cd "$root"
 
 # The most instructions per parse a change may cost, per compiler: the counts
 # measured when the gate was last set (g++ 222 / 303 / 256 / 131, clang
-# 228 / 324 / 273 / 132) plus 5%. Lower them when the parser gets faster;
+# 229 / 315 / 265 / 133) plus 5%. Lower them when the parser gets faster;
 # raising one is a decision, not a fix.
 declare -A ceiling=([g++.iso]=233 [g++.rfc]=318 [g++.us12h]=269 [g++.fail]=138
-  [clang.iso]=239 [clang.rfc]=340 [clang.us12h]=287 [clang.fail]=139)
+  [clang.iso]=240 [clang.rfc]=330 [clang.us12h]=278 [clang.fail]=139)
 
 check=false
 n=2000

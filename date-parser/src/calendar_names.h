@@ -123,11 +123,11 @@ static_assert(meridianNames[0][1] == 'M' && meridianNames[0][2] == '\0' &&
 
 inline int matchMeridian(const char* cursor) noexcept {
     const char first = cursor[0];
-    const int index = first == meridianNames[0][0] ? 0 : first == meridianNames[1][0] ? 1 : noMatch;
-    if (index == noMatch || cursor[1] != 'M' || cursor[2] != '\0') {
+    if ((first != meridianNames[0][0] && first != meridianNames[1][0]) || cursor[1] != 'M' ||
+        cursor[2] != '\0') {
         return noMatch;
     }
-    return index;
+    return first == meridianNames[1][0] ? 1 : 0;
 }
 
 } // namespace detail

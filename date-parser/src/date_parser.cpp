@@ -348,7 +348,7 @@ directive:
 literal:
     conversion = static_cast<unsigned char>(*fmt);
     if (isSpace(static_cast<char>(conversion))) {
-        in = skipSpace(in, isSpace);
+        if (isSpace(*in)) in = skipSpace(in + 1, isSpace);
         ++fmt;
         KORVANE_DATE_NEXT();
     }
