@@ -253,8 +253,11 @@ int printText(const char* text) {
     return out.flush() ? allParsed : reportWriteError();
 }
 
-std::string label(const std::string* file) {
-    return file != nullptr ? *file : std::string("standard input");
+// A file's name in a message: quoted, escaped and cut, as input is.
+std::string quotedName(const std::string& name) {
+    std::string quoted;
+    appendQuoted(quoted, name.data(), name.size(), 200);
+    return quoted;
 }
 
 // The lines of one stream, `file` as given to -f (null: standard input
@@ -273,10 +276,9 @@ int readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE
             if (result == LineReader::Result::error) {
                 const int error = errno;
                 out.flush();
-                std::string name;
-                appendQuoted(name, label(file).data(), label(file).size(), 200);
-                writeMessage("parse-date: cannot read " + name + ": " + std::strerror(error) +
-                             "\n");
+                writeMessage("parse-date: cannot read " +
+                             quotedName(file != nullptr ? *file : "standard input") + ": " +
+                             std::strerror(error) + "\n");
                 return ioError;
             }
             const InputLabel where{file, "line", ++number};
@@ -335,10 +337,8 @@ int run(const Options& options, const ParsedFormat& format) {
             } else {
                 const int error = errno;
                 out.flush();
-                std::string name;
-                appendQuoted(name, file.data(), file.size(), 200);
-                writeMessage("parse-date: cannot open " + name + ": " + std::strerror(error) +
-                             "\n");
+                writeMessage("parse-date: cannot open " + quotedName(file) + ": " +
+                             std::strerror(error) + "\n");
                 someFileUnread = true;
                 continue;
             }
