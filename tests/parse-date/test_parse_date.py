@@ -397,6 +397,13 @@ class Files(unittest.TestCase):
         self.assertRegex(r.stderr, rb'\Aparse-date: cannot open ".*missing\\x0a\.log": '
                                    rb'No such file or directory\n\Z')
 
+    def test_a_file_that_cannot_be_read_is_reported_and_the_others_still_run(self):
+        a = self.write("a.log", b"2021\n")
+        r = run(["%Y", "-f", self.dir.name, "-f", a])
+        self.assertEqual((r.returncode, r.stdout), (3, b"2021-01-01T00:00:00\n"))
+        self.assertEqual(r.stderr, b'parse-date: cannot read "%s": Is a directory\n'
+                         % self.dir.name.encode())
+
     def test_rewrite_of_a_file_is_byte_for_byte_but_the_timestamps(self):
         lines = [b"%d Mar  7 14:05:%02d host app: message %d" % (i, i % 60, i) for i in range(300)]
         log = self.write("syslog", b"\n".join(lines) + b"\nno timestamp\r\n\xff\xfe\n")

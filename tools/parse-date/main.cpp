@@ -260,11 +260,14 @@ std::string quotedName(const std::string& name) {
     return quoted;
 }
 
+// How reading one stream ended: to its end, cut short by a read error (the
+// other files are still read), or so that the run must stop (memory).
+enum class StreamEnd { read, unreadable, stopRun };
+
 // The lines of one stream, `file` as given to -f (null: standard input
-// without -f). Returns allParsed, or ioError once the run must stop or the
-// stream could not be read.
-int readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE* in,
-              const std::string* file) {
+// without -f).
+StreamEnd readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE* in,
+                    const std::string* file) {
     LineReader lines(in, options.maxLineLength, options.rewrite);
     std::string line;
     std::string piece;
@@ -279,7 +282,7 @@ int readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE
                 writeMessage("parse-date: cannot read " +
                              quotedName(file != nullptr ? *file : "standard input") + ": " +
                              std::strerror(error) + "\n");
-                return ioError;
+                return StreamEnd::unreadable;
             }
             const InputLabel where{file, "line", ++number};
             if (number == 1 && options.rewrite && lines.hadByteOrderMark()) {
@@ -307,15 +310,15 @@ int readLines(Runner& runner, OutputSink& out, const Options& options, std::FILE
         std::string message = "parse-date: ";
         appendMessageLabel(message, {file, "line", number + 1});
         writeMessage(message + ": out of memory\n");
-        return ioError;
+        return StreamEnd::stopRun;
     }
-    return allParsed;
+    return StreamEnd::read;
 }
 
 int run(const Options& options, const ParsedFormat& format) {
     OutputSink out(stdout);
     Runner runner(options, format, out);
-    int status = allParsed;
+    StreamEnd end = StreamEnd::read;
     bool someFileUnread = false;
     if (!options.inputs.empty()) {
         unsigned long number = 0;
@@ -324,13 +327,14 @@ int run(const Options& options, const ParsedFormat& format) {
             if (out.failed()) break;
         }
     } else if (options.files.empty()) {
-        status = readLines(runner, out, options, stdin, nullptr);
+        end = readLines(runner, out, options, stdin, nullptr);
+        someFileUnread = end == StreamEnd::unreadable;
     } else {
         for (const std::string& file : options.files) {
             if (file == "-") {
-                status = readLines(runner, out, options, stdin, &file);
+                end = readLines(runner, out, options, stdin, &file);
             } else if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-                status = readLines(runner, out, options, in, &file);
+                end = readLines(runner, out, options, in, &file);
                 // Read errors were seen by the reader; closing a read-only
                 // stream reports nothing more.
                 static_cast<void>(std::fclose(in));
@@ -342,7 +346,8 @@ int run(const Options& options, const ParsedFormat& format) {
                 someFileUnread = true;
                 continue;
             }
-            if (status == ioError || out.failed()) break;
+            someFileUnread = someFileUnread || end == StreamEnd::unreadable;
+            if (end == StreamEnd::stopRun || out.failed()) break;
         }
     }
     if (!out.flush()) {
@@ -354,7 +359,7 @@ int run(const Options& options, const ParsedFormat& format) {
                      std::to_string(counts.failed) + " failed, " + std::to_string(counts.tooLong) +
                      " too long, " + std::to_string(counts.passedThrough) + " passed through\n");
     }
-    if (status != allParsed || someFileUnread) return ioError;
+    if (end == StreamEnd::stopRun || someFileUnread) return ioError;
     return counts.failed + counts.tooLong != 0 ? someFailed : allParsed;
 }
 
