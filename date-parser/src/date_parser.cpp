@@ -348,6 +348,8 @@ directive:
 literal:
     conversion = static_cast<unsigned char>(*fmt);
     if (isSpace(static_cast<char>(conversion))) {
+        // The first input byte tested here: clang otherwise enters the skip
+        // loop one byte back, an instruction more a space.
         if (isSpace(*in)) in = skipSpace(in + 1, isSpace);
         ++fmt;
         KORVANE_DATE_NEXT();
