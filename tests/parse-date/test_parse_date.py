@@ -1,7 +1,10 @@
 """Drives the built parse-date tool as a process: modes, outputs, errors, exit codes."""
 import json
 import os
+import pty
 import re
+import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -21,8 +24,13 @@ def run(args, stdin=b"", **kwargs):
 
 # (why, arguments, stdin, stdout, stderr pattern (re, over the whole of it), status)
 INVOCATIONS = [
-    ("arguments are parsed in order", [ISO, "2021-03-07 14:05:09", "1999-12-31 23:59:61"], b"",
-     b"2021-03-07T14:05:09\n1999-12-31T23:59:61\n", rb"", 0),
+    ("arguments are parsed in order", [ISO, "2021-03-07 14:05:09", "1999-12-31 23:59:59"], b"",
+     b"2021-03-07T14:05:09\n1999-12-31T23:59:59\n", rb"", 0),
+    # ISO output is the instant --epoch and --output print: valid ISO 8601.
+    ("second 61 counts on into the next minute", [ISO, "1999-12-31 23:59:61"], b"",
+     b"2000-01-01T00:00:01\n", rb"", 0),
+    ("February 29 of a common year is March 1", ["--rewrite", "--year=2021", "%b %e %H:%M:%S"],
+     b"Feb 29 01:02:03 h\n", b"2021-03-01T01:02:03 h\n", rb"", 0),
     ("lines keep their order; \\r\\n and a last line without \\n",
      ["%Y-%m-%d"], b"2021-03-07\r\n2020-02-29\n0017-01-02",
      b"2021-03-07T00:00:00\n2020-02-29T00:00:00\n0017-01-02T00:00:00\n", rb"", 0),
@@ -48,8 +56,16 @@ INVOCATIONS = [
      rb'parse-date: line 1: "2021-03-07x" has "x" left over\n', 1),
     ("unless ignored", ["--rest=ignore", "%Y-%m-%d"], b"2021-03-07x\n",
      b"2021-03-07T00:00:00\n", rb"", 0),
+    # A NUL byte ends what FORMAT reads; the bytes after it are left over.
     ("a NUL byte in a line", ["%Y"], b"20\x0021\n", b"",
-     rb'parse-date: line 1: "20\\x0021" contains a NUL byte\n', 1),
+     rb'parse-date: line 1: "20\\x0021" has "\\x0021" left over\n', 1),
+    ("a NUL byte left over and ignored", ["--rest=ignore", ISO], b"2021-03-07 14:05:09 a\0b\n",
+     b"2021-03-07T14:05:09\n", rb"", 0),
+    ("--rewrite keeps a NUL byte for byte", ["--search", "--rewrite", ISO],
+     b"2021-03-07 14:05:09 a\0b\n", b"2021-03-07T14:05:09 a\0b\n", rb"", 0),
+    ("a timestamp is never read across a NUL", ["--search", "--rewrite", ISO],
+     b"x 2021-03-07 14:05\0:09 2021-03-08 00:00:00\n",
+     b"x 2021-03-07 14:05\0:09 2021-03-08T00:00:00\n", rb"", 0),
     ("quoted parts are cut", ["%Y", "x" * 5000], b"", b"",
      rb'parse-date: input 1: "x{40}"\.\.\. does not match: %Y at "x{40}"\.\.\.\n', 1),
     ("a huge format costs a short message", ["%Y" + "-" * 100000, "2021+"], b"", b"",
@@ -72,10 +88,26 @@ INVOCATIONS = [
     ("no FORMAT", [], b"", b"", rb"parse-date: no FORMAT given; usage: parse-date .*\n", 2),
     ("an unknown option, newline escaped", ["--bo\ngus", "%Y"], b"", b"",
      rb'parse-date: unknown option "--bo\\x0agus"; usage: parse-date .*\n', 2),
-    ("a bad --rest", ["--rest=maybe", "%Y"], b"", b"",
-     rb'parse-date: unknown option "--rest=maybe"; usage: .*\n', 2),
-    ("a bad --max-line", ["--max-line=lots", "%Y"], b"", b"",
-     rb'parse-date: --max-line takes a positive number of bytes, not "lots"; usage: .*\n', 2),
+    ("a bad --rest names the values it takes", ["--rest=maybe", "%Y"], b"", b"",
+     rb'parse-date: --rest takes error or ignore, not "maybe"; usage: .*\n', 2),
+    ("a bad --max-line", ["--max-line", "lots", "%Y"], b"", b"",
+     rb'parse-date: --max-line takes a number of BYTES, not "lots" \(suffixes K, M, G\); '
+     rb'usage: .*\n', 2),
+    ("an empty FORMAT, as an unset \"$FMT\" gives", ["--rewrite", ""], b"hello\n", b"",
+     rb"parse-date: FORMAT is empty; usage: .*\n", 2),
+    # Options as getopt_long reads them.
+    ("--opt VALUE, as well as --opt=VALUE", ["--year", "2021", "%m", "2"], b"",
+     b"2021-02-01T00:00:00\n", rb"", 0),
+    ("an unambiguous prefix; a lower-case size suffix",
+     ["--rew", "--max-l", "1k", "--sea", "%Y"], b"x 2021\n", b"x 2021-01-01T00:00:00\n", rb"", 0),
+    ("an ambiguous prefix names the candidates", ["--re", "%Y"], b"", b"",
+     rb'parse-date: ambiguous option "--re" \(--rewrite, --rest\); usage: .*\n', 2),
+    ("a value for an option that takes none", ["--json=yes", "%Y"], b"", b"",
+     rb"parse-date: --json takes no value; usage: .*\n", 2),
+    ("a value missing at the end", ["%Y", "--year"], b"", b"",
+     rb"parse-date: --year needs a year 0-9999; usage: .*\n", 2),
+    ("an unknown short option", ["-x", "%Y"], b"", b"",
+     rb'parse-date: unknown option "-x"; usage: .*\n', 2),
     ("options only", ["--json"], b"", b"", rb"parse-date: no FORMAT given; usage: .*\n", 2),
     # --epoch: seconds since 1970-01-01T00:00:00 UTC, proleptic Gregorian.
     ("epoch", ["--epoch", ISO, "1969-12-31 23:59:59", "2021-03-07 14:05:09",
@@ -104,8 +136,8 @@ INVOCATIONS = [
     ("strict: no year, no weekday check; the day is checked in 1900",
      ["--strict", "%a %m-%d", "Mon 03-07", "Mon 02-29"], b"", b"1900-03-07T00:00:00\n",
      rb'parse-date: input 2: "Mon 02-29" is no date: February 1900 has 28 days\n', 1),
-    ("without --strict, February 30 parses", ["%Y-%m-%d", "2021-02-30"], b"",
-     b"2021-02-30T00:00:00\n", rb"", 0),
+    ("without --strict, February 30 parses, as March 2", ["%Y-%m-%d", "2021-02-30"], b"",
+     b"2021-03-02T00:00:00\n", rb"", 0),
     # A day of the year alone gives the date, for every output.
     ("%j gives the date", ["%Y-%j", "2021-066", "2020-366"], b"",
      b"2021-03-07T00:00:00\n2020-12-31T00:00:00\n", rb"", 0),
@@ -117,7 +149,7 @@ INVOCATIONS = [
      rb'parse-date: input 1: "2021 366" is no date: 2021 has 365 days\n', 1),
     ("strict: second 61 never, 60 only at 23:59", ["--strict", "%H:%M:%S", "14:05:61", "14:05:60",
                                                    "23:59:60", "14:05:59"], b"",
-     b"1900-01-01T23:59:60\n1900-01-01T14:05:59\n",
+     b"1900-01-02T00:00:00\n1900-01-01T14:05:59\n",
      rb'parse-date: input 1: "14:05:61" is no time: second 61 \(60 only as the leap second '
      rb'23:59:60\)\n'
      rb'parse-date: input 2: "14:05:60" is no time: second 60 .*\n', 1),
@@ -162,6 +194,27 @@ INVOCATIONS = [
      b"[x] [12:3x [12:30]\n", b"1900-01-01T12:30:00\n", rb"", 0),
     ("--search by month name", ["--search", "--rest=ignore", "%b %e"],
      b"on Mon, Mar 7\n", b"1900-03-07T00:00:00\n", rb"", 0),
+    ("--search: text after the timestamp is no error", ["--search", ISO],
+     b"host1 app[12]: 2021-03-07 14:05:09 ok\n", b"2021-03-07T14:05:09\n", rb"", 0),
+    ("--search --rest=error still asks for the line's end", ["--search", "--rest=error", ISO],
+     b"at 2021-03-07 14:05:09 ok\n", b"",
+     rb'parse-date: line 1: "at 2021-03-07 14:05:09 ok" has " ok" left over\n', 1),
+    # A match neither starts nor ends inside a run of digits or of letters.
+    ("--search: no date inside a longer number", ["--search", "--rewrite", "%Y-%m-%d"],
+     b"id 12021-03-07 on 2021-03-08T10\n", b"id 12021-03-07 on 2021-03-08T00:00:00T10\n", rb"", 0),
+    ("--search: no time that ends inside a number", ["--search", "--rewrite", "%H:%M:%S"],
+     b"14:05:091 then 14:05:09\n", b"14:05:091 then 1900-01-01T14:05:09\n", rb"", 0),
+    # A 12-hour time mid-line: the library gets the text up to AM or PM.
+    ("--search finds a 12-hour time followed by text",
+     ["--search", "--rewrite", "%m/%d/%Y %I:%M:%S %p"],
+     b"at 03/07/2021 02:05:09 PM from host\n", b"at 2021-03-07T14:05:09 from host\n", rb"", 0),
+    ("%r mid-line, after an unrelated AM", ["--search", "--rewrite", "%r"],
+     b"AMD 10:00:00 AM up 11:30:00 PM\n", b"AMD 1900-01-01T10:00:00 up 11:30:00 PM\n", rb"", 0),
+    ("--rest=ignore: a 12-hour time at the start", ["--rest=ignore", "%I:%M %p"],
+     b"02:05 PM from host\n", b"1900-01-01T14:05:00\n", rb"", 0),
+    ("a long run of blanks before a FORMAT that starts with one",
+     ["--search", "--rest=ignore", "--max-line=2M", " %Y"], b" " * (1 << 20) + b"x 2021\n",
+     b"2021-01-01T00:00:00\n", rb"", 0),
     # --rewrite: the log-normalising job, byte for byte.
     ("--rewrite keeps the rest and passes others through",
      ["--rewrite", "%Y-%m-%d %H:%M:%S"],
@@ -180,6 +233,8 @@ INVOCATIONS = [
     ("a byte-order mark", ["%Y"], b"\xef\xbb\xbf2021\n", b"2021-01-01T00:00:00\n", rb"", 0),
     ("a byte-order mark under --rewrite", ["--rewrite", "%Y"], b"\xef\xbb\xbf2021\n",
      b"\xef\xbb\xbf2021-01-01T00:00:00\n", rb"", 0),
+    ("a stream that is only a byte-order mark keeps it under --rewrite", ["--rewrite", "%H:%M"],
+     b"\xef\xbb\xbf", b"\xef\xbb\xbf", rb"", 0),
     # --quiet: counts, one summary line.
     ("--quiet", ["--quiet", "--max-line=6", "%Y"], b"2021\nx\n2022\n1234567\n",
      b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
@@ -187,6 +242,10 @@ INVOCATIONS = [
     ("--quiet --rewrite counts what passed through", ["-q", "--rewrite", "%Y"], b"2021\nx\n",
      b"2021-01-01T00:00:00\nx\n", rb"parse-date: 1 parsed, 0 failed, 0 too long, 1 passed through\n",
      0),
+    ("--quiet --rewrite counts a too-long line as too long, and it is no failure",
+     ["-q", "--rewrite", "--max-line=32", ISO], b"2021-03-07 14:05:09 %040d\n" % 0,
+     b"2021-03-07 14:05:09 %040d\n" % 0,
+     rb"parse-date: 0 parsed, 0 failed, 1 too long, 0 passed through\n", 0),
     ("--quiet says nothing when all parsed", ["--quiet", "%Y"], b"2021\n",
      b"2021-01-01T00:00:00\n", rb"", 0),
     ("help", ["--help"], b"", None, rb"", 0),
@@ -205,6 +264,13 @@ class Invocations(unittest.TestCase):
                 self.assertRegex(r.stderr, re.compile(b"\\A" + stderr + b"\\Z", re.DOTALL))
                 # Every message is printable ASCII, a line each.
                 self.assertRegex(r.stderr, rb"\A[\x20-\x7e\n]*\Z")
+
+    def test_output_is_utc_whatever_tz_says(self):
+        for zone in ("America/New_York", "Asia/Kolkata", "UTC"):
+            with self.subTest(zone):
+                r = run(["--output=%s %z %Z", ISO, "2021-07-07 14:05:09"],
+                        env=dict(os.environ, TZ=zone))
+                self.assertEqual((r.returncode, r.stdout), (0, b"1625666709 +0000 UTC\n"))
 
     def test_help_describes_the_options_and_the_start_record(self):
         r = run(["--help"])
@@ -360,6 +426,77 @@ class Streams(unittest.TestCase):
             p.kill()
 
 
+def read_within(fd, expected, seconds):
+    """Bytes read from `fd` until `expected` has come or `seconds` have passed."""
+    got = b""
+    deadline = seconds
+    while expected not in got:
+        ready, _, _ = select.select([fd], [], [], deadline)
+        if not ready:
+            break
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+class LiveOutput(unittest.TestCase):
+    """A line that has come is printed before the next one comes: on a
+    terminal by itself, into a pipe with --line-buffered."""
+
+    def feed_one_line_and_watch(self, args, stdout_fd, read_fd):
+        with subprocess.Popen([TOOL, *args, ISO], stdin=subprocess.PIPE, stdout=stdout_fd,
+                              stderr=subprocess.DEVNULL) as p:
+            try:
+                p.stdin.write(b"2021-03-07 14:05:09 first\n")
+                p.stdin.flush()
+                # The input stays open, as under tail -f.
+                return read_within(read_fd, b"first", 5)
+            finally:
+                p.kill()
+
+    def test_a_terminal_gets_each_line_at_once(self):
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        try:
+            got = self.feed_one_line_and_watch(["--search", "--rewrite"], slave, master)
+        finally:
+            os.close(slave)
+        self.assertIn(b"2021-03-07T14:05:09 first", got)
+
+    def test_a_pipe_gets_each_line_at_once_with_line_buffered(self):
+        for args, live in ((["--rewrite", "--line-buffered"], True), (["--rewrite"], False)):
+            with self.subTest(args=args):
+                read_end, write_end = os.pipe()
+                self.addCleanup(os.close, read_end)
+                try:
+                    got = self.feed_one_line_and_watch(args, write_end, read_end)
+                finally:
+                    os.close(write_end)
+                self.assertEqual(b"2021-03-07T14:05:09 first" in got, live, got)
+
+    @unittest.skipUnless(shutil.which("tail"), "no tail")
+    def test_tail_f_of_a_growing_file(self):
+        with tempfile.NamedTemporaryFile() as log:
+            tail = subprocess.Popen(["tail", "-n", "+1", "-f", log.name], stdout=subprocess.PIPE)
+            tool = subprocess.Popen([TOOL, "--rewrite", "--line-buffered", "--search", ISO],
+                                    stdin=tail.stdout, stdout=subprocess.PIPE)
+            tail.stdout.close()
+            try:
+                for n in range(3):
+                    log.write(b"%d 2021-03-07 14:05:0%d x\n" % (n, n))
+                    log.flush()
+                    self.assertEqual(read_within(tool.stdout.fileno(), b"\n", 5),
+                                     b"%d 2021-03-07T14:05:0%d x\n" % (n, n))
+            finally:
+                tail.kill()
+                tool.kill()
+                tail.wait()
+                tool.wait()
+                tool.stdout.close()
+
+
 class Files(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -396,6 +533,31 @@ class Files(unittest.TestCase):
         self.assertEqual(r.stdout, b"2021-01-01T00:00:00\n")
         self.assertRegex(r.stderr, rb'\Aparse-date: cannot open ".*missing\\x0a\.log": '
                                    rb'No such file or directory\n\Z')
+
+    def test_json_has_a_record_for_a_file_that_cannot_be_opened(self):
+        a = self.write("a.log", b"2021\n")
+        missing = os.path.join(self.dir.name, "missing.log")
+        r = run(["--json", "%Y", "-f", missing, "-f" + a])
+        first, second = (json.loads(line) for line in r.stdout.splitlines())
+        self.assertEqual(first, {"file": missing, "error": "cannot open: No such file or directory"})
+        self.assertEqual((second["file"], second["tm_year"], r.returncode), (a, 121, 3))
+
+    def test_json_gives_a_name_that_is_not_utf8_in_hexadecimal(self):
+        name = os.path.join(self.dir.name.encode(), b"\xff.log")
+        with open(name, "wb") as f:
+            f.write(b"x\n")
+        r = run(["--json", "%Y", "-f", name])
+        (record,) = (json.loads(line) for line in r.stdout.splitlines())
+        self.assertEqual(bytes.fromhex(record["file_hex"]), name)
+        self.assertNotIn("file", record)
+
+    def test_rewrite_does_not_glue_a_file_without_a_last_newline_to_the_next(self):
+        a = self.write("a", b"2021-03-09 00:00:00")
+        b = self.write("b", b"2021-03-08 01:02:03\r")
+        c = self.write("c", b"\xef\xbb\xbfx\n")
+        r = run(["--rewrite", ISO, "-f", a, "-f", b, "-f", c, "-f", a])
+        self.assertEqual(r.stdout, b"2021-03-09T00:00:00\n2021-03-08T01:02:03\r\n"
+                                   b"\xef\xbb\xbfx\n2021-03-09T00:00:00")
 
     def test_a_file_that_cannot_be_read_is_reported_and_the_others_still_run(self):
         a = self.write("a.log", b"2021\n")

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform_io.h"
+
 namespace parse_date {
 
 bool LineReader::refill() {
@@ -9,20 +11,34 @@ bool LineReader::refill() {
         return false;
     }
     begin_ = 0;
-    end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
-    if (end_ == 0) {
-        atEnd_ = true;
-        failed_ = std::ferror(in_) != 0;
+    end_ = 0;
+    if (!readMore()) {
         return false;
     }
     if (!started_) {
         started_ = true;
-        if (end_ >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) {
+        // A pipe may hand over the mark a byte at a time.
+        constexpr char mark[] = "\xEF\xBB\xBF";
+        while (end_ < 3 && std::memcmp(buffer_, mark, end_) == 0 && readMore()) {
+        }
+        if (end_ >= 3 && std::memcmp(buffer_, mark, 3) == 0) {
             hadByteOrderMark_ = true;
             begin_ = 3;
             return begin_ != end_ || refill();
         }
     }
+    return end_ != 0;
+}
+
+// Appends what one read gives to the buffer; false at the end or on an error.
+bool LineReader::readMore() {
+    const long got = readSome(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    if (got <= 0) {
+        atEnd_ = true;
+        failed_ = got < 0;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(got);
     return true;
 }
 
@@ -102,6 +118,7 @@ LineReader::Result LineReader::next(std::string& line) {
                 skipping_ = true;
                 lineEnd_ = "";
             }
+            gaveLines_ = true;
             return Result::tooLong;
         }
         line.append(start, take);
@@ -124,6 +141,7 @@ LineReader::Result LineReader::next(std::string& line) {
         line.pop_back();
         lineEnd_ = endedAtNewline ? "\r\n" : "\r";
     }
+    gaveLines_ = true;
     if (line.size() > maxLength_) {
         if (!keepLongLines_) line.clear();
         return Result::tooLong;

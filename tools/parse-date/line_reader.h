@@ -1,10 +1,11 @@
-// Streams lines from a C stream (FILE*), holding at most one line of a
-// bounded length: longer lines are reported and skipped, not kept.
+// Streams lines from a file descriptor, holding at most one line of a
+// bounded length: longer lines are reported and skipped, not kept. A line is
+// handed over as soon as its newline has been read, however slowly the
+// input comes (tail -f).
 #ifndef PARSE_DATE_LINE_READER_H
 #define PARSE_DATE_LINE_READER_H
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace parse_date {
@@ -14,8 +15,8 @@ class LineReader {
     // With keepLongLines, a line past the limit is handed over in bounded
     // pieces (the start in `line`, the rest through nextPiece) instead of
     // being dropped, for a caller that passes it through.
-    LineReader(std::FILE* in, std::size_t maxLength, bool keepLongLines = false)
-        : in_(in), maxLength_(maxLength), keepLongLines_(keepLongLines) {}
+    LineReader(int fd, std::size_t maxLength, bool keepLongLines = false)
+        : fd_(fd), maxLength_(maxLength), keepLongLines_(keepLongLines) {}
 
     enum class Result {
         line,    // `line` holds the next line without its "\n" or "\r\n"
@@ -42,16 +43,21 @@ class LineReader {
     // Whether the stream began with a byte-order mark, which was skipped.
     bool hadByteOrderMark() const { return hadByteOrderMark_; }
 
+    // Whether any line has been handed over.
+    bool gaveLines() const { return gaveLines_; }
+
   private:
     bool refill();
+    bool readMore();
     bool skipRestOfLine();
 
-    std::FILE* in_;
+    int fd_;
     std::size_t maxLength_;
     bool keepLongLines_;
     const char* lineEnd_ = "";
     bool started_ = false;
     bool hadByteOrderMark_ = false;
+    bool gaveLines_ = false;
     char buffer_[1 << 16];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

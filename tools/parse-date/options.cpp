@@ -1,88 +1,58 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <cstring>
 #include <utility>
 
 #include "escape.h"
 
 namespace parse_date {
-
-#define PARSE_DATE_USAGE "usage: parse-date [OPTION...] FORMAT [INPUT...]"
-
-const char* const usageLine = PARSE_DATE_USAGE;
-
-const char* const helpText = PARSE_DATE_USAGE
-    "\n"
-    "\n"
-    "Parses each INPUT, or each line of the -f files or of standard input, with\n"
-    "the strptime-style FORMAT and prints the record as YYYY-MM-DDTHH:MM:SS, one\n"
-    "line per input. Options may come before or after FORMAT.\n"
-    "\n"
-    "  -f, --file=FILE  read the lines of FILE (\"-\" is standard input); repeat\n"
-    "                   for more files, read in order; messages say FILE:LINE\n"
-    "  --json           one JSON object per input, in order: \"line\" (or \"input\";\n"
-    "                   \"file\" too with -f) and either the nine tm_ fields (null\n"
-    "                   for a field nothing set), \"consumed\" (bytes taken) and\n"
-    "                   the bytes left over, or \"error\"; the left-over bytes are\n"
-    "                   \"rest\" (text) when they are valid UTF-8, else \"rest_hex\"\n"
-    "  --epoch          print seconds since 1970-01-01T00:00:00 UTC instead (with\n"
-    "                   --json, add \"epoch\"); proleptic Gregorian, no time zone\n"
-    "  --output=OUT     print the record through strftime's OUT instead, after\n"
-    "                   normalising it (February 30 is March 2 or 1)\n"
-    "  --strict         fail dates that do not exist (February 30, February 29 of\n"
-    "                   a common year, day 366 of a common year), second 61 and\n"
-    "                   second 60 but at 23:59, and a weekday or day of the year\n"
-    "                   that the date contradicts when FORMAT gives a year, month\n"
-    "                   and day\n"
-    "  --year=YYYY      the year when FORMAT reads none (syslog's %b %e %H:%M:%S)\n"
-    "  --search         the timestamp may start anywhere in the line: the first\n"
-    "                   offset where FORMAT matches wins\n"
-    "  --rewrite        print every line with the matched timestamp replaced by\n"
-    "                   its normalised form and the rest kept byte for byte; lines\n"
-    "                   that do not match (or fail --strict) pass through unchanged\n"
-    "  --rest=error     input left over after FORMAT is an error (the default)\n"
-    "  --rest=ignore    accept input left over after FORMAT\n"
-    "  -q, --quiet      count failures instead of reporting each; at the end, one\n"
-    "                   line gives the counts when anything failed or passed through\n"
-    "  --max-line=BYTES longest line read, default 1M (suffixes K, M, G); a longer\n"
-    "                   one is reported and skipped (passed through by --rewrite)\n"
-    "  -h, --help       show this help\n"
-    "  --version        show the version\n"
-    "  --               end of options\n"
-    "\n"
-    "Each parse starts from the record 1900-01-01T00:00:00 (tm_mday 1, all else\n"
-    "0), so a FORMAT without a day still prints a real date; a day of the year\n"
-    "(%j) without a month and day gives the date. Lines end at \\n; a \\r before\n"
-    "it is dropped too. A UTF-8 byte-order mark that starts a stream is skipped.\n"
-    "Failures are reported on standard error, naming the element of FORMAT that\n"
-    "failed, and the rest still run. Bytes outside printable ASCII in messages\n"
-    "are shown as \\xNN. No time zones or fractional seconds: with --rest=ignore\n"
-    "they are left over and dropped.\n"
-    "Exit status: 0 all parsed, 1 some input failed, 2 usage error (FORMAT too),\n"
-    "3 I/O error or out of memory. A closed output or error pipe ends the run\n"
-    "quietly.\n"
-    "\n"
-    "Directives (E and O modifiers only where listed):\n"
-    "  %Y  year, 0-9999 (%EY)          %y  year 00-99: 69-99 -> 19xx, 00-68 -> 20xx\n"
-    "  %C  century 0-99 (%EC)          %m  month 1-12 (%Om)\n"
-    "  %d  day 1-31 (%Od; %e same)     %j  day of year 1-366\n"
-    "  %H  hour 0-23 (%OH; %k same)    %I  hour 1-12 (%OI; %l same)\n"
-    "  %M  minute 0-59 (%OM)           %S  second 0-61 (%OS)\n"
-    "  %p  AM or PM, must end input    %w  weekday 0-6, Sunday 0 (%Ow)\n"
-    "  %a  weekday name (%A same)      %b  month name (%B, %h same)\n"
-    "  %U  week 0-53, ignored (%W)     %n  white space, any amount (%t same)\n"
-    "  %D  %m/%d/%y (%x, %Ex same)     %T  %H:%M:%S (%X, %EX same)\n"
-    "  %R  %H:%M                       %r  %I:%M:%S %p\n"
-    "  %c  %x %X (%Ec)                 %%  a literal %\n"
-    "Names are English and case-sensitive, full or three-letter. Numbers take at\n"
-    "most as many digits as their largest value has, and no sign or leading\n"
-    "blank (%e, %k and %l neither). %p must be the whole rest of the input. %U\n"
-    "and %W are read and dropped. A space in FORMAT matches any white space in\n"
-    "the input, including none.\n";
-
-#undef PARSE_DATE_USAGE
-
 namespace {
+
+// Codes of the options that have no short name.
+enum LongOnly : int {
+    optJson = 256,
+    optEpoch,
+    optOutput,
+    optStrict,
+    optYear,
+    optSearch,
+    optRewrite,
+    optRest,
+    optMaxLine,
+    optLineBuffered,
+    optVersion,
+};
+
+// Kept in the order --help lists them; what a value-taking option's value is
+// called in a message.
+struct OptionInfo {
+    option getopt;
+    const char* valueName;
+};
+
+constexpr OptionInfo optionTable[] = {
+    {{"file", required_argument, nullptr, 'f'}, "a FILE"},
+    {{"json", no_argument, nullptr, optJson}, nullptr},
+    {{"epoch", no_argument, nullptr, optEpoch}, nullptr},
+    {{"output", required_argument, nullptr, optOutput}, "an OUT format"},
+    {{"strict", no_argument, nullptr, optStrict}, nullptr},
+    {{"year", required_argument, nullptr, optYear}, "a year 0-9999"},
+    {{"search", no_argument, nullptr, optSearch}, nullptr},
+    {{"rewrite", no_argument, nullptr, optRewrite}, nullptr},
+    {{"rest", required_argument, nullptr, optRest}, "error or ignore"},
+    {{"quiet", no_argument, nullptr, 'q'}, nullptr},
+    {{"max-line", required_argument, nullptr, optMaxLine}, "a number of BYTES"},
+    {{"line-buffered", no_argument, nullptr, optLineBuffered}, nullptr},
+    {{"help", no_argument, nullptr, 'h'}, nullptr},
+    {{"version", no_argument, nullptr, optVersion}, nullptr},
+};
+constexpr std::size_t optionCount = sizeof optionTable / sizeof optionTable[0];
+
+// A leading '-' hands over FORMAT and the inputs in order, whatever
+// POSIXLY_CORRECT says; a leading ':' reports a missing value apart.
+constexpr const char* shortOptions = "-:f:hq";
 
 std::string quotedArgument(const char* arg) {
     std::string out;
@@ -90,8 +60,59 @@ std::string quotedArgument(const char* arg) {
     return out;
 }
 
-// Digits with an optional binary suffix K, M or G; 0 when malformed, zero
-// or too large for a size.
+CommandLine usageError(std::string why) {
+    CommandLine result;
+    result.command = Command::usageError;
+    result.error = std::move(why);
+    return result;
+}
+
+// "--name", or "-c" for a short code.
+std::string optionName(int code) {
+    for (const OptionInfo& info : optionTable) {
+        if (info.getopt.val == code) return std::string("--") + info.getopt.name;
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
+const OptionInfo* infoOf(int code) {
+    for (const OptionInfo& info : optionTable) {
+        if (info.getopt.val == code) return &info;
+    }
+    return nullptr;
+}
+
+// What was wrong with `arg`, a long option getopt refused: no such option,
+// a prefix of several, or a value given to one that takes none.
+std::string badLongOption(const char* arg) {
+    const char* name = arg + 2;
+    const char* equals = std::strchr(name, '=');
+    const std::size_t length =
+        equals != nullptr ? static_cast<std::size_t>(equals - name) : std::strlen(name);
+    std::string matches;
+    std::size_t count = 0;
+    const option* match = nullptr;
+    for (const OptionInfo& info : optionTable) {
+        const option& o = info.getopt;
+        if (std::strncmp(o.name, name, length) != 0) continue;
+        if (o.name[length] == '\0') { // an exact name wins over longer ones
+            count = 1;
+            match = &o;
+            break;
+        }
+        matches += (count++ == 0 ? "--" : ", --");
+        matches += o.name;
+        match = &o;
+    }
+    if (count > 1) return "ambiguous option " + quotedArgument(arg) + " (" + matches + ")";
+    if (count == 1 && equals != nullptr && match->has_arg == no_argument) {
+        return std::string("--") + match->name + " takes no value";
+    }
+    return "unknown option " + quotedArgument(arg);
+}
+
+// Digits with an optional binary suffix K, M or G (either case); 0 when
+// malformed, zero or too large for a size.
 std::size_t parseSize(const char* text) {
     std::size_t value = 0;
     const char* c = text;
@@ -102,27 +123,25 @@ std::size_t parseSize(const char* text) {
     }
     if (c == text) return 0;
     std::size_t unit = 1;
-    if (*c == 'K') unit = std::size_t{1} << 10;
-    if (*c == 'M') unit = std::size_t{1} << 20;
-    if (*c == 'G') unit = std::size_t{1} << 30;
+    switch (*c) {
+    case 'K':
+    case 'k':
+        unit = std::size_t{1} << 10;
+        break;
+    case 'M':
+    case 'm':
+        unit = std::size_t{1} << 20;
+        break;
+    case 'G':
+    case 'g':
+        unit = std::size_t{1} << 30;
+        break;
+    default:
+        break;
+    }
     if (unit != 1) ++c;
     if (*c != '\0') return 0;
     return value * unit;
-}
-
-bool startsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-} // namespace
-
-namespace {
-
-CommandLine usageError(std::string why) {
-    CommandLine result;
-    result.command = Command::usageError;
-    result.error = std::move(why);
-    return result;
 }
 
 // 0-9999, the years a record prints as four digits.
@@ -137,73 +156,113 @@ bool parseYear(const char* text, int& year) {
     return true;
 }
 
+std::string badValue(int code, const char* value) {
+    return optionName(code) + " takes " + infoOf(code)->valueName + ", not " +
+           quotedArgument(value);
+}
+
 } // namespace
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+CommandLine parseCommandLine(int argc, char* const* argv) {
+    option longOptions[optionCount + 1] = {};
+    for (std::size_t i = 0; i < optionCount; ++i) {
+        longOptions[i] = optionTable[i].getopt;
+    }
     CommandLine result;
     Options& options = result.options;
     bool haveFormat = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+    enum class Rest { unset, error, ignore } rest = Rest::unset;
+    opterr = 0; // its messages are not ours: one line, bytes escaped
+    for (;;) {
+        const int previous = optind;
+        const int code = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case 1: // no option: FORMAT, then inputs
             if (!haveFormat) {
-                options.format = arg;
+                options.format = optarg;
                 haveFormat = true;
             } else {
-                options.inputs.emplace_back(arg);
+                options.inputs.emplace_back(optarg);
             }
-            continue;
-        }
-        if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            break;
+        case 'h':
             result.command = Command::help;
             return result;
-        } else if (std::strcmp(arg, "--version") == 0) {
+        case optVersion:
             result.command = Command::version;
             return result;
-        } else if (std::strcmp(arg, "--json") == 0) {
+        case 'f':
+            options.files.emplace_back(optarg);
+            break;
+        case optJson:
             options.json = true;
-        } else if (std::strcmp(arg, "--epoch") == 0) {
+            break;
+        case optEpoch:
             options.epoch = true;
-        } else if (std::strcmp(arg, "--strict") == 0) {
+            break;
+        case optStrict:
             options.strict = true;
-        } else if (std::strcmp(arg, "--rewrite") == 0) {
+            break;
+        case optRewrite:
             options.rewrite = true;
-        } else if (std::strcmp(arg, "--search") == 0) {
+            break;
+        case optSearch:
             options.search = true;
-        } else if (std::strcmp(arg, "--quiet") == 0 || std::strcmp(arg, "-q") == 0) {
+            break;
+        case 'q':
             options.quiet = true;
-        } else if (std::strcmp(arg, "--rest=error") == 0) {
-            options.leftoverIsError = true;
-        } else if (std::strcmp(arg, "--rest=ignore") == 0) {
-            options.leftoverIsError = false;
-        } else if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "--file") == 0) {
-            if (i + 1 >= argc) return usageError(std::string(arg) + " needs a FILE");
-            options.files.emplace_back(argv[++i]);
-        } else if (startsWith(arg, "--file=")) {
-            options.files.emplace_back(arg + std::strlen("--file="));
-        } else if (startsWith(arg, "--year=")) {
-            options.hasYear = parseYear(arg + std::strlen("--year="), options.year);
-            if (!options.hasYear) {
-                return usageError("--year takes a year 0-9999, not " +
-                                  quotedArgument(arg + std::strlen("--year=")));
+            break;
+        case optLineBuffered:
+            options.lineBuffered = true;
+            break;
+        case optRest:
+            if (std::strcmp(optarg, "error") == 0) {
+                rest = Rest::error;
+            } else if (std::strcmp(optarg, "ignore") == 0) {
+                rest = Rest::ignore;
+            } else {
+                return usageError(badValue(code, optarg));
             }
-        } else if (startsWith(arg, "--output=")) {
+            break;
+        case optYear:
+            options.hasYear = parseYear(optarg, options.year);
+            if (!options.hasYear) return usageError(badValue(code, optarg));
+            break;
+        case optOutput:
             options.hasOutputFormat = true;
-            options.outputFormat = arg + std::strlen("--output=");
-        } else if (startsWith(arg, "--max-line=")) {
-            options.maxLineLength = parseSize(arg + std::strlen("--max-line="));
+            options.outputFormat = optarg;
+            break;
+        case optMaxLine:
+            options.maxLineLength = parseSize(optarg);
             if (options.maxLineLength == 0) {
-                return usageError("--max-line takes a positive number of bytes, not " +
-                                  quotedArgument(arg + std::strlen("--max-line=")));
+                return usageError(badValue(code, optarg) + " (suffixes K, M, G)");
             }
+            break;
+        case ':':
+            return usageError(optionName(optopt) + " needs " + infoOf(optopt)->valueName);
+        default: { // '?': getopt names no reason, so find it
+            const char* arg = argv[optind > previous ? optind - 1 : previous];
+            if (optopt == 0 || std::strncmp(arg, "--", 2) == 0) {
+                return usageError(badLongOption(arg));
+            }
+            return usageError("unknown option " + quotedArgument(std::string{'-', static_cast<char>(optopt)}.c_str()));
+        }
+        }
+    }
+    // After "--", getopt hands over no more: the rest are FORMAT and inputs.
+    for (int i = optind; i < argc; ++i) {
+        if (!haveFormat) {
+            options.format = argv[i];
+            haveFormat = true;
         } else {
-            return usageError("unknown option " + quotedArgument(arg));
+            options.inputs.emplace_back(argv[i]);
         }
     }
     if (!haveFormat) return usageError("no FORMAT given");
+    // An unset "$FMT" would stamp every line with the start record.
+    if (options.format.empty()) return usageError("FORMAT is empty");
+    options.leftoverIsError = rest == Rest::error || (rest == Rest::unset && !options.search);
     if (!options.files.empty() && !options.inputs.empty()) {
         return usageError("give INPUT arguments or -f FILE, not both");
     }

@@ -10,12 +10,15 @@ namespace parse_date {
 
 struct Options {
     bool json = false;
+    // Input left over after FORMAT fails the line: --rest, by default on
+    // unless --search (whose timestamps sit inside text).
     bool leftoverIsError = true;
     bool epoch = false;
     bool strict = false;
-    bool rewrite = false; // print each line with its timestamp replaced
-    bool search = false;  // the timestamp may start anywhere in the line
-    bool quiet = false;   // count failures, one summary line at the end
+    bool rewrite = false;      // print each line with its timestamp replaced
+    bool search = false;       // the timestamp may start anywhere in the line
+    bool quiet = false;        // count failures, one summary line at the end
+    bool lineBuffered = false; // each line out at once: --line-buffered, or a terminal
     bool hasYear = false;
     int year = 1900; // --year: for formats that read none
     bool hasOutputFormat = false;
@@ -34,10 +37,12 @@ struct CommandLine {
     std::string error; // what was wrong, for usageError: one line, bytes escaped
 };
 
-// Options may come before or after FORMAT, as GNU tools allow; "--" ends
-// them, so a format or an input may start with '-'. The first argument that
-// is no option is FORMAT, the others are inputs.
-CommandLine parseCommandLine(int argc, const char* const* argv);
+// As GNU tools read theirs (getopt_long): options before or after FORMAT,
+// "--opt VALUE" and "--opt=VALUE", "-fFILE", unambiguous prefixes of long
+// options, and "--" to end them, so that a format or an input may start
+// with '-'. The first argument that is no option is FORMAT, the others are
+// inputs. Reads getopt's global state, so call it once.
+CommandLine parseCommandLine(int argc, char* const* argv);
 
 extern const char* const usageLine;
 extern const char* const helpText;

@@ -1,4 +1,5 @@
-// Buffered standard output that notices every failed write.
+// Buffered standard output that notices every failed write. Line-buffered,
+// each line goes out as it is written: for a terminal or a pipe read live.
 #ifndef PARSE_DATE_OUTPUT_SINK_H
 #define PARSE_DATE_OUTPUT_SINK_H
 
@@ -9,12 +10,15 @@ namespace parse_date {
 
 class OutputSink {
   public:
-    explicit OutputSink(std::FILE* out) : out_(out) { buffer_.reserve(flushThreshold + 4096); }
+    explicit OutputSink(std::FILE* out, bool lineBuffered = false)
+        : out_(out), lineBuffered_(lineBuffered) {
+        buffer_.reserve(flushThreshold + 4096);
+    }
 
     // Callers append whole lines here, then call written().
     std::string& buffer() { return buffer_; }
     void written() {
-        if (buffer_.size() >= flushThreshold) flush();
+        if (lineBuffered_ || buffer_.size() >= flushThreshold) flush();
     }
 
     // False once any write has failed; errno then tells why.
@@ -24,6 +28,7 @@ class OutputSink {
   private:
     static constexpr std::size_t flushThreshold = 1 << 16;
     std::FILE* out_;
+    bool lineBuffered_;
     std::string buffer_;
     bool failed_ = false;
 };

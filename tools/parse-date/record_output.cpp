@@ -31,6 +31,8 @@ void appendNumber(std::string& out, long long value, int width) {
     }
 }
 
+// The opening brace and what the record is about; no key at all for
+// standard input that could not be read.
 void appendLabel(std::string& out, InputLabel label) {
     out += '{';
     if (label.file != nullptr) {
@@ -43,12 +45,14 @@ void appendLabel(std::string& out, InputLabel label) {
             out += "\"file_hex\":";
             appendJsonHex(out, file.data(), file.size());
         }
-        out += ',';
     }
-    out += '"';
-    out += label.kind;
-    out += "\":";
-    appendNumber(out, static_cast<long long>(label.number), 1);
+    if (label.kind != nullptr) {
+        if (label.file != nullptr) out += ',';
+        out += '"';
+        out += label.kind;
+        out += "\":";
+        appendNumber(out, static_cast<long long>(label.number), 1);
+    }
 }
 
 } // namespace
@@ -156,7 +160,8 @@ void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& reco
 
 void appendJsonError(std::string& out, InputLabel label, const std::string& error) {
     appendLabel(out, label);
-    out += ",\"error\":";
+    if (label.file != nullptr || label.kind != nullptr) out += ',';
+    out += "\"error\":";
     appendJsonString(out, error.data(), error.size());
     out += "}\n";
 }

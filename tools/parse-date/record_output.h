@@ -14,7 +14,7 @@ namespace parse_date {
 // input, or an INPUT argument.
 struct InputLabel {
     const std::string* file; // as given to -f; null for INPUT arguments and no -f
-    const char* kind;        // "line" or "input"
+    const char* kind;        // "line" or "input"; null for a whole stream
     unsigned long number;
 };
 
@@ -49,7 +49,9 @@ struct JsonRecord {
 // given.
 void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& record);
 
-// {"line":N,"error":"..."} and a newline; `error` is printable ASCII.
+// {"line":N,"error":"..."} and a newline, with "file" (or "file_hex" for a
+// name that is not UTF-8) first under -f; for a file that could not be
+// opened or read, the file alone. `error` is printable ASCII.
 void appendJsonError(std::string& out, InputLabel label, const std::string& error);
 
 } // namespace parse_date

@@ -1,0 +1,81 @@
+#include "platform_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace parse_date {
+
+#if defined(_WIN32)
+
+int openForReading(const char* path) {
+    return _open(path, _O_RDONLY | _O_BINARY);
+}
+
+void closeDescriptor(int fd) {
+    static_cast<void>(_close(fd));
+}
+
+long readSome(int fd, char* buffer, std::size_t size) {
+    const unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+    return _read(fd, buffer, chunk);
+}
+
+void readStandardInputAsBytes() {
+    static_cast<void>(_setmode(standardInput, _O_BINARY));
+}
+
+bool standardOutputIsTerminal() {
+    return _isatty(1) != 0;
+}
+
+void useUtcAsLocalTime() {
+    static_cast<void>(_putenv_s("TZ", "UTC0"));
+    _tzset();
+}
+
+#else
+
+int openForReading(const char* path) {
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd == -1 && errno == EINTR);
+    return fd;
+}
+
+void closeDescriptor(int fd) {
+    // Nothing was written through it: a failed close loses nothing.
+    static_cast<void>(::close(fd));
+}
+
+long readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got != -1 || errno != EINTR) return static_cast<long>(got);
+    }
+}
+
+void readStandardInputAsBytes() {}
+
+bool standardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) != 0;
+}
+
+void useUtcAsLocalTime() {
+    static_cast<void>(::setenv("TZ", "UTC0", 1));
+    ::tzset();
+}
+
+#endif
+
+} // namespace parse_date

@@ -1,0 +1,33 @@
+// The few system calls parse-date makes beyond the C library, for POSIX and
+// Windows alike.
+#ifndef PARSE_DATE_PLATFORM_IO_H
+#define PARSE_DATE_PLATFORM_IO_H
+
+#include <cstddef>
+
+namespace parse_date {
+
+constexpr int standardInput = 0;
+
+// A descriptor open for reading, or -1 with errno set.
+int openForReading(const char* path);
+void closeDescriptor(int fd);
+
+// What one read gives: as soon as some bytes are there, never waiting to
+// fill `size`, so that a line that has come is handled at once. 0 at the
+// end of input, -1 with errno set on an error.
+long readSome(int fd, char* buffer, std::size_t size);
+
+// Windows reads standard input as text, folding "\r\n" and stopping at
+// Ctrl-Z; the line reader wants the bytes as they are.
+void readStandardInputAsBytes();
+
+bool standardOutputIsTerminal();
+
+// The record parse-date prints is UTC unless told otherwise: strftime's
+// %s, %z and %Z must not follow the caller's TZ.
+void useUtcAsLocalTime();
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_PLATFORM_IO_H
