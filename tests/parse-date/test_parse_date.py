@@ -405,6 +405,11 @@ class Streams(unittest.TestCase):
                          (3, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
                           b"parse-date: line 3: out of memory\n"))
 
+    def test_a_message_that_cannot_be_written_ends_the_run_with_status_3(self):
+        r = subprocess.run(["sh", "-c", 'exec "$0" "$@" 2>&-', TOOL, "%Y"],
+                           input=b"2021\nbad\n2022\n", capture_output=True, timeout=60)
+        self.assertEqual((r.returncode, r.stdout), (3, b"2021-01-01T00:00:00\n"))
+
     def test_closed_standard_error_ends_quietly(self):
         # yes bad | parse-date %Y 2>&1 | head -1: every line fails, and the
         # reader of the messages is gone.
