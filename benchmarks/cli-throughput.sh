@@ -2,8 +2,10 @@
 # parse-date against GNU date on the same million timestamps, side by side:
 # both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601. Then the log modes on
 # the same timestamps after a 30-byte prefix and before a message:
-# --search --rewrite, and --search alone. Prints each one's best wall time of
-# three runs and the ratios.
+# --search --rewrite, and --search alone. Then --search with a FORMAT that
+# starts with a blank over lines that are a mebibyte of blanks, which must
+# take linear time. Prints each one's best wall time of three runs and the
+# ratios.
 # usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,9 +53,14 @@ awk '{ printf "web-7 app[%05d] worker=3 pid=42: %s GET /index.html 200\n", NR % 
   { echo "cli-throughput.sh: --rewrite output is not the log with ISO timestamps" >&2; exit 1; }
 search=$(best "$work/log" "$tool" --search --rest=ignore '%Y-%m-%d %H:%M:%S')
 
+awk 'BEGIN { for (i = 0; i < 16; i++) { for (j = 0; j < 1048576; j += 64) printf "%64s", ""; print "x" } }' \
+  >"$work/blanks"
+blanks=$(best "$work/blanks" "$tool" --search --rest=ignore --max-line=2M ' %Y' -f -)
+
 printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \
-  "parse-date --search (prefixed log)" "$search"
+  "parse-date --search (prefixed log)" "$search" \
+  "parse-date --search ' %Y' (16 MiB of blanks)" "$blanks"
 awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
   printf "parse-date is %.1fx faster than date -f\n", b / a
   printf "--search --rewrite takes %.2fx the time of plain, --search %.2fx\n", r / a, s / a

@@ -98,13 +98,15 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
 // it, so February 29 of a common year is March 1 and second 60 the next
 // minute's 0. The raw fields are --json's.
 void LineProcessor::print(std::string& out, const tm& t) {
-    const long long seconds = epochSeconds(t);
     if (options_.epoch) {
-        appendEpoch(out, seconds);
+        appendEpoch(out, epochSeconds(t));
     } else if (options_.hasOutputFormat) {
-        appendStrftime(out, options_.outputFormat, recordOf(seconds));
+        appendStrftime(out, options_.outputFormat, recordOf(epochSeconds(t)));
+    } else if (t.tm_sec < 60 && t.tm_mday <= 28) {
+        // The parser keeps every other field in range: nothing to carry.
+        appendIso(out, t);
     } else {
-        appendIso(out, recordOf(seconds));
+        appendIso(out, recordOf(epochSeconds(t)));
     }
 }
 
