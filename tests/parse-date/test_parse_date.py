@@ -76,8 +76,8 @@ INVOCATIONS = [
      rb'parse-date: line 1: "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b" does not match: '
      rb'%Y at "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b"\n', 1),
     # FORMAT is checked before any input is read.
-    ("no such directive", ["%F"], b"2021-03-07\n" * 1000, b"",
-     rb'parse-date: FORMAT has "%F", which is no directive \(see parse-date --help\)\n', 2),
+    ("no such directive", ["%Q"], b"2021-03-07\n" * 1000, b"",
+     rb'parse-date: FORMAT has "%Q", which is no directive \(see parse-date --help\)\n', 2),
     ("a modifier the directive refuses", ["%Ed"], b"07\n", b"",
      rb'parse-date: FORMAT has "%Ed": %d takes no E modifier \(see parse-date --help\)\n', 2),
     ("a trailing %", ["%Y%"], b"2021\n", b"",
@@ -291,7 +291,7 @@ class Json(unittest.TestCase):
     def test_fields_consumed_and_rest(self):
         r, (obj,) = self.records(["--rest=ignore", "%a %d %b %Y", "Sun 07 Mar 2021 tail"])
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(list(obj), ["input"] + self.FIELDS + ["consumed", "rest"])
+        self.assertEqual(list(obj), ["input"] + self.FIELDS + ["consumed", "rest", "epoch"])
         # What no element of FORMAT stores is null: not a Sunday, not midnight.
         self.assertEqual([obj[k] for k in self.FIELDS],
                          [None, None, None, 7, 2, 121, 0, None, None])

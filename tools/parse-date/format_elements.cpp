@@ -8,11 +8,12 @@ namespace parse_date {
 namespace {
 
 // The directives of the format language and the modifiers each accepts; what
-// the library's table says, seen from outside.
+// the library's table says, seen from outside. Then the tool's own.
 struct DirectiveInfo {
     char conversion;
     const char* modifiers; // accepted besides none
     FormatFields sets;
+    bool toolOnly = false;
 };
 
 //                                  wday   yday   year   mon    mday   hour   min    sec
@@ -29,6 +30,10 @@ constexpr FormatFields date{false, false, true, true, true, false, false, false}
 constexpr FormatFields hourMinute{false, false, false, false, false, true, true, false};
 constexpr FormatFields time{false, false, false, false, false, true, true, true};
 constexpr FormatFields dateAndTime{false, false, true, true, true, true, true, true};
+constexpr FormatFields offset{false, false, false, false, false, false, false, false, true};
+constexpr FormatFields fraction{false, false, false, false, false, false, false, false,
+                                false, true};
+constexpr FormatFields epoch{false, false, true, true, true, true, true, true, false, false, true};
 
 // %p adjusts the hour, so it counts as storing it.
 constexpr DirectiveInfo directives[] = {
@@ -40,6 +45,9 @@ constexpr DirectiveInfo directives[] = {
     {'R', "", hourMinute}, {'r', "", time},        {'S', "O", second},     {'T', "", time},
     {'t', "", none},       {'U', "O", none},       {'W', "O", none},       {'w', "O", weekday},
     {'X', "E", time},      {'x', "E", date},       {'Y', "E", year},       {'y', "EO", year},
+    // The tool's: read by parse-date itself, or (%F) spelled out for the library.
+    {'z', "", offset, true},   {'f', "", fraction, true}, {'s', "", epoch, true},
+    {'F', "", date, true},
 };
 
 const DirectiveInfo* findDirective(char conversion) {
@@ -65,6 +73,9 @@ void add(FormatFields& to, const FormatFields& from) {
     to.hour = to.hour || from.hour;
     to.minute = to.minute || from.minute;
     to.second = to.second || from.second;
+    to.offset = to.offset || from.offset;
+    to.fraction = to.fraction || from.fraction;
+    to.epoch = to.epoch || from.epoch;
 }
 
 std::string quoted(const std::string& format, std::size_t begin, std::size_t end) {
@@ -112,7 +123,9 @@ ParsedFormat parseFormat(const std::string& format) {
             return result;
         }
         add(result.fields, d->sets);
-        result.elements.push_back({FormatElement::Kind::directive, begin, i});
+        result.elements.push_back(
+            {d->toolOnly ? FormatElement::Kind::toolDirective : FormatElement::Kind::directive,
+             begin, i});
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // FORMAT as a list of elements, checked before any input is read: each
-// directive must be one the language has, with a modifier it accepts. Also
-// says which date fields FORMAT gives, for --strict.
+// directive must be one the library's language has, with a modifier it
+// accepts, or one of the tool's own (%z, %f, %s, %F). Also says which date
+// fields FORMAT gives, for --strict.
 #ifndef PARSE_DATE_FORMAT_ELEMENTS_H
 #define PARSE_DATE_FORMAT_ELEMENTS_H
 
@@ -11,14 +12,16 @@
 namespace parse_date {
 
 struct FormatElement {
-    enum class Kind { whiteSpace, literal, directive };
+    enum class Kind { whiteSpace, literal, directive, toolDirective };
     Kind kind;
     std::size_t begin; // offset in FORMAT
     std::size_t end;   // one past the element: "%Ey" is three bytes
 };
 
 // Which fields of the record the elements of a format store: a weekday
-// (%a %A %w), a day of the year (%j), the three parts of a date and of a time.
+// (%a %A %w), a day of the year (%j), the three parts of a date and of a time;
+// and what the tool's own directives read: an offset (%z), a fraction of a
+// second (%f), seconds since the epoch (%s).
 struct FormatFields {
     bool weekday = false;
     bool dayOfYear = false;
@@ -28,6 +31,9 @@ struct FormatFields {
     bool hour = false;
     bool minute = false;
     bool second = false;
+    bool offset = false;
+    bool fraction = false;
+    bool epoch = false;
 };
 
 struct ParsedFormat {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "in_place_file.h"
 #include "line_processor.h"
 #include "line_reader.h"
 #include "messages.h"
@@ -71,11 +72,38 @@ StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& op
     return StreamEnd::read;
 }
 
+// -i: one file rewritten where it is. False when it could not be; the
+// file is then as it was.
+bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& options,
+                    const std::string& file, StreamEnd& end) {
+    InPlaceFile edit;
+    std::string error;
+    if (!edit.open(file, error)) {
+        writeMessage("parse-date: cannot rewrite " + quotedName(file) + " in place: " + error +
+                     "\n");
+        return false;
+    }
+    OutputSink fileOut(edit.output());
+    processor.useOutput(fileOut);
+    end = readLines(processor, fileOut, options, edit.input(), &file);
+    processor.useOutput(out);
+    processor.startNewOutput();
+    if (end != StreamEnd::read) return false; // the reader said why
+    if (!fileOut.flush()) {
+        error = std::strerror(fileOut.error());
+    } else if (edit.commit(options.backupSuffix, error)) {
+        return true;
+    }
+    writeMessage("parse-date: cannot rewrite " + quotedName(file) + " in place: " + error + "\n");
+    return false;
+}
+
 } // namespace
 
-int runInputs(const Options& options, const ParsedFormat& format) {
+int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
+              const Window& window) {
     OutputSink out(stdout, options.lineBuffered);
-    LineProcessor processor(options, format, out);
+    LineProcessor processor(options, plans, zones, window, out);
     StreamEnd end = StreamEnd::read;
     bool someFileUnread = false;
     if (!options.inputs.empty()) {
@@ -89,7 +117,10 @@ int runInputs(const Options& options, const ParsedFormat& format) {
         someFileUnread = end == StreamEnd::unreadable;
     } else {
         for (const std::string& file : options.files) {
-            if (file == "-") {
+            if (options.inPlace) {
+                someFileUnread = !rewriteInPlace(processor, out, options, file, end) ||
+                                 someFileUnread;
+            } else if (file == "-") {
                 end = readLines(processor, out, options, standardInput, &file);
             } else {
                 const int fd = openForReading(file.c_str());

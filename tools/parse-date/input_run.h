@@ -1,16 +1,21 @@
 // One run over what parse-date was given: the INPUT arguments, the -f files
-// in order, or standard input.
+// in order (each rewritten where it is under -i), or standard input.
 #ifndef PARSE_DATE_INPUT_RUN_H
 #define PARSE_DATE_INPUT_RUN_H
 
-#include "format_elements.h"
+#include <vector>
+
+#include "format_plan.h"
+#include "line_processor.h"
 #include "options.h"
+#include "zone_placement.h"
 
 namespace parse_date {
 
-// The exit status: 0 all parsed, 1 some failed, 3 a file unread, output
-// unwritten or memory short.
-int runInputs(const Options& options, const ParsedFormat& format);
+// The exit status: 0 all parsed, 1 some failed, 3 a file unread or not
+// rewritten, output unwritten or memory short.
+int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
+              const Window& window);
 
 } // namespace parse_date
 

@@ -7,27 +7,18 @@
 #include "strict_check.h"
 
 namespace parse_date {
+namespace {
 
-LineProcessor::LineProcessor(const Options& options, const ParsedFormat& format, OutputSink& out)
-    : options_(options), format_(format), out_(out),
-      finder_(options.format, format.elements, options.search,
-              options.rewrite || !options.leftoverIsError),
-      stored_(format.fields) {
-    // Every parse starts here: 1900-01-01T00:00:00 (or January 1 of
-    // --year), a real date whatever FORMAT leaves out.
-    start_.tm_mday = 1;
-    if (options.hasYear && !format.fields.year) {
-        start_.tm_year = options.year - 1900;
-        stored_.year = true;
-    }
-    // A day of the year alone gives the date.
-    dateFromDayOfYear_ =
-        format.fields.dayOfYear && !format.fields.month && !format.fields.dayOfMonth;
-    if (dateFromDayOfYear_) {
-        stored_.month = true;
-        stored_.dayOfMonth = true;
-    }
-}
+// More than this far back from the timestamp before it, a timestamp
+// without a year has gone into the next year: half of 365.25 days.
+constexpr long long halfYear = 15778800;
+
+} // namespace
+
+LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPlan>& plans,
+                             ZonePlacement& zones, const Window& window, OutputSink& out)
+    : options_(options), plans_(plans), zones_(zones), window_(window), out_(&out),
+      finder_(plans, options.search), zoned_(options.hasZone || options.hasToZone) {}
 
 void LineProcessor::parseInput(InputLabel label, const std::string& input) {
     input_ = input;
@@ -36,78 +27,142 @@ void LineProcessor::parseInput(InputLabel label, const std::string& input) {
 
 void LineProcessor::parse(InputLabel label, std::string& line, const char* lineEnd) {
     Match match;
-    if (!finder_.find(&line[0], line.size(), start_, match)) {
-        if (options_.rewrite) {
-            passThrough(line, lineEnd);
-        } else if (options_.search) {
-            fail(label, &line, "does not match FORMAT anywhere");
-        } else {
-            fail(label, &line,
-                 "does not match: " +
-                     explainMismatch(options_.format, format_.elements, line, start_));
-        }
+    if (!finder_.find(&line[0], line.size(), match)) {
+        noMatch(label, line, lineEnd);
         return;
     }
+    const FormatPlan& plan = plans_[match.format];
     tm& t = match.t;
     const auto offset = static_cast<std::size_t>(match.begin - line.data());
     const auto consumed = static_cast<std::size_t>(match.end - match.begin);
     const std::size_t restLength = line.size() - offset - consumed;
-    if (restLength != 0 && options_.leftoverIsError && !options_.rewrite) {
+    if (restLength != 0 && options_.leftoverIsError && !options_.rewrite && !options_.window()) {
         std::string why = "has ";
         appendQuoted(why, match.end, restLength, quotedLimit);
         why += " left over";
         fail(label, &line, why);
         return;
     }
-    if (dateFromDayOfYear_) setDateFromDayOfYear(t);
-    if (options_.strict) {
-        const std::string problem = strictProblem(t, format_.fields);
+    const bool rolled = rollYear(plan, t);
+    if (options_.strict && !match.tool.hasEpoch) {
+        const std::string problem = strictProblem(t, plan.parsed.fields);
         if (!problem.empty()) {
             reject(label, line, lineEnd, problem);
             return;
         }
     }
+    int offsetApplied = 0;
+    std::string problem;
+    const Instant instant = zones_.place(t, match.tool, offsetApplied, problem);
+    if (!problem.empty()) {
+        reject(label, line, lineEnd, problem);
+        return;
+    }
+    if (options_.window()) {
+        inWindow_ = window_.holds(instant);
+        if (!inWindow_) return;
+    }
     ++counts_.parsed;
-    std::string& out = out_.buffer();
+    const bool placed = zoned_ || match.tool.hasOffset || match.tool.hasEpoch;
+    std::string& out = out_->buffer();
     if (options_.json) {
-        const long long epoch = options_.epoch ? epochSeconds(t) : 0;
+        FormatFields stored = plan.stored;
+        stored.year = stored.year || rolled;
+        const std::size_t formatNumber = match.format + 1;
         // Room for the record at once: growing by doubling would hold up
         // to three times a long rest while the buffer moves.
         out.reserve(out.size() + 2 * restLength + 512);
         appendJsonRecord(out, label,
-                         {t, stored_, options_.search ? &offset : nullptr, consumed, match.end,
-                          restLength, options_.epoch ? &epoch : nullptr});
-        out_.written();
+                         {t, stored, options_.search ? &offset : nullptr, consumed, match.end,
+                          restLength, instant,
+                          match.tool.hasOffset || options_.hasZone ? &offsetApplied : nullptr,
+                          plans_.size() > 1 ? &formatNumber : nullptr});
+        out_->written();
         return;
     }
     if (options_.rewrite) {
         startOutputLine();
         out.append(line, 0, offset);
-    }
-    print(out, t);
-    if (options_.rewrite) {
+        print(out, t, instant, placed);
         out.append(match.end, restLength);
         lineEnded(lineEnd);
+    } else if (options_.window()) {
+        startOutputLine();
+        out += line;
+        lineEnded(lineEnd);
     } else {
+        print(out, t, instant, placed);
         out += '\n';
-        out_.written();
+        out_->written();
     }
 }
 
-// Every output prints the same instant: the record as timegm would take
-// it, so February 29 of a common year is March 1 and second 60 the next
-// minute's 0. The raw fields are --json's.
-void LineProcessor::print(std::string& out, const tm& t) {
+void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lineEnd) {
+    if (options_.window()) {
+        // A continuation line: it goes with the record before it.
+        if (inWindow_) passThrough(line, lineEnd);
+    } else if (options_.rewrite) {
+        passThrough(line, lineEnd);
+    } else if (options_.search) {
+        fail(label, &line,
+             plans_.size() > 1 ? "matches no FORMAT anywhere" : "does not match FORMAT anywhere");
+    } else {
+        const FormatPlan& first = plans_.front();
+        fail(label, &line,
+             std::string(plans_.size() > 1 ? "matches no FORMAT; the first" : "does not match") +
+                 ": " + explainMismatch(first.text, first.parsed.elements, line, first.start));
+    }
+}
+
+// A year-less FORMAT takes its year from --year (or 1900), moved on by one
+// whenever a timestamp goes back more than half a year from the one before
+// it: a syslog file that spans New Year. True once the year has moved.
+bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
+    if (plan.readsYear) {
+        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        return false;
+    }
+    t.tm_year += yearsRolled_;
+    if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+    long long local = epochSeconds(t);
+    if (hasPrevious_ && local < previous_ - halfYear) {
+        ++yearsRolled_;
+        ++t.tm_year;
+        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        local = epochSeconds(t);
+    }
+    hasPrevious_ = true;
+    previous_ = local;
+    return yearsRolled_ != 0;
+}
+
+// Every output prints the same instant: the fields as timegm takes them,
+// so February 29 of a common year is March 1 and second 60 the next
+// minute's 0; placed in a zone, the instant in --to-zone with its offset.
+// The raw fields are --json's.
+void LineProcessor::print(std::string& out, const tm& t, const Instant& instant, bool placed) {
     if (options_.epoch) {
-        appendEpoch(out, epochSeconds(t));
-    } else if (options_.hasOutputFormat) {
-        appendStrftime(out, options_.outputFormat, recordOf(epochSeconds(t)));
+        appendEpoch(out, instant);
+        return;
+    }
+    int offset = 0;
+    if (options_.hasOutputFormat) {
+        abbreviation_ = "UTC";
+        const tm fields = placed ? zones_.fieldsIn(instant, offset, &abbreviation_)
+                                 : recordOf(instant.seconds);
+        appendStrftime(out, options_.outputFormat, fields, {instant, offset, abbreviation_});
+        return;
+    }
+    if (placed) {
+        appendIso(out, zones_.fieldsIn(instant, offset, nullptr));
     } else if (t.tm_sec < 60 && t.tm_mday <= 28) {
         // The parser keeps every other field in range: nothing to carry.
         appendIso(out, t);
     } else {
-        appendIso(out, recordOf(epochSeconds(t)));
+        appendIso(out, recordOf(instant.seconds));
     }
+    appendFraction(out, instant);
+    if (placed) appendOffset(out, offset, zones_.printsUtc());
 }
 
 void LineProcessor::tooLong(InputLabel label) {
@@ -119,16 +174,16 @@ void LineProcessor::tooLong(InputLabel label) {
 
 void LineProcessor::passThroughBytes(const char* bytes, std::size_t length) {
     startOutputLine();
-    out_.buffer().append(bytes, length);
+    out_->buffer().append(bytes, length);
     lastLineUnended_ = true;
-    out_.written();
+    out_->written();
 }
 
 void LineProcessor::lineEnded(const char* lineEnd) {
-    std::string& out = out_.buffer();
+    std::string& out = out_->buffer();
     out += lineEnd;
     lastLineUnended_ = out.empty() || out.back() != '\n';
-    out_.written();
+    out_->written();
 }
 
 void LineProcessor::tooLongPassedThrough(const char* lineEnd) {
@@ -138,11 +193,14 @@ void LineProcessor::tooLongPassedThrough(const char* lineEnd) {
 
 void LineProcessor::endOfStream() {
     separateStreams_ = separateStreams_ || lastLineUnended_;
+    yearsRolled_ = 0;
+    hasPrevious_ = false;
+    inWindow_ = false;
 }
 
 void LineProcessor::startOutputLine() {
     if (separateStreams_) {
-        out_.buffer() += '\n';
+        out_->buffer() += '\n';
         separateStreams_ = false;
         lastLineUnended_ = false;
     }
@@ -151,19 +209,24 @@ void LineProcessor::startOutputLine() {
 void LineProcessor::reportStream(const std::string* file, const char* action,
                                  const char* error) {
     if (options_.json) {
-        appendJsonError(out_.buffer(), {file, nullptr, 0},
+        appendJsonError(out_->buffer(), {file, nullptr, 0},
                         std::string("cannot ") + action + ": " + error);
     }
     // Results already parsed go out first, so a shared terminal shows them
     // in order.
-    out_.flush();
+    out_->flush();
     writeMessage(std::string("parse-date: cannot ") + action + ' ' +
                  quotedName(file != nullptr ? *file : "standard input") + ": " + error + "\n");
 }
 
+// A line whose timestamp does not pass: under --since or --until a line
+// like any other without one, written back as it came under --rewrite,
+// else a failure.
 void LineProcessor::reject(InputLabel label, const std::string& line, const char* lineEnd,
                            const std::string& why) {
-    if (options_.rewrite) {
+    if (options_.window()) {
+        if (inWindow_) passThrough(line, lineEnd);
+    } else if (options_.rewrite) {
         passThrough(line, lineEnd);
     } else {
         fail(label, &line, why);
@@ -173,7 +236,7 @@ void LineProcessor::reject(InputLabel label, const std::string& line, const char
 void LineProcessor::passThrough(const std::string& line, const char* lineEnd) {
     ++counts_.passedThrough;
     startOutputLine();
-    out_.buffer() += line;
+    out_->buffer() += line;
     lineEnded(lineEnd);
 }
 
@@ -184,11 +247,11 @@ void LineProcessor::fail(InputLabel label, const std::string* line, const std::s
 
 void LineProcessor::report(InputLabel label, const std::string* line, const std::string& why) {
     if (options_.json) {
-        appendJsonError(out_.buffer(), label, why);
-        out_.written();
+        appendJsonError(out_->buffer(), label, why);
+        out_->written();
     }
     if (options_.quiet) return;
-    out_.flush();
+    out_->flush();
     std::string message = "parse-date: ";
     appendMessageLabel(message, label);
     message += ": ";

@@ -1,16 +1,19 @@
-// What parse-date does with one line or INPUT: find the timestamp, check it,
-// print it (or the line around it), or report why not.
+// What parse-date does with one line or INPUT: find the timestamp, place it
+// in time, check it, print it (or the line around it), or report why not.
 #ifndef PARSE_DATE_LINE_PROCESSOR_H
 #define PARSE_DATE_LINE_PROCESSOR_H
 
 #include <ctime>
 #include <string>
+#include <vector>
 
-#include "format_elements.h"
+#include "format_plan.h"
+#include "instant.h"
 #include "match_finder.h"
 #include "options.h"
 #include "output_sink.h"
 #include "record_output.h"
+#include "zone_placement.h"
 
 namespace parse_date {
 
@@ -21,9 +24,25 @@ struct Counts {
     unsigned long long passedThrough = 0;
 };
 
+// --since and --until: the instants a line's timestamp must lie between.
+struct Window {
+    bool hasSince = false;
+    Instant since;
+    bool hasUntil = false;
+    Instant until;
+
+    bool holds(const Instant& t) const {
+        return !(hasSince && t < since) && !(hasUntil && until < t);
+    }
+};
+
 class LineProcessor {
   public:
-    LineProcessor(const Options& options, const ParsedFormat& format, OutputSink& out);
+    LineProcessor(const Options& options, const std::vector<FormatPlan>& plans,
+                  ZonePlacement& zones, const Window& window, OutputSink& out);
+
+    // Where the lines go from now on: -i gives each file a sink of its own.
+    void useOutput(OutputSink& out) { out_ = &out; }
 
     // One line, its bytes in `line` (changed during the call and restored);
     // `lineEnd` is what followed it, which --rewrite writes back.
@@ -45,9 +64,17 @@ class LineProcessor {
     // The end of a line longer than --max-line, passed through whole.
     void tooLongPassedThrough(const char* lineEnd);
 
-    // --rewrite over several streams: a stream whose last line has no
-    // newline is not glued to the next one's first line.
+    // Between streams: under --rewrite, a stream whose last line has no
+    // newline is not glued to the next one's first line; the year a
+    // timestamp rolls over into, and the record a continuation line
+    // belongs to, start afresh.
     void endOfStream();
+
+    // After a file rewritten in place: what follows goes elsewhere.
+    void startNewOutput() {
+        separateStreams_ = false;
+        lastLineUnended_ = false;
+    }
 
     // A file (null: standard input) that could not be opened or read: a
     // message, and a record under --json. `action` is "open" or "read",
@@ -57,24 +84,34 @@ class LineProcessor {
     const Counts& counts() const { return counts_; }
 
   private:
+    void noMatch(InputLabel label, std::string& line, const char* lineEnd);
+    bool rollYear(const FormatPlan& plan, tm& t);
+    void print(std::string& out, const tm& t, const Instant& instant, bool placed);
     void reject(InputLabel label, const std::string& line, const char* lineEnd,
                 const std::string& why);
     void passThrough(const std::string& line, const char* lineEnd);
     void fail(InputLabel label, const std::string* line, const std::string& why);
     void report(InputLabel label, const std::string* line, const std::string& why);
-    void print(std::string& out, const tm& t);
     void startOutputLine();
 
     const Options& options_;
-    const ParsedFormat& format_;
-    OutputSink& out_;
+    const std::vector<FormatPlan>& plans_;
+    ZonePlacement& zones_;
+    const Window& window_;
+    OutputSink* out_;
     MatchFinder finder_;
-    tm start_{};
-    FormatFields stored_;
-    bool dateFromDayOfYear_ = false;
+    // Times are placed in a zone, and printed with their offset.
+    bool zoned_;
     bool lastLineUnended_ = false; // what was last written ends without "\n"
     bool separateStreams_ = false;
+    // Formats without a year: the years added since the stream began, and
+    // the last timestamp's seconds.
+    int yearsRolled_ = 0;
+    bool hasPrevious_ = false;
+    long long previous_ = 0;
+    bool inWindow_ = false; // the last timestamp was, and so its continuation lines are
     std::string input_; // a copy of an INPUT argument, which the finder may change
+    std::string abbreviation_;
     Counts counts_;
 };
 

@@ -1,17 +1,23 @@
 // parse-date: tries a strptime-style format from the shell, or turns a stream
 // of timestamps into ISO 8601 or epoch seconds, through the
-// korvane-module-date library. This file only dispatches.
+// korvane-module-date library. This file only sets the run up and
+// dispatches.
 #include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "format_elements.h"
+#include "escape.h"
+#include "format_plan.h"
 #include "input_run.h"
 #include "messages.h"
 #include "options.h"
 #include "output_sink.h"
 #include "platform_io.h"
+#include "time_zone.h"
+#include "window_bounds.h"
+#include "zone_placement.h"
 
 namespace parse_date {
 namespace {
@@ -22,6 +28,19 @@ int printText(const char* text) {
     return out.flush() ? allParsed : reportWriteError();
 }
 
+int usage(const std::string& error) {
+    writeMessage("parse-date: " + error + "; " + usageLine + "\n");
+    return usageError;
+}
+
+bool openZone(const char* option, const std::string& name, TimeZone& zone, std::string& error) {
+    if (zone.open(name)) return true;
+    error = std::string(option) + " takes UTC or a zone of the system's tz database " +
+            "(Europe/Paris), not ";
+    appendQuoted(error, name.data(), name.size(), 64);
+    return false;
+}
+
 int runCommandLine(int argc, char** argv) {
     CommandLine commandLine = parseCommandLine(argc, argv);
     switch (commandLine.command) {
@@ -30,20 +49,29 @@ int runCommandLine(int argc, char** argv) {
     case Command::version:
         return printText("parse-date (korvane-module-date) " PARSE_DATE_VERSION "\n");
     case Command::usageError:
-        writeMessage("parse-date: " + commandLine.error + "; " + usageLine + "\n");
-        return usageError;
+        return usage(commandLine.error);
     case Command::parse:
         break;
     }
     Options& options = commandLine.options;
-    const ParsedFormat format = parseFormat(options.format);
-    if (!format.error.empty()) {
-        writeMessage("parse-date: " + format.error + " (see parse-date --help)\n");
+    std::string error;
+    const std::vector<FormatPlan> plans = planFormats(options, error);
+    if (!error.empty()) {
+        writeMessage("parse-date: " + error + " (see parse-date --help)\n");
         return usageError;
     }
+    TimeZone zone;
+    TimeZone toZone;
+    if (!openZone("--zone", options.zone, zone, error) ||
+        !openZone("--to-zone", options.toZone, toZone, error)) {
+        return usage(error);
+    }
+    ZonePlacement zones(zone, toZone, options.ambiguous);
+    Window window;
+    if (!readWindow(options, zones, window, error)) return usage(error);
     // Someone watching a terminal sees each line as it comes, as sed shows it.
     options.lineBuffered = options.lineBuffered || standardOutputIsTerminal();
-    return runInputs(options, format);
+    return runInputs(options, plans, zones, window);
 }
 
 } // namespace

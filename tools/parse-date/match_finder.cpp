@@ -1,7 +1,5 @@
 #include "match_finder.h"
 
-#include <korvane/date_parser.h>
-
 #include <cctype>
 
 namespace parse_date {
@@ -25,86 +23,52 @@ bool sameRun(char a, char b) {
     return (isDigit(a) && isDigit(b)) || (isLetter(a) && isLetter(b));
 }
 
-// The first "AM" or "PM" at or after `from`, or `end`.
-char* findMeridiem(char* from, char* end) {
-    for (char* c = from; c + 1 < end; ++c) {
-        if ((c[0] == 'A' || c[0] == 'P') && c[1] == 'M') return c;
-    }
-    return end;
-}
-
 } // namespace
 
-MatchFinder::MatchFinder(const std::string& format, const std::vector<FormatElement>& elements,
-                         bool search, bool restAllowed)
-    : format_(format), starts_(format, elements), search_(search) {
-    if (!elements.empty()) {
-        const FormatElement& first = elements.front();
-        const char conversion = format[first.end - 1];
-        startsWithBlanks_ = first.kind == FormatElement::Kind::whiteSpace ||
-                            (first.kind == FormatElement::Kind::directive &&
-                             (conversion == 'n' || conversion == 't'));
-    }
-    for (const FormatElement& e : elements) {
-        const char conversion = format[e.end - 1];
-        if (e.kind == FormatElement::Kind::directive && (conversion == 'p' || conversion == 'r')) {
-            cutAfterMeridiem_ = restAllowed;
-        }
-    }
+MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
+    : plans_(plans), search_(search), skipUntil_(plans.size(), nullptr) {}
+
+bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end,
+                          Match& match) {
+    if (at != line && (!plan.starts.mayStartAt(*at) || sameRun(at[-1], *at))) return false;
+    match.t = plan.start;
+    match.tool = ToolFields{};
+    const char* stop = plan.compiled.run(at, end, match.t, match.tool, meridiem_);
+    if (stop == nullptr) return false;
+    if (search_ && stop != end && stop != at && sameRun(stop[-1], *stop)) return false;
+    match.begin = at;
+    match.end = stop;
+    return true;
 }
 
-bool MatchFinder::find(char* line, std::size_t length, const tm& start, Match& match) const {
+bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     char* const end = line + length;
-    char* meridiem = nullptr; // the next "AM" or "PM", once looked for
+    meridiem_ = MeridiemCache{};
+    for (char*& skip : skipUntil_) {
+        skip = line;
+    }
     for (char* at = line;; ++at) {
-        if (at == line || (starts_.mayStartAt(*at) && !sameRun(at[-1], *at))) {
-            if (parseAt(at, end, start, meridiem, match) &&
-                (!search_ || match.end == end || match.end == at ||
-                 !sameRun(match.end[-1], *match.end))) {
+        for (std::size_t i = 0; i < plans_.size(); ++i) {
+            const FormatPlan& plan = plans_[i];
+            if (at < skipUntil_[i]) continue;
+            if (matchAt(plan, line, at, end, match)) {
+                match.format = i;
                 return true;
             }
             // Leading white space in FORMAT takes a whole run of it: from
             // any byte of the run up to the first byte after it, the same
             // parse follows, which has just failed. Skipping the run keeps
             // a long one from costing its length at each of its bytes.
-            if (startsWithBlanks_ && isBlank(*at)) {
-                while (at < end && isBlank(*at)) {
-                    ++at;
+            if (plan.startsWithBlanks && isBlank(*at)) {
+                char* after = at;
+                while (after < end && isBlank(*after)) {
+                    ++after;
                 }
+                skipUntil_[i] = after + 1;
             }
         }
         if (!search_ || at >= end) return false;
     }
-}
-
-// The library reads "AM" or "PM" only as the whole rest of its input, so a
-// 12-hour time followed by text is handed over cut after the letters: the
-// first pair at or after `at`, then the line as it is.
-bool MatchFinder::parseAt(char* at, char* end, const tm& start, char*& meridiem,
-                          Match& match) const {
-    if (cutAfterMeridiem_) {
-        if (meridiem == nullptr || (meridiem < at && meridiem != end)) {
-            meridiem = findMeridiem(at, end);
-        }
-        if (meridiem == end) return false; // no %p can match
-        char* const cut = meridiem + 2;
-        const char kept = *cut;
-        *cut = '\0';
-        match.t = start;
-        const char* stop = DateParser::windowsStrptime(at, format_.c_str(), &match.t);
-        *cut = kept;
-        if (stop != nullptr) {
-            match.begin = at;
-            match.end = stop;
-            return true;
-        }
-    }
-    match.t = start;
-    const char* stop = DateParser::windowsStrptime(at, format_.c_str(), &match.t);
-    if (stop == nullptr) return false;
-    match.begin = at;
-    match.end = stop;
-    return true;
 }
 
 } // namespace parse_date

@@ -1,46 +1,47 @@
-// Where FORMAT matches a line: at its start, or with --search at the first
-// offset where it does.
+// Where one of the FORMATs matches a line: at its start, or with --search at
+// the first offset where one does.
 #ifndef PARSE_DATE_MATCH_FINDER_H
 #define PARSE_DATE_MATCH_FINDER_H
 
 #include <cstddef>
 #include <ctime>
-#include <string>
 #include <vector>
 
-#include "format_elements.h"
-#include "match_starts.h"
+#include "compiled_format.h"
+#include "format_plan.h"
 
 namespace parse_date {
 
-// Where FORMAT matched: from `begin` to `end`, into `t`.
+// Where a FORMAT matched: from `begin` to `end`, into `t` and `tool`.
 struct Match {
     const char* begin = nullptr;
     const char* end = nullptr;
+    std::size_t format = 0; // which of the plans
     tm t{};
+    ToolFields tool;
 };
 
 class MatchFinder {
   public:
-    // `restAllowed`: input may follow the match, so a 12-hour time may be
-    // followed by text. Under `search`, a match neither starts nor ends
-    // inside a run of digits or a run of letters.
-    MatchFinder(const std::string& format, const std::vector<FormatElement>& elements, bool search,
-                bool restAllowed);
+    // Under `search`, a match neither starts nor ends inside a run of digits
+    // or a run of letters.
+    MatchFinder(const std::vector<FormatPlan>& plans, bool search);
 
     // `line` holds `length` bytes and a terminator; NUL bytes inside it end
     // what the library reads, so no timestamp is read across one. Bytes of
     // the line are changed during the call and restored before it returns.
-    bool find(char* line, std::size_t length, const tm& start, Match& match) const;
+    // The earliest offset wins, and at one offset the earliest FORMAT.
+    bool find(char* line, std::size_t length, Match& match);
 
   private:
-    bool parseAt(char* at, char* end, const tm& start, char*& meridiem, Match& match) const;
+    bool matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match);
 
-    const std::string& format_;
-    MatchStarts starts_;
+    const std::vector<FormatPlan>& plans_;
     bool search_;
-    bool startsWithBlanks_ = false; // FORMAT's first element takes any white space
-    bool cutAfterMeridiem_ = false; // FORMAT has %p, and a rest may follow it
+    // Per plan, for one line: offsets before this one need no try (a FORMAT
+    // that starts with white space fails alike all along a run of it).
+    std::vector<char*> skipUntil_;
+    MeridiemCache meridiem_;
 };
 
 } // namespace parse_date

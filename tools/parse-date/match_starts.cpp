@@ -24,6 +24,10 @@ const char* startsOf(char conversion) {
     case 'n':
     case 't':
         return nullptr; // white space, possibly none: anything
+    case 'z':
+        return "Z+-";
+    case 's':
+        return "-0123456789";
     default:
         return digits;
     }
@@ -39,7 +43,8 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
         if (first.kind == FormatElement::Kind::literal) {
             literal[0] = format[first.begin];
             starts = literal;
-        } else if (first.kind == FormatElement::Kind::directive) {
+        } else if (first.kind == FormatElement::Kind::directive ||
+                   first.kind == FormatElement::Kind::toolDirective) {
             starts = startsOf(format[first.end - 1]);
         }
     }

@@ -1,7 +1,6 @@
 #include "mismatch.h"
 
-#include <korvane/date_parser.h>
-
+#include "compiled_format.h"
 #include "escape.h"
 
 namespace parse_date {
@@ -10,10 +9,13 @@ namespace {
 // Where the first `count` (one or more) elements of FORMAT leave the input,
 // or null.
 const char* parsePrefix(const std::string& format, const std::vector<FormatElement>& elements,
-                        std::size_t count, const std::string& input, const tm& start) {
-    const std::string prefix = format.substr(0, elements[count - 1].end);
+                        std::size_t count, std::string& input, const tm& start) {
+    const CompiledFormat prefix(format, elements, count, false);
     tm t = start;
-    return DateParser::windowsStrptime(input.c_str(), prefix.c_str(), &t);
+    ToolFields tool;
+    MeridiemCache cache;
+    char* const line = &input[0];
+    return prefix.run(line, line + input.size(), t, tool, cache);
 }
 
 // The rules a user meets first, said where they bite.
@@ -36,10 +38,23 @@ const char* hintFor(char conversion, const char* at) {
     }
 }
 
+const char* toolHintFor(char conversion) {
+    switch (conversion) {
+    case 'z':
+        return " (Z, +hh, +hhmm or +hh:mm, at most 24:00)";
+    case 'f':
+        return " (1 to 9 digits)";
+    case 's':
+        return " (seconds since the epoch, within the years 0-9999)";
+    default:
+        return "";
+    }
+}
+
 } // namespace
 
 std::string explainMismatch(const std::string& format, const std::vector<FormatElement>& elements,
-                            const std::string& input, const tm& start) {
+                            std::string& input, const tm& start) {
     if (elements.empty()) {
         return "no element"; // an empty FORMAT fits every input
     }
@@ -75,6 +90,8 @@ std::string explainMismatch(const std::string& format, const std::vector<FormatE
     }
     if (element.kind == FormatElement::Kind::directive) {
         why += hintFor(format[element.end - 1], at);
+    } else if (element.kind == FormatElement::Kind::toolDirective) {
+        why += toolHintFor(format[element.end - 1]);
     }
     return why;
 }

@@ -18,8 +18,9 @@ constexpr std::size_t quotedLimit = 40;
 // `expected "-" at "/03"`. A walk that fits a prefix of the elements also
 // fits every shorter one, so the element is found by bisection: a few parses,
 // however long FORMAT is.
+// The input's bytes are changed during the call and restored.
 std::string explainMismatch(const std::string& format, const std::vector<FormatElement>& elements,
-                            const std::string& input, const tm& start);
+                            std::string& input, const tm& start);
 
 } // namespace parse_date
 

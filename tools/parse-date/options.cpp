@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,11 @@ enum LongOnly : int {
     optMaxLine,
     optLineBuffered,
     optVersion,
+    optZone,
+    optToZone,
+    optAmbiguous,
+    optSince,
+    optUntil,
 };
 
 // Kept in the order --help lists them; what a value-taking option's value is
@@ -34,6 +40,7 @@ struct OptionInfo {
 
 constexpr OptionInfo optionTable[] = {
     {{"file", required_argument, nullptr, 'f'}, "a FILE"},
+    {{"format", required_argument, nullptr, 'F'}, "a FORMAT"},
     {{"json", no_argument, nullptr, optJson}, nullptr},
     {{"epoch", no_argument, nullptr, optEpoch}, nullptr},
     {{"output", required_argument, nullptr, optOutput}, "an OUT format"},
@@ -44,6 +51,12 @@ constexpr OptionInfo optionTable[] = {
     {{"rest", required_argument, nullptr, optRest}, "error or ignore"},
     {{"quiet", no_argument, nullptr, 'q'}, nullptr},
     {{"max-line", required_argument, nullptr, optMaxLine}, "a number of BYTES"},
+    {{"zone", required_argument, nullptr, optZone}, "a zone NAME"},
+    {{"to-zone", required_argument, nullptr, optToZone}, "a zone NAME"},
+    {{"ambiguous", required_argument, nullptr, optAmbiguous}, "earlier, later or error"},
+    {{"in-place", optional_argument, nullptr, 'i'}, nullptr},
+    {{"since", required_argument, nullptr, optSince}, "a TIME in ISO 8601"},
+    {{"until", required_argument, nullptr, optUntil}, "a TIME in ISO 8601"},
     {{"line-buffered", no_argument, nullptr, optLineBuffered}, nullptr},
     {{"help", no_argument, nullptr, 'h'}, nullptr},
     {{"version", no_argument, nullptr, optVersion}, nullptr},
@@ -52,7 +65,7 @@ constexpr std::size_t optionCount = sizeof optionTable / sizeof optionTable[0];
 
 // A leading '-' hands over FORMAT and the inputs in order, whatever
 // POSIXLY_CORRECT says; a leading ':' reports a missing value apart.
-constexpr const char* shortOptions = "-:f:hq";
+constexpr const char* shortOptions = "-:f:F:hi::q";
 
 std::string quotedArgument(const char* arg) {
     std::string out;
@@ -171,6 +184,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     CommandLine result;
     Options& options = result.options;
     bool haveFormat = false;
+    std::vector<std::string> positional;
     enum class Rest { unset, error, ignore } rest = Rest::unset;
     opterr = 0; // its messages are not ours: one line, bytes escaped
     for (;;) {
@@ -179,12 +193,39 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         if (code == -1) break;
         switch (code) {
         case 1: // no option: FORMAT, then inputs
-            if (!haveFormat) {
-                options.format = optarg;
-                haveFormat = true;
+            positional.emplace_back(optarg);
+            break;
+        case 'F':
+            options.formats.emplace_back(optarg);
+            haveFormat = true;
+            break;
+        case optZone:
+            options.zone = optarg;
+            options.hasZone = true;
+            break;
+        case optToZone:
+            options.toZone = optarg;
+            options.hasToZone = true;
+            break;
+        case optAmbiguous:
+            if (std::strcmp(optarg, "error") == 0) {
+                options.ambiguous = Options::Ambiguous::error;
+            } else if (std::strcmp(optarg, "earlier") == 0) {
+                options.ambiguous = Options::Ambiguous::earlier;
+            } else if (std::strcmp(optarg, "later") == 0) {
+                options.ambiguous = Options::Ambiguous::later;
             } else {
-                options.inputs.emplace_back(optarg);
+                return usageError(badValue(code, optarg));
             }
+            break;
+        case 'i':
+            options.inPlace = true;
+            options.backupSuffix = optarg != nullptr ? optarg : "";
+            break;
+        case optSince:
+        case optUntil:
+            if (*optarg == '\0') return usageError(optionName(code) + " needs " + infoOf(code)->valueName);
+            (code == optSince ? options.since : options.until) = optarg;
             break;
         case 'h':
             result.command = Command::help;
@@ -252,16 +293,19 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     }
     // After "--", getopt hands over no more: the rest are FORMAT and inputs.
     for (int i = optind; i < argc; ++i) {
-        if (!haveFormat) {
-            options.format = argv[i];
-            haveFormat = true;
-        } else {
-            options.inputs.emplace_back(argv[i]);
-        }
+        positional.emplace_back(argv[i]);
     }
+    auto next = positional.begin();
+    if (!haveFormat && next != positional.end()) {
+        options.formats.push_back(*next++);
+        haveFormat = true;
+    }
+    options.inputs.assign(next, positional.end());
     if (!haveFormat) return usageError("no FORMAT given");
-    // An unset "$FMT" would stamp every line with the start record.
-    if (options.format.empty()) return usageError("FORMAT is empty");
+    for (const std::string& format : options.formats) {
+        // An unset "$FMT" would stamp every line with the start record.
+        if (format.empty()) return usageError("FORMAT is empty");
+    }
     options.leftoverIsError = rest == Rest::error || (rest == Rest::unset && !options.search);
     if (!options.files.empty() && !options.inputs.empty()) {
         return usageError("give INPUT arguments or -f FILE, not both");
@@ -271,6 +315,19 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     }
     if (options.epoch && options.hasOutputFormat) {
         return usageError("--epoch and --output both choose the output; give one");
+    }
+    if (options.inPlace && !options.rewrite) {
+        return usageError("--in-place rewrites files: give --rewrite too");
+    }
+    if (options.inPlace && options.files.empty()) {
+        return usageError("--in-place needs -f FILE");
+    }
+    if (options.inPlace && std::find(options.files.begin(), options.files.end(), "-") !=
+                               options.files.end()) {
+        return usageError("--in-place cannot rewrite standard input");
+    }
+    if (options.window() && options.json) {
+        return usageError("--since and --until print lines, not --json records");
     }
     return result;
 }

@@ -24,7 +24,18 @@ struct Options {
     bool hasOutputFormat = false;
     std::string outputFormat; // --output: through strftime
     std::size_t maxLineLength = std::size_t{1} << 20;
-    std::string format;
+    // FORMAT, or each -F in order: a line takes the first that matches.
+    std::vector<std::string> formats;
+    std::string zone = "UTC"; // --zone: where local times without %z are
+    bool hasZone = false;
+    std::string toZone = "UTC"; // --to-zone: where times are printed
+    bool hasToZone = false;
+    enum class Ambiguous { error, earlier, later } ambiguous = Ambiguous::error;
+    bool inPlace = false;     // -i: each file rewritten where it is
+    std::string backupSuffix; // -iSUFFIX: the original kept as FILE + SUFFIX
+    std::string since;        // --since and --until, as given (ISO 8601)
+    std::string until;
+    bool window() const { return !since.empty() || !until.empty(); }
     std::vector<std::string> files;  // -f, in order; "-" is standard input
     std::vector<std::string> inputs; // no files and no inputs: standard input
 };
@@ -41,7 +52,8 @@ struct CommandLine {
 // "--opt VALUE" and "--opt=VALUE", "-fFILE", unambiguous prefixes of long
 // options, and "--" to end them, so that a format or an input may start
 // with '-'. The first argument that is no option is FORMAT, the others are
-// inputs. Reads getopt's global state, so call it once.
+// inputs; with -F, all of them are inputs. Reads getopt's global state, so
+// call it once.
 CommandLine parseCommandLine(int argc, char* const* argv);
 
 extern const char* const usageLine;

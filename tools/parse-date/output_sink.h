@@ -21,9 +21,11 @@ class OutputSink {
         if (lineBuffered_ || buffer_.size() >= flushThreshold) flush();
     }
 
-    // False once any write has failed; errno then tells why.
+    // False once any write has failed; errno then tells why, and error()
+    // later on.
     bool flush();
     bool failed() const { return failed_; }
+    int error() const { return error_; }
 
   private:
     static constexpr std::size_t flushThreshold = 1 << 16;
@@ -31,6 +33,7 @@ class OutputSink {
     bool lineBuffered_;
     std::string buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 } // namespace parse_date

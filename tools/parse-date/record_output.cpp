@@ -93,18 +93,92 @@ void appendIso(std::string& out, const tm& t) {
     appendNumber(out, t.tm_sec, 2);
 }
 
-void appendEpoch(std::string& out, long long seconds) {
-    appendNumber(out, seconds, 1);
+void appendFraction(std::string& out, const Instant& instant) {
+    if (instant.fractionDigits == 0) return;
+    out += '.';
+    appendNumber(out, instant.fraction, instant.fractionDigits);
 }
 
-void appendStrftime(std::string& out, const std::string& format, const tm& t) {
+void appendOffset(std::string& out, int seconds, bool utc) {
+    if (utc && seconds == 0) {
+        out += 'Z';
+        return;
+    }
+    out += seconds < 0 ? '-' : '+';
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    appendNumber(out, magnitude / 3600, 2);
+    out += ':';
+    appendNumber(out, magnitude / 60 % 60, 2);
+    if (magnitude % 60 != 0) {
+        out += ':';
+        appendNumber(out, magnitude % 60, 2);
+    }
+}
+
+void appendEpoch(std::string& out, const Instant& instant) {
+    if (instant.fractionDigits == 0 || instant.seconds >= 0 || instant.fraction == 0) {
+        appendNumber(out, instant.seconds, 1);
+        appendFraction(out, instant);
+        return;
+    }
+    // -2 and .25 is -1.75: the whole part moves toward zero and the
+    // fraction is what is left to the next second.
+    std::uint32_t unit = 1;
+    for (int i = 0; i < instant.fractionDigits; ++i) {
+        unit *= 10;
+    }
+    out += '-';
+    appendNumber(out, -(instant.seconds + 1), 1);
+    out += '.';
+    appendNumber(out, unit - instant.fraction, instant.fractionDigits);
+}
+
+void appendStrftime(std::string& out, const std::string& format, const tm& t,
+                    const OutputExtras& extras) {
     if (format.empty()) return;
+    // strftime would read %s and %z from the process's TZ and has no %f:
+    // they are put in first, with any % in them doubled.
+    std::string ready;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (c != '%' || (next != 's' && next != 'z' && next != 'Z' && next != 'f')) {
+            ready += c;
+            if (c == '%' && next != '\0') ready += format[++i];
+            continue;
+        }
+        ++i;
+        switch (next) {
+        case 's':
+            appendNumber(ready, extras.instant.seconds, 1);
+            break;
+        case 'z': {
+            const int magnitude = extras.offset < 0 ? -extras.offset : extras.offset;
+            ready += extras.offset < 0 ? '-' : '+';
+            appendNumber(ready, magnitude / 3600 * 100 + magnitude / 60 % 60, 4);
+            break;
+        }
+        case 'Z':
+            for (const char a : extras.abbreviation) {
+                ready += a;
+                if (a == '%') ready += '%';
+            }
+            break;
+        default: // f
+            if (extras.instant.fractionDigits == 0) {
+                ready += '0';
+            } else {
+                appendNumber(ready, extras.instant.fraction, extras.instant.fractionDigits);
+            }
+            break;
+        }
+    }
     // strftime says 0 both for "too small" and for an empty result: try
     // larger buffers up to a bound.
     for (std::size_t size = 256; size <= (std::size_t{1} << 20); size *= 4) {
         const std::size_t at = out.size();
         out.resize(at + size);
-        const std::size_t made = std::strftime(&out[at], size, format.c_str(), &t);
+        const std::size_t made = std::strftime(&out[at], size, ready.c_str(), &t);
         out.resize(at + made);
         if (made != 0) return;
     }
@@ -141,7 +215,6 @@ void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& reco
     appendNumber(out, static_cast<long long>(record.consumed), 1);
     const char* rest = record.rest;
     const std::size_t restLength = record.restLength;
-    const long long* epoch = record.epoch;
     // Lossless: text a reader takes as it is, or, when the bytes are not
     // UTF-8 (which a JSON string cannot carry), their hexadecimal.
     if (isValidUtf8(rest, restLength)) {
@@ -151,9 +224,20 @@ void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& reco
         out += ",\"rest_hex\":";
         appendJsonHex(out, rest, restLength);
     }
-    if (epoch != nullptr) {
-        out += ",\"epoch\":";
-        appendNumber(out, *epoch, 1);
+    out += ",\"epoch\":";
+    appendNumber(out, record.instant.seconds, 1);
+    if (record.offsetSeconds != nullptr) {
+        out += ",\"offset_seconds\":";
+        appendNumber(out, *record.offsetSeconds, 1);
+    }
+    if (record.instant.fractionDigits != 0) {
+        out += ",\"fraction\":\"";
+        appendNumber(out, record.instant.fraction, record.instant.fractionDigits);
+        out += '"';
+    }
+    if (record.format != nullptr) {
+        out += ",\"format\":";
+        appendNumber(out, static_cast<long long>(*record.format), 1);
     }
     out += "}\n";
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "format_elements.h"
+#include "instant.h"
 
 namespace parse_date {
 
@@ -25,12 +26,29 @@ void appendMessageLabel(std::string& out, InputLabel label);
 // minus sign when negative; month tm_mon + 1.
 void appendIso(std::string& out, const tm& t);
 
-// The seconds since the epoch.
-void appendEpoch(std::string& out, long long seconds);
+// ".ddd": the fraction's digits as read; nothing when there are none.
+void appendFraction(std::string& out, const Instant& instant);
 
-// The C library's strftime of `format` on `t`; nothing when that makes no
-// bytes or more than a mebibyte.
-void appendStrftime(std::string& out, const std::string& format, const tm& t);
+// "Z" for UTC, else "+hh:mm" or "-hh:mm" (":ss" too when the offset has
+// seconds, as old local mean times do).
+void appendOffset(std::string& out, int seconds, bool utc);
+
+// The seconds since the epoch, and ".ddd" when a fraction was read: the
+// instant's value, so -0.5 for half a second before the epoch.
+void appendEpoch(std::string& out, const Instant& instant);
+
+// What --output's %s, %z, %Z and %f print, which strftime would take from
+// the process's TZ or does not have.
+struct OutputExtras {
+    const Instant& instant;
+    int offset;
+    const std::string& abbreviation;
+};
+
+// The C library's strftime of `format` on `t`, after %s, %z, %Z and %f are
+// put in; nothing when that makes no bytes or more than a mebibyte.
+void appendStrftime(std::string& out, const std::string& format, const tm& t,
+                    const OutputExtras& extras);
 
 struct JsonRecord {
     const tm& t;
@@ -39,14 +57,17 @@ struct JsonRecord {
     std::size_t consumed;
     const char* rest;
     std::size_t restLength;
-    const long long* epoch;
+    const Instant& instant;
+    const int* offsetSeconds;  // the offset applied, by %z or --zone
+    const std::size_t* format; // which FORMAT matched (1 for the first), when there are several
 };
 
-// {"line":N,"tm_sec":..,...,"tm_isdst":null,"consumed":N,"rest":"..."} and a
-// newline: a "file" first when there is one; a field nothing set is null
-// (tm_isdst always); "offset" before "consumed" when given; "rest_hex"
-// instead of "rest" when the bytes are not valid UTF-8; "epoch" last when
-// given.
+// {"line":N,"tm_sec":..,...,"tm_isdst":null,"consumed":N,"rest":"...",
+// "epoch":N} and a newline: a "file" first when there is one; a field nothing
+// set is null (tm_isdst always); "offset" before "consumed" when given;
+// "rest_hex" instead of "rest" when the bytes are not valid UTF-8; then
+// "offset_seconds", "fraction" (the digits, as a string) and "format" when
+// there is one.
 void appendJsonRecord(std::string& out, InputLabel label, const JsonRecord& record);
 
 // {"line":N,"error":"..."} and a newline, with "file" (or "file_hex" for a

@@ -1,0 +1,48 @@
+#include "format_plan.h"
+
+#include <utility>
+
+namespace parse_date {
+
+FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Options& options)
+    : text(text_), parsed(std::move(parsed_)),
+      compiled(text, parsed.elements, parsed.elements.size(),
+               options.rewrite || options.window() || !options.leftoverIsError),
+      starts(text, parsed.elements), startsWithBlanks(false), stored(parsed.fields),
+      dateFromDayOfYear(false), readsYear(parsed.fields.year) {
+    if (!parsed.elements.empty()) {
+        const FormatElement& first = parsed.elements.front();
+        const char conversion = text[first.end - 1];
+        startsWithBlanks = first.kind == FormatElement::Kind::whiteSpace ||
+                           (first.kind == FormatElement::Kind::directive &&
+                            (conversion == 'n' || conversion == 't'));
+    }
+    // Every parse starts here: a real date whatever FORMAT leaves out.
+    start.tm_mday = 1;
+    if (!readsYear) {
+        start.tm_year = options.year - 1900;
+        stored.year = options.hasYear;
+    }
+    dateFromDayOfYear = parsed.fields.dayOfYear && !parsed.fields.month &&
+                        !parsed.fields.dayOfMonth && !parsed.fields.epoch;
+    if (dateFromDayOfYear) {
+        stored.month = true;
+        stored.dayOfMonth = true;
+    }
+}
+
+std::vector<FormatPlan> planFormats(const Options& options, std::string& error) {
+    std::vector<FormatPlan> plans;
+    plans.reserve(options.formats.size());
+    for (const std::string& text : options.formats) {
+        ParsedFormat parsed = parseFormat(text);
+        if (!parsed.error.empty()) {
+            error = parsed.error;
+            return {};
+        }
+        plans.emplace_back(text, std::move(parsed), options);
+    }
+    return plans;
+}
+
+} // namespace parse_date

@@ -1,0 +1,36 @@
+// Each FORMAT of a run, checked and made ready: what the library and the
+// tool read, where a match can start, and the record each parse starts from.
+#ifndef PARSE_DATE_FORMAT_PLAN_H
+#define PARSE_DATE_FORMAT_PLAN_H
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "compiled_format.h"
+#include "format_elements.h"
+#include "match_starts.h"
+#include "options.h"
+
+namespace parse_date {
+
+struct FormatPlan {
+    FormatPlan(const std::string& text, ParsedFormat parsed, const Options& options);
+
+    const std::string& text; // as given
+    ParsedFormat parsed;
+    CompiledFormat compiled;
+    MatchStarts starts;
+    bool startsWithBlanks; // the first element takes any white space, or none
+    tm start{};            // 1900-01-01T00:00:00, or January 1 of --year
+    FormatFields stored;   // what a match sets: FORMAT's fields, --year's, %j's date
+    bool dateFromDayOfYear; // %j without a month and day gives the date
+    bool readsYear;         // a year of its own, so --year and the roll-over leave it be
+};
+
+// Every FORMAT of `options`, in order; `error` says why one cannot run.
+std::vector<FormatPlan> planFormats(const Options& options, std::string& error);
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_FORMAT_PLAN_H
