@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # build and unit tests
   cmake ninja-build g++ libgtest-dev pkg-config python3 binutils
-  # GNU time: the tool's memory tests read its peak from it
-  time
+  # GNU time: the tool's memory tests read its peak from it; the tz database
+  # the tool's zone tests read
+  time tzdata
   # the locale sources and charmaps the white-space tests make a locale from
   locales
   # sanitizers and fuzzing; static analysis

@@ -248,6 +248,106 @@ INVOCATIONS = [
      rb"parse-date: 0 parsed, 0 failed, 1 too long, 0 passed through\n", 0),
     ("--quiet says nothing when all parsed", ["--quiet", "%Y"], b"2021\n",
      b"2021-01-01T00:00:00\n", rb"", 0),
+    # The tool's own directives: %z, %f, %s, %F.
+    ("%z: Z, hh, hhmm and hh:mm, up to 24:00 either way",
+     ["%FT%T%z", "2021-03-07T14:05:09Z", "2021-03-07T14:05:09+01", "2021-03-07T14:05:09-0130",
+      "2021-03-07T14:05:09+24:00", "2021-03-07T14:05:09-24:00"], b"",
+     b"2021-03-07T14:05:09Z\n2021-03-07T13:05:09Z\n2021-03-07T15:35:09Z\n"
+     b"2021-03-06T14:05:09Z\n2021-03-08T14:05:09Z\n", rb"", 0),
+    ("%z: past 24:00, minute 60 or one digit fails the match",
+     ["%FT%T%z", "2021-03-07T14:05:09+24:01", "2021-03-07T14:05:09+01:60",
+      "2021-03-07T14:05:09+1"], b"", b"",
+     rb'parse-date: input 1: .* %z at "\+24:01" \(Z, \+hh, \+hhmm or \+hh:mm, at most 24:00\)\n'
+     rb'parse-date: input 2: .* %z at "\+01:60" .*\n'
+     rb'parse-date: input 3: .* %z at "\+1" .*\n', 1),
+    ("%f keeps 1 to 9 digits exactly; a tenth is left over",
+     ["%T.%f", "14:05:09.5", "14:05:09.000000001", "14:05:09.1234567890"], b"",
+     b"1900-01-01T14:05:09.5\n1900-01-01T14:05:09.000000001\n",
+     rb'parse-date: input 3: .* has "0" left over\n', 1),
+    ("--epoch prints the fraction, also before 1970",
+     ["--epoch", "%FT%T.%f%z", "2021-03-07T14:05:09.123456+01:00", "1969-12-31T23:59:59.25Z"],
+     b"", b"1615122309.123456\n-0.75\n", rb"", 0),
+    ("--rewrite --epoch takes the offset and the fraction",
+     ["--search", "--rewrite", "--epoch", "%FT%T.%f%z"],
+     b"at 2021-03-07T14:05:09.123456+01:00 GET\n", b"at 1615122309.123456 GET\n", rb"", 0),
+    ("%s is the whole date and time, within the years 0-9999",
+     ["%s", "--", "1615125909", "-1", "253402300799", "253402300800"], b"",
+     b"2021-03-07T14:05:09Z\n1969-12-31T23:59:59Z\n9999-12-31T23:59:59Z\n",
+     rb'parse-date: input 4: .* %s at "253402300800" .*\n', 1),
+    ("--output gains %f; %s, %z and %Z are the printed zone's",
+     ["--to-zone=Asia/Kolkata", "--output=%F %T.%f %z %Z %s", "%s.%f", "1615125909.50"], b"",
+     b"2021-03-07 19:35:09.50 +0530 IST 1615125909\n", rb"", 0),
+    ("nginx's access log", ["--search", "--rewrite", "[%d/%b/%Y:%H:%M:%S %z]"],
+     b'1.2.3.4 - - [07/Mar/2021:14:05:09 +0100] "GET / HTTP/1.1" 200\n',
+     b'1.2.3.4 - - 2021-03-07T13:05:09Z "GET / HTTP/1.1" 200\n', rb"", 0),
+    ("a 12-hour time before an offset", ["--search", "--rewrite", "%r %z"],
+     b"x 02:05:09 PM -0130 y\n", b"x 1900-01-01T15:35:09Z y\n", rb"", 0),
+    # Zones: local times placed with daylight saving, skipped and repeated ones explicit.
+    ("--zone applies daylight saving", ["--zone=Europe/Paris", "%F %T", "2021-01-07 14:05:09",
+                                        "2021-07-07 14:05:09"], b"",
+     b"2021-01-07T13:05:09Z\n2021-07-07T12:05:09Z\n", rb"", 0),
+    ("a skipped or repeated local time is an error by default",
+     ["--zone=Europe/Paris", "%F %T", "2021-03-28 02:30:00", "2021-10-31 02:30:00"], b"", b"",
+     rb'parse-date: input 1: "2021-03-28 02:30:00" is no local time: a clock change skips it'
+     rb' \(--ambiguous=earlier or later takes one of the times it could mean\)\n'
+     rb'parse-date: input 2: "2021-10-31 02:30:00" is ambiguous: a clock change repeats it .*\n',
+     1),
+    ("--ambiguous=earlier: Paris", ["--zone=Europe/Paris", "--ambiguous=earlier", "%F %T",
+                                    "2021-03-28 02:30:00", "2021-10-31 02:30:00"], b"",
+     b"2021-03-28T00:30:00Z\n2021-10-31T00:30:00Z\n", rb"", 0),
+    ("--ambiguous=later: New York", ["--zone=America/New_York", "--ambiguous=later", "%F %T",
+                                     "2021-03-14 02:30:00", "2021-11-07 01:30:00"], b"",
+     b"2021-03-14T07:30:00Z\n2021-11-07T06:30:00Z\n", rb"", 0),
+    ("--ambiguous=earlier: New York", ["--zone=America/New_York", "--ambiguous", "earlier",
+                                       "%F %T", "2021-03-14 02:30:00", "2021-11-07 01:30:00"],
+     b"", b"2021-03-14T06:30:00Z\n2021-11-07T05:30:00Z\n", rb"", 0),
+    ("--ambiguous in a clear hour changes nothing", ["--zone=America/New_York",
+                                                     "--ambiguous=later", "%F %T",
+                                                     "2021-11-07 02:30:00"], b"",
+     b"2021-11-07T07:30:00Z\n", rb"", 0),
+    ("--to-zone prints the zone's offset", ["--zone=Europe/Paris", "--to-zone=America/New_York",
+                                            "%F %T", "2021-03-07 14:05:09",
+                                            "2021-07-07 14:05:09"], b"",
+     b"2021-03-07T08:05:09-05:00\n2021-07-07T08:05:09-04:00\n", rb"", 0),
+    ("an offset in the line wins over --zone", ["--zone=Europe/Paris", "%F %T%z",
+                                                 "2021-07-07 14:05:09Z"], b"",
+     b"2021-07-07T14:05:09Z\n", rb"", 0),
+    ("no zone and no offset: output as before", ["%F %T", "2021-07-07 14:05:09"], b"",
+     b"2021-07-07T14:05:09\n", rb"", 0),
+    ("a zone the database lacks", ["--zone=Mars/Olympus", "%F"], b"", b"",
+     rb'parse-date: --zone takes UTC or a zone of the system.s tz database \(Europe/Paris\), '
+     rb'not "Mars/Olympus"; usage: .*\n', 2),
+    ("a zone name that leaves the database", ["--to-zone=../../etc/passwd", "%F"], b"", b"",
+     rb'parse-date: --to-zone takes UTC or a zone .*\n', 2),
+    # Several formats: the first that matches; under --search the earliest match.
+    ("-F: each line takes the first FORMAT that matches",
+     ["-F", "%F %T", "-F", "%d/%b/%Y:%T", "--format=%s", "2021-03-07 14:05:09",
+      "07/Mar/2021:14:05:09", "1615125909", "Mar 7"], b"",
+     b"2021-03-07T14:05:09\n2021-03-07T14:05:09\n2021-03-07T14:05:09Z\n",
+     rb'parse-date: input 4: "Mar 7" matches no FORMAT; the first: %F at "Mar 7"\n', 1),
+    ("-F --search: the earliest match, ties to the earlier FORMAT",
+     ["--search", "--rewrite", "-F", "%H:%M", "-F", "%F", "-F", "%F %T"],
+     b"on 2021-03-07 14:05:09 at 10:00\n", b"on 2021-03-07T00:00:00 14:05:09 at 10:00\n",
+     rb"", 0),
+    # A syslog file that spans New Year: the year rolls over.
+    ("a year-less format rolls into the next year, and a late line stays in its own",
+     ["--search", "--rewrite", "--year=2021", "--zone=Europe/Paris", "%b %e %H:%M:%S"],
+     b"Dec 31 23:59:58 h a\nJan  1 00:00:01 h b\nDec 31 23:59:59 h late\nMar  7 14:05:09 h c\n",
+     b"2021-12-31T22:59:58Z h a\n2021-12-31T23:00:01Z h b\n2021-12-31T22:59:59Z h late\n"
+     b"2022-03-07T13:05:09Z h c\n", rb"", 0),
+    # A time window; continuation lines go with the record before them.
+    ("--since and --until keep a record's continuation lines",
+     ["--since=2021-03-07T10:00:00", "--until", "2021-03-07 11:00", "%F %T"],
+     b"  before any record\n2021-03-07 09:59:59 a\n  at a\n2021-03-07 10:00:00 b\n  at b\n"
+     b"2021-03-07 11:00:00 c\n  at c\n2021-03-07 11:00:01 d\n  at d\n",
+     b"2021-03-07 10:00:00 b\n  at b\n2021-03-07 11:00:00 c\n  at c\n", rb"", 0),
+    ("--since in another zone than the log's", ["--zone=Europe/Paris",
+                                                "--since=2021-03-07T10:00:00Z", "--rewrite",
+                                                "%F %T.%f"],
+     b"2021-03-07 10:59:59.999 a\n2021-03-07 11:00:00.000 b\n",
+     b"2021-03-07T10:00:00.000Z b\n", rb"", 0),
+    ("a bad --since", ["--since=yesterday", "%F"], b"", b"",
+     rb'parse-date: --since takes a time in ISO 8601 .*, not "yesterday"; usage: .*\n', 2),
     ("help", ["--help"], b"", None, rb"", 0),
     ("version", ["--version"], b"", b"parse-date (korvane-module-date) 0.0.0\n", rb"", 0),
 ]
@@ -563,6 +663,59 @@ class Files(unittest.TestCase):
         r = run(["--rewrite", ISO, "-f", a, "-f", b, "-f", c, "-f", a])
         self.assertEqual(r.stdout, b"2021-03-09T00:00:00\n2021-03-08T01:02:03\r\n"
                                    b"\xef\xbb\xbfx\n2021-03-09T00:00:00")
+
+    def test_in_place_keeps_mode_follows_links_and_keeps_a_backup(self):
+        log = self.write("app.log", b"2021-03-07 14:05:09 a\nno timestamp\n")
+        os.chmod(log, 0o640)
+        link = os.path.join(self.dir.name, "current.log")
+        os.symlink("app.log", link)
+        other = self.write("other.log", b"x 2021-03-08 00:00:00")
+        r = run(["--rewrite", "--search", "-i.bak", ISO, "-f", link, "-f", other])
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(), b"2021-03-07T14:05:09 a\nno timestamp\n")
+        with open(log + ".bak", "rb") as f:
+            self.assertEqual(f.read(), b"2021-03-07 14:05:09 a\nno timestamp\n")
+        with open(other, "rb") as f:  # each file its own: no newline added
+            self.assertEqual(f.read(), b"x 2021-03-08T00:00:00")
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(os.stat(log).st_mode & 0o777, 0o640)
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         ["app.log", "app.log.bak", "current.log", "other.log", "other.log.bak"])
+
+    def test_in_place_needs_rewrite_and_files(self):
+        for args, why in ((["-i", ISO, "-f", "x"], b"give --rewrite too"),
+                          (["-i", "--rewrite", ISO], b"needs -f FILE"),
+                          (["--in-place", "--rewrite", ISO, "-f", "-"], b"standard input")):
+            with self.subTest(args=args):
+                r = run(args)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(why, r.stderr)
+
+    def test_in_place_on_a_full_disk_leaves_the_original(self):
+        disk = os.path.join(self.dir.name, "disk")
+        os.mkdir(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk],
+                          capture_output=True).returncode != 0:
+            self.skipTest("cannot mount a tmpfs here (not root?)")
+        try:
+            original = b"".join(b"2021-03-07 14:05:%02d line %d\n" % (i % 60, i)
+                                for i in range(20000))  # 600 KiB: no room for a second copy
+            log = os.path.join(disk, "app.log")
+            with open(log, "wb") as f:
+                f.write(original)
+            good = self.write("good.log", b"2021-03-07 14:05:09\n")
+            r = run(["--rewrite", "-i", ISO, "-f", log, "-f", good])
+            self.assertEqual(r.returncode, 3)
+            self.assertRegex(r.stderr, rb'\Aparse-date: cannot rewrite ".*app\.log" in place: '
+                                       rb'No space left on device\n\Z')
+            with open(log, "rb") as f:
+                self.assertEqual(f.read(), original)
+            self.assertEqual(os.listdir(disk), ["app.log"])  # no temporary file left
+            with open(good, "rb") as f:  # the other files are still done
+                self.assertEqual(f.read(), b"2021-03-07T14:05:09\n")
+        finally:
+            subprocess.run(["umount", disk], check=True)
 
     def test_a_file_that_cannot_be_read_is_reported_and_the_others_still_run(self):
         a = self.write("a.log", b"2021\n")

@@ -114,22 +114,25 @@ void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lin
     }
 }
 
-// A year-less FORMAT takes its year from --year (or 1900), moved on by one
-// whenever a timestamp goes back more than half a year from the one before
-// it: a syslog file that spans New Year. True once the year has moved.
+// A year-less FORMAT takes its year from --year (or 1900), and then the
+// year that puts each timestamp within half a year of the one before it: a
+// syslog file that spans New Year goes on into the next year, and a late
+// line from the old year stays there. True once the year has moved.
 bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
     if (plan.readsYear) {
         if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
         return false;
     }
-    t.tm_year += yearsRolled_;
+    const int base = t.tm_year;
+    t.tm_year = base + yearsRolled_;
     if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
     long long local = epochSeconds(t);
-    if (hasPrevious_ && local < previous_ - halfYear) {
-        ++yearsRolled_;
-        ++t.tm_year;
+    if (hasPrevious_ && (local < previous_ - halfYear || local > previous_ + halfYear)) {
+        const int step = local < previous_ ? 1 : -1;
+        t.tm_year += step;
         if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
         local = epochSeconds(t);
+        yearsRolled_ += step;
     }
     hasPrevious_ = true;
     previous_ = local;
