@@ -683,6 +683,22 @@ class Files(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir.name)),
                          ["app.log", "app.log.bak", "current.log", "other.log", "other.log.bak"])
 
+    def test_each_file_starts_its_year_again(self):
+        a = self.write("a", b"Dec 31 23:59:59 a\nJan  1 00:00:00 a\n")
+        b = self.write("b", b"Jan  1 00:00:01 b\n")
+        r = run(["--search", "--rewrite", "--year=2021", "%b %e %T", "-f", a, "-f", b])
+        self.assertEqual(r.stdout, b"2021-12-31T23:59:59 a\n2022-01-01T00:00:00 a\n"
+                                   b"2021-01-01T00:00:01 b\n")
+
+    def test_zones_come_from_tzdir_when_it_is_set(self):
+        os.makedirs(os.path.join(self.dir.name, "Test"))
+        shutil.copy("/usr/share/zoneinfo/Europe/Paris", os.path.join(self.dir.name, "Test", "Zone"))
+        env = dict(os.environ, TZDIR=self.dir.name)
+        r = run(["--zone=Test/Zone", "%F %T", "2021-07-07 14:05:09"], env=env)
+        self.assertEqual((r.returncode, r.stdout), (0, b"2021-07-07T12:05:09Z\n"), r.stderr)
+        r = run(["--zone=Europe/Paris", "%F %T", "2021-07-07 14:05:09"], env=env)
+        self.assertEqual(r.returncode, 2)
+
     def test_in_place_needs_rewrite_and_files(self):
         for args, why in ((["-i", ISO, "-f", "x"], b"give --rewrite too"),
                           (["-i", "--rewrite", ISO], b"needs -f FILE"),

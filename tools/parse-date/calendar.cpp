@@ -74,8 +74,11 @@ tm recordOf(long long seconds) {
     t.tm_hour = static_cast<int>(second / 3600);
     t.tm_min = static_cast<int>(second / 60 % 60);
     t.tm_sec = static_cast<int>(second % 60);
-    t.tm_wday = weekdayOf(year, month, day);
-    t.tm_yday = dayOfYear(year, month, day);
+    // Both from what is at hand: 1970-01-01 was a Thursday, and the year's
+    // first 59 days (60 in a leap year) come before March 1.
+    t.tm_wday = static_cast<int>(days + 4 - floorDiv(days + 4, 7) * 7);
+    t.tm_yday = static_cast<int>(month <= 2 ? dayOfMarchYear - 306
+                                            : dayOfMarchYear + 59 + (isLeapYear(year) ? 1 : 0));
     return t;
 }
 

@@ -12,23 +12,23 @@ constexpr std::size_t quotedFileLimit = 200;
 // Decimal with at least `width` digits; widened through long long so that
 // even INT_MIN + 1900 prints correctly.
 void appendNumber(std::string& out, long long value, int width) {
-    char digits[24];
-    int n = 0;
+    char text[48];
+    char* end = text + sizeof text;
+    char* c = end;
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        *--c = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
+    // Widths asked for here are a few digits: 4 for a year, 9 for a fraction.
+    for (int digits = static_cast<int>(end - c); digits < width && c > text + 1; ++digits) {
+        *--c = '0';
+    }
     if (value < 0) {
-        out += '-';
+        *--c = '-';
     }
-    for (int pad = n; pad < width; ++pad) {
-        out += '0';
-    }
-    while (n > 0) {
-        out += digits[--n];
-    }
+    out.append(c, static_cast<std::size_t>(end - c));
 }
 
 // The opening brace and what the record is about; no key at all for
@@ -80,7 +80,29 @@ void appendMessageLabel(std::string& out, InputLabel label) {
 }
 
 void appendIso(std::string& out, const tm& t) {
-    appendNumber(out, static_cast<long long>(t.tm_year) + 1900, 4);
+    const long long year = static_cast<long long>(t.tm_year) + 1900;
+    const auto inTwoDigits = [](int value) { return value >= 0 && value <= 99; };
+    if (year >= 0 && year <= 9999 && inTwoDigits(t.tm_mon + 1) && inTwoDigits(t.tm_mday) &&
+        inTwoDigits(t.tm_hour) && inTwoDigits(t.tm_min) && inTwoDigits(t.tm_sec)) {
+        // The common case, written at once: a line's worth of output per
+        // parsed line makes this the hot spot of a plain run.
+        char text[] = "0000-00-00T00:00:00";
+        const auto put = [&text](int at, int value) {
+            text[at] = static_cast<char>('0' + value / 10);
+            text[at + 1] = static_cast<char>('0' + value % 10);
+        };
+        const int y = static_cast<int>(year);
+        put(0, y / 100);
+        put(2, y % 100);
+        put(5, t.tm_mon + 1);
+        put(8, t.tm_mday);
+        put(11, t.tm_hour);
+        put(14, t.tm_min);
+        put(17, t.tm_sec);
+        out.append(text, sizeof text - 1);
+        return;
+    }
+    appendNumber(out, year, 4);
     out += '-';
     appendNumber(out, static_cast<long long>(t.tm_mon) + 1, 2);
     out += '-';
