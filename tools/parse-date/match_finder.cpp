@@ -26,7 +26,14 @@ bool sameRun(char a, char b) {
 } // namespace
 
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
-    : plans_(plans), search_(search), skipUntil_(plans.size(), nullptr) {}
+    : plans_(plans), search_(search), skipUntil_(plans.size(), nullptr) {
+    for (const FormatPlan& plan : plans) {
+        for (int byte = 0; byte < 256; ++byte) {
+            anyMayStart_[byte] =
+                anyMayStart_[byte] || plan.starts.mayStartAt(static_cast<char>(byte));
+        }
+    }
+}
 
 bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end,
                           Match& match) {
@@ -47,7 +54,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     for (char*& skip : skipUntil_) {
         skip = line;
     }
-    for (char* at = line;; ++at) {
+    for (char* at = line;;) {
         for (std::size_t i = 0; i < plans_.size(); ++i) {
             const FormatPlan& plan = plans_[i];
             if (at < skipUntil_[i]) continue;
@@ -68,6 +75,10 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
             }
         }
         if (!search_ || at >= end) return false;
+        // Most bytes of a line can start no match: passed over at once.
+        do {
+            ++at;
+        } while (at < end && !anyMayStart_[static_cast<unsigned char>(*at)]);
     }
 }
 

@@ -42,6 +42,7 @@ class MatchFinder {
     // that starts with white space fails alike all along a run of it).
     std::vector<char*> skipUntil_;
     MeridiemCache meridiem_;
+    bool anyMayStart_[256] = {}; // a byte some FORMAT's match can start at
 };
 
 } // namespace parse_date
