@@ -1,4 +1,5 @@
 #include "korvane/date_parser.h"
+#include "korvane/format_directives.h"
 
 #include "calendar_names.h"
 #include "compiler_hints.h"
@@ -12,97 +13,12 @@ using detail::expectTrue;
 using detail::readNumberField;
 using detail::WhiteSpace;
 
-// Every directive kind, in one list so that the enum and the code that
-// dispatches on it cannot drift apart. `invalid` is every byte that is no
-// directive; `modifier` is 'E' or 'O', which only gate the directive after
-// them.
-#define KORVANE_DATE_DIRECTIVES(X)                                                                 \
-    X(invalid)                                                                                     \
-    X(modifier)                                                                                    \
-    X(percent)                                                                                     \
-    X(dayName)                                                                                     \
-    X(monthName)                                                                                   \
-    X(century)                                                                                     \
-    X(composite)                                                                                   \
-    X(dayOfMonth)                                                                                  \
-    X(hour24)                                                                                      \
-    X(hour12)                                                                                      \
-    X(dayOfYear)                                                                                   \
-    X(minute)                                                                                      \
-    X(month)                                                                                       \
-    X(whiteSpace)                                                                                  \
-    X(meridian)                                                                                    \
-    X(second)                                                                                      \
-    X(weekNumber)                                                                                  \
-    X(weekday)                                                                                     \
-    X(year)                                                                                        \
-    X(twoDigitYear)
-
-enum class Directive : unsigned char {
-#define KORVANE_DATE_ENUMERATOR(name) name,
-    KORVANE_DATE_DIRECTIVES(KORVANE_DATE_ENUMERATOR)
-#undef KORVANE_DATE_ENUMERATOR
-        count
-};
-
-// The modifiers a directive accepts; a modifier only decides whether the
-// directive is allowed, never what it does.
-constexpr unsigned char noModifier = 0;
-constexpr unsigned char acceptsE = 1;
-constexpr unsigned char acceptsO = 2;
-
-constexpr unsigned char modifierBit(char modifier) noexcept {
-    return modifier == 'E' ? acceptsE : acceptsO;
-}
-
-// The sub-formats of the composite directives, by the index their rows give.
-constexpr const char* subFormats[] = {"%x %X", "%m/%d/%y", "%H:%M", "%I:%M:%S %p", "%H:%M:%S"};
-enum SubFormat : unsigned char { dateAndTime, monthDayYear, hourMinute, time12, time24 };
-
-struct DirectiveRow {
-    char conversion;
-    Directive directive;
-    unsigned char modifiers;     // accepted before it
-    unsigned char subFormat = 0; // composites only
-};
-
-// The directive table: each conversion byte, what it runs, what it accepts.
-constexpr DirectiveRow directiveRows[] = {
-    {'E', Directive::modifier, noModifier},
-    {'O', Directive::modifier, noModifier},
-    {'%', Directive::percent, acceptsE | acceptsO},
-    {'a', Directive::dayName, noModifier},
-    {'A', Directive::dayName, noModifier},
-    {'b', Directive::monthName, noModifier},
-    {'B', Directive::monthName, noModifier},
-    {'h', Directive::monthName, noModifier},
-    {'C', Directive::century, acceptsE},
-    {'c', Directive::composite, acceptsE, dateAndTime},
-    {'D', Directive::composite, noModifier, monthDayYear},
-    {'d', Directive::dayOfMonth, acceptsO},
-    {'e', Directive::dayOfMonth, acceptsO},
-    {'H', Directive::hour24, acceptsO},
-    {'I', Directive::hour12, acceptsO},
-    {'j', Directive::dayOfYear, noModifier},
-    {'k', Directive::hour24, noModifier},
-    {'l', Directive::hour12, noModifier},
-    {'M', Directive::minute, acceptsO},
-    {'m', Directive::month, acceptsO},
-    {'n', Directive::whiteSpace, noModifier},
-    {'p', Directive::meridian, noModifier},
-    {'R', Directive::composite, noModifier, hourMinute},
-    {'r', Directive::composite, noModifier, time12},
-    {'S', Directive::second, acceptsO},
-    {'T', Directive::composite, noModifier, time24},
-    {'t', Directive::whiteSpace, noModifier},
-    {'U', Directive::weekNumber, acceptsO},
-    {'W', Directive::weekNumber, acceptsO},
-    {'w', Directive::weekday, acceptsO},
-    {'X', Directive::composite, acceptsE, time24},
-    {'x', Directive::composite, acceptsE, monthDayYear},
-    {'Y', Directive::year, acceptsE},
-    {'y', Directive::twoDigitYear, acceptsE | acceptsO},
-};
+using detail::Directive;
+using detail::DirectiveRow;
+using detail::directiveRows;
+using detail::modifierBit;
+using detail::noModifier;
+using detail::subFormats;
 
 // The directive table spread over every byte, for one lookup per conversion.
 struct DirectiveTables {

@@ -90,7 +90,9 @@ CompiledFormat::CompiledFormat(const std::string& format,
             pieces_.push_back({conversion == 'z'   ? Piece::Kind::offset
                                : conversion == 'f' ? Piece::Kind::fraction
                                                    : Piece::Kind::epoch,
-                               {}, false, false});
+                               {},
+                               false,
+                               false});
             continue;
         }
         if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library) {
@@ -106,9 +108,9 @@ CompiledFormat::CompiledFormat(const std::string& format,
         meridiem = meridiem || (e.kind == FormatElement::Kind::directive &&
                                 (conversion == 'p' || conversion == 'r'));
         piece.cutAfterMeridiem = meridiem;
-        piece.endsWithBlanks = e.kind == FormatElement::Kind::whiteSpace ||
-                               (e.kind == FormatElement::Kind::directive &&
-                                (conversion == 'n' || conversion == 't'));
+        piece.endsWithBlanks =
+            e.kind == FormatElement::Kind::whiteSpace ||
+            (e.kind == FormatElement::Kind::directive && (conversion == 'n' || conversion == 't'));
     }
     // A stretch followed by a directive of the tool is followed by text.
     for (std::size_t i = 0; i < pieces_.size(); ++i) {

@@ -16,8 +16,8 @@ namespace parse_date {
 // What the tool's directives read, beside the record.
 struct ToolFields {
     bool hasOffset = false;
-    int offsetSeconds = 0; // east of UTC, -86400 to 86400
-    int fractionDigits = 0; // 0: no fraction read
+    int offsetSeconds = 0;      // east of UTC, -86400 to 86400
+    int fractionDigits = 0;     // 0: no fraction read
     std::uint32_t fraction = 0; // the digits' value: "050" is 50
     bool hasEpoch = false;
     long long epoch = 0;

@@ -1,5 +1,7 @@
 #include "format_elements.h"
 
+#include <korvane/format_directives.h>
+
 #include <cctype>
 
 #include "escape.h"
@@ -7,61 +9,57 @@
 namespace parse_date {
 namespace {
 
-// The directives of the format language and the modifiers each accepts; what
-// the library's table says, seen from outside. Then the tool's own.
-struct DirectiveInfo {
+using DateParser::detail::DirectiveRow;
+
+// What a row of the library's directive table stores, as parse-date counts it.
+constexpr FormatFields fieldsOf(unsigned short stores) {
+    using namespace DateParser::detail;
+    FormatFields f;
+    f.weekday = (stores & weekdayField) != 0;
+    f.dayOfYear = (stores & dayOfYearField) != 0;
+    f.year = (stores & yearField) != 0;
+    f.month = (stores & monthField) != 0;
+    f.dayOfMonth = (stores & dayOfMonthField) != 0;
+    f.hour = (stores & hourField) != 0;
+    f.minute = (stores & minuteField) != 0;
+    f.second = (stores & secondField) != 0;
+    return f;
+}
+
+// The tool's own directives, which take no modifier.
+struct ToolDirective {
     char conversion;
-    const char* modifiers; // accepted besides none
     FormatFields sets;
-    bool toolOnly = false;
 };
 
-//                                  wday   yday   year   mon    mday   hour   min    sec
-constexpr FormatFields none{};
-constexpr FormatFields weekday{true, false, false, false, false, false, false, false};
-constexpr FormatFields dayOfYear{false, true, false, false, false, false, false, false};
-constexpr FormatFields year{false, false, true, false, false, false, false, false};
-constexpr FormatFields month{false, false, false, true, false, false, false, false};
-constexpr FormatFields dayOfMonth{false, false, false, false, true, false, false, false};
-constexpr FormatFields hour{false, false, false, false, false, true, false, false};
-constexpr FormatFields minute{false, false, false, false, false, false, true, false};
-constexpr FormatFields second{false, false, false, false, false, false, false, true};
-constexpr FormatFields date{false, false, true, true, true, false, false, false};
-constexpr FormatFields hourMinute{false, false, false, false, false, true, true, false};
-constexpr FormatFields time{false, false, false, false, false, true, true, true};
-constexpr FormatFields dateAndTime{false, false, true, true, true, true, true, true};
-constexpr FormatFields offset{false, false, false, false, false, false, false, false, true};
-constexpr FormatFields fraction{false, false, false, false, false, false, false, false,
-                                false, true};
-constexpr FormatFields epoch{false, false, true, true, true, true, true, true, false, false, true};
+constexpr FormatFields offset = [] {
+    FormatFields f;
+    f.offset = true;
+    return f;
+}();
+constexpr FormatFields fraction = [] {
+    FormatFields f;
+    f.fraction = true;
+    return f;
+}();
+constexpr FormatFields epoch = [] {
+    FormatFields f = fieldsOf(DateParser::detail::dateFields | DateParser::detail::timeFields);
+    f.epoch = true;
+    return f;
+}();
 
-// %p adjusts the hour, so it counts as storing it.
-constexpr DirectiveInfo directives[] = {
-    {'%', "EO", none},     {'a', "", weekday},     {'A', "", weekday},     {'b', "", month},
-    {'B', "", month},      {'h', "", month},       {'C', "E", year},       {'c', "E", dateAndTime},
-    {'D', "", date},       {'d', "O", dayOfMonth}, {'e', "O", dayOfMonth}, {'H', "O", hour},
-    {'I', "O", hour},      {'j', "", dayOfYear},   {'k', "", hour},        {'l', "", hour},
-    {'M', "O", minute},    {'m', "O", month},      {'n', "", none},        {'p', "", hour},
-    {'R', "", hourMinute}, {'r', "", time},        {'S', "O", second},     {'T', "", time},
-    {'t', "", none},       {'U', "O", none},       {'W', "O", none},       {'w', "O", weekday},
-    {'X', "E", time},      {'x', "E", date},       {'Y', "E", year},       {'y', "EO", year},
-    // The tool's: read by parse-date itself, or (%F) spelled out for the library.
-    {'z', "", offset, true},   {'f', "", fraction, true}, {'s', "", epoch, true},
-    {'F', "", date, true},
+constexpr ToolDirective toolDirectives[] = {
+    {'z', offset},
+    {'f', fraction},
+    {'s', epoch},
+    {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
 };
 
-const DirectiveInfo* findDirective(char conversion) {
-    for (const DirectiveInfo& d : directives) {
+const ToolDirective* findToolDirective(char conversion) {
+    for (const ToolDirective& d : toolDirectives) {
         if (d.conversion == conversion) return &d;
     }
     return nullptr;
-}
-
-bool accepts(const DirectiveInfo& d, char modifier) {
-    for (const char* m = d.modifiers; *m != '\0'; ++m) {
-        if (*m == modifier) return true;
-    }
-    return false;
 }
 
 void add(FormatFields& to, const FormatFields& from) {
@@ -110,21 +108,24 @@ ParsedFormat parseFormat(const std::string& format) {
                            quoted(format, begin, format.size());
             return result;
         }
-        const DirectiveInfo* d = findDirective(format[i]);
+        const char conversion = format[i];
         ++i;
-        if (d == nullptr) {
+        const DirectiveRow* row = DateParser::detail::findDirective(conversion);
+        const ToolDirective* tool = row == nullptr ? findToolDirective(conversion) : nullptr;
+        if (row == nullptr && tool == nullptr) {
             result.error = "FORMAT has " + quoted(format, begin, i) + ", which is no directive";
             return result;
         }
-        if (modifier != 0 && !accepts(*d, modifier)) {
+        if (modifier != 0 &&
+            (tool != nullptr || !DateParser::detail::acceptsModifier(*row, modifier))) {
             result.error = "FORMAT has " + quoted(format, begin, i) + ": %" +
-                           std::string(1, d->conversion) + " takes no " + std::string(1, modifier) +
+                           std::string(1, conversion) + " takes no " + std::string(1, modifier) +
                            " modifier";
             return result;
         }
-        add(result.fields, d->sets);
+        add(result.fields, tool != nullptr ? tool->sets : fieldsOf(row->stores));
         result.elements.push_back(
-            {d->toolOnly ? FormatElement::Kind::toolDirective : FormatElement::Kind::directive,
+            {tool != nullptr ? FormatElement::Kind::toolDirective : FormatElement::Kind::directive,
              begin, i});
     }
     return result;

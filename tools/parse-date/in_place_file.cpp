@@ -58,8 +58,8 @@ bool InPlaceFile::open(const std::string& path, std::string& error) {
         return false;
     }
     const std::size_t slash = target_.rfind('/');
-    std::string pattern = target_.substr(0, slash + 1) + ".parse-date." +
-                          target_.substr(slash + 1) + ".XXXXXX";
+    std::string pattern =
+        target_.substr(0, slash + 1) + ".parse-date." + target_.substr(slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(&pattern[0]);
     if (fd == -1) {
         error = std::strerror(errno);

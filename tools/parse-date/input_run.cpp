@@ -118,8 +118,8 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
     } else {
         for (const std::string& file : options.files) {
             if (options.inPlace) {
-                someFileUnread = !rewriteInPlace(processor, out, options, file, end) ||
-                                 someFileUnread;
+                someFileUnread =
+                    !rewriteInPlace(processor, out, options, file, end) || someFileUnread;
             } else if (file == "-") {
                 end = readLines(processor, out, options, standardInput, &file);
             } else {
@@ -148,8 +148,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
     if (end == StreamEnd::stopRun || someFileUnread) return ioError;
     // Under --rewrite a line too long to look at passes through like any
     // other line without a timestamp: no failure.
-    const unsigned long long failures =
-        counts.failed + (options.rewrite ? 0 : counts.tooLong);
+    const unsigned long long failures = counts.failed + (options.rewrite ? 0 : counts.tooLong);
     return failures != 0 ? someFailed : allParsed;
 }
 

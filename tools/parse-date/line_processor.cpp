@@ -151,8 +151,8 @@ void LineProcessor::print(std::string& out, const tm& t, const Instant& instant,
     int offset = 0;
     if (options_.hasOutputFormat) {
         abbreviation_ = "UTC";
-        const tm fields = placed ? zones_.fieldsIn(instant, offset, &abbreviation_)
-                                 : recordOf(instant.seconds);
+        const tm fields =
+            placed ? zones_.fieldsIn(instant, offset, &abbreviation_) : recordOf(instant.seconds);
         appendStrftime(out, options_.outputFormat, fields, {instant, offset, abbreviation_});
         return;
     }
@@ -209,8 +209,7 @@ void LineProcessor::startOutputLine() {
     }
 }
 
-void LineProcessor::reportStream(const std::string* file, const char* action,
-                                 const char* error) {
+void LineProcessor::reportStream(const std::string* file, const char* action, const char* error) {
     if (options_.json) {
         appendJsonError(out_->buffer(), {file, nullptr, 0},
                         std::string("cannot ") + action + ": " + error);

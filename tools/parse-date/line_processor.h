@@ -110,7 +110,7 @@ class LineProcessor {
     bool hasPrevious_ = false;
     long long previous_ = 0;
     bool inWindow_ = false; // the last timestamp was, and so its continuation lines are
-    std::string input_; // a copy of an INPUT argument, which the finder may change
+    std::string input_;     // a copy of an INPUT argument, which the finder may change
     std::string abbreviation_;
     Counts counts_;
 };

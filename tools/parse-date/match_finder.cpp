@@ -35,8 +35,7 @@ MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
     }
 }
 
-bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end,
-                          Match& match) {
+bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match) {
     if (at != line && (!plan.starts.mayStartAt(*at) || sameRun(at[-1], *at))) return false;
     match.t = plan.start;
     match.tool = ToolFields{};

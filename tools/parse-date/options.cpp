@@ -224,7 +224,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             break;
         case optSince:
         case optUntil:
-            if (*optarg == '\0') return usageError(optionName(code) + " needs " + infoOf(code)->valueName);
+            if (*optarg == '\0')
+                return usageError(optionName(code) + " needs " + infoOf(code)->valueName);
             (code == optSince ? options.since : options.until) = optarg;
             break;
         case 'h':
@@ -287,7 +288,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             if (optopt == 0 || std::strncmp(arg, "--", 2) == 0) {
                 return usageError(badLongOption(arg));
             }
-            return usageError("unknown option " + quotedArgument(std::string{'-', static_cast<char>(optopt)}.c_str()));
+            return usageError("unknown option " +
+                              quotedArgument(std::string{'-', static_cast<char>(optopt)}.c_str()));
         }
         }
     }
@@ -322,8 +324,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     if (options.inPlace && options.files.empty()) {
         return usageError("--in-place needs -f FILE");
     }
-    if (options.inPlace && std::find(options.files.begin(), options.files.end(), "-") !=
-                               options.files.end()) {
+    if (options.inPlace &&
+        std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
         return usageError("--in-place cannot rewrite standard input");
     }
     if (options.window() && options.json) {

@@ -47,7 +47,8 @@ long long floorDiv(long long a, long long b) {
 
 // The C library's answer for `zone` at `instant`: TZ is switched only when
 // it names another zone, since each switch reads the zone's file again.
-bool askLibrary(const std::string& zone, long long instant, int& offset, std::string* abbreviation) {
+bool askLibrary(const std::string& zone, long long instant, int& offset,
+                std::string* abbreviation) {
 #if defined(_WIN32)
     static_cast<void>(zone);
     static_cast<void>(instant);

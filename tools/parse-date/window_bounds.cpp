@@ -10,15 +10,23 @@ namespace {
 // The ISO 8601 shapes a bound may take, longest first; a space may stand
 // for the T.
 constexpr const char* shapes[] = {
-    "%Y-%m-%dT%H:%M:%S.%f%z", "%Y-%m-%dT%H:%M:%S%z", "%Y-%m-%dT%H:%M%z",
-    "%Y-%m-%dT%H:%M:%S.%f",   "%Y-%m-%dT%H:%M:%S",   "%Y-%m-%dT%H:%M",
-    "%Y-%m-%d %H:%M:%S.%f%z", "%Y-%m-%d %H:%M:%S%z", "%Y-%m-%d %H:%M%z",
-    "%Y-%m-%d %H:%M:%S.%f",   "%Y-%m-%d %H:%M:%S",   "%Y-%m-%d %H:%M",
+    "%Y-%m-%dT%H:%M:%S.%f%z",
+    "%Y-%m-%dT%H:%M:%S%z",
+    "%Y-%m-%dT%H:%M%z",
+    "%Y-%m-%dT%H:%M:%S.%f",
+    "%Y-%m-%dT%H:%M:%S",
+    "%Y-%m-%dT%H:%M",
+    "%Y-%m-%d %H:%M:%S.%f%z",
+    "%Y-%m-%d %H:%M:%S%z",
+    "%Y-%m-%d %H:%M%z",
+    "%Y-%m-%d %H:%M:%S.%f",
+    "%Y-%m-%d %H:%M:%S",
+    "%Y-%m-%d %H:%M",
     "%Y-%m-%d",
 };
 
-bool readBound(const char* option, const std::string& text, ZonePlacement& zones,
-               Instant& instant, std::string& error) {
+bool readBound(const char* option, const std::string& text, ZonePlacement& zones, Instant& instant,
+               std::string& error) {
     std::string line = text;
     for (const char* shape : shapes) {
         const std::string format = shape;

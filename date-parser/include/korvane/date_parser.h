@@ -30,6 +30,15 @@
 #define KORVANE_DATE_API
 #endif
 
+// C++20 callers get formats checked at compile time (checked_format.h).
+// clang 14 has consteval but does not say so.
+#if !defined(KORVANE_DATE_CHECKED_FORMAT) &&                                                       \
+    ((defined(__cpp_consteval) && __cpp_consteval >= 201811L) ||                                   \
+     (defined(__clang__) && __clang_major__ >= 14 && __cplusplus >= 202002L))
+#define KORVANE_DATE_CHECKED_FORMAT 1
+#include "korvane/checked_format.h"
+#endif
+
 namespace DateParser {
 
 /// Parses `buf` as directed by the strptime-style format `fmt`, storing the
@@ -52,6 +61,14 @@ namespace DateParser {
 /// `isspace` says under the calling thread's current locale.
 KORVANE_DATE_API char* windowsStrptime(const char* buf, const char* fmt, tm* t);
 
+#if defined(KORVANE_DATE_CHECKED_FORMAT) && KORVANE_DATE_CHECKED_FORMAT
+/// The same, with a format checked when the program was compiled. Inline:
+/// the library exports only the function above.
+inline char* windowsStrptime(const char* buf, CheckedFormat fmt, tm* t) {
+    return windowsStrptime(buf, fmt.c_str(), t);
+}
+#endif
+
 /// The same service as a static member, for code written against the class.
 class CDateParser {
   public:
@@ -59,6 +76,13 @@ class CDateParser {
     /// function's result unchanged: same success and failure results, same
     /// writes to `*t`. Never allocates, never throws; thread rule as above.
     KORVANE_DATE_API static char* strpTime(const char* buf, const char* fmt, tm* t);
+
+#if defined(KORVANE_DATE_CHECKED_FORMAT) && KORVANE_DATE_CHECKED_FORMAT
+    /// The same, with a format checked when the program was compiled.
+    static char* strpTime(const char* buf, CheckedFormat fmt, tm* t) {
+        return strpTime(buf, fmt.c_str(), t);
+    }
+#endif
 
     /// The class holds no data: assignment copies nothing and returns `*this`.
     KORVANE_DATE_API CDateParser& operator=(const CDateParser& other);
