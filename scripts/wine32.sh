@@ -8,6 +8,9 @@
 # on standard output and returns 1.
 
 wine32_entry=/proc/sys/fs/binfmt_misc/korvane-date-i386
+# wine32_enable runs in a command substitution: whether it mounted
+# binfmt_misc, which wine32_disable must undo, is kept in a file.
+wine32_mounted_flag=${TMPDIR:-/tmp}/korvane-date-binfmt-mounted.$$
 
 wine32_starts() {
   /lib/ld-linux.so.2 --version >/dev/null 2>&1
@@ -23,10 +26,12 @@ wine32_enable() {
     echo "this kernel runs no 32-bit code, and registering qemu-i386 for it needs root"
     return 1
   fi
-  if [[ ! -e /proc/sys/fs/binfmt_misc/register ]] &&
-    ! mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
-    echo "this kernel runs no 32-bit code, and binfmt_misc cannot be mounted"
-    return 1
+  if [[ ! -e /proc/sys/fs/binfmt_misc/register ]]; then
+    if ! mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
+      echo "this kernel runs no 32-bit code, and binfmt_misc cannot be mounted"
+      return 1
+    fi
+    : >"$wine32_mounted_flag"
   fi
   local qemu
   if ! qemu=$("$root/scripts/fetch-qemu.sh" i386); then
@@ -49,6 +54,12 @@ wine32_enable() {
   fi
 }
 
+# Removes the entry, and binfmt_misc too when wine32_enable mounted it: a
+# mount left behind keeps a chroot that ran the tests from being removed.
 wine32_disable() {
   if [[ -e $wine32_entry ]]; then echo -1 >"$wine32_entry"; fi
+  if [[ -e $wine32_mounted_flag ]]; then
+    umount /proc/sys/fs/binfmt_misc 2>/dev/null || true
+    rm -f "$wine32_mounted_flag"
+  fi
 }
