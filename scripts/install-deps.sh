@@ -23,8 +23,8 @@ packages=(
   # the x86 Windows tests: 32-bit wine, run under qemu-i386 where the kernel
   # has no 32-bit support (scripts/wine32.sh)
   wine32:i386
-  # packages: Debian's tools for building and checking them
-  dpkg-dev lintian file
+  # packages: Debian's tools for building and checking them; the ABI check
+  dpkg-dev lintian file abigail-tools
   # the 32-bit x86 Linux suite, run under qemu-i386 where the kernel has no
   # 32-bit support
   g++-multilib qemu-user

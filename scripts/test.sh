@@ -4,7 +4,7 @@
 # and under TSan (g++ and clang), the suite built for 32-bit x86 and for
 # aarch64, armhf, s390x and ppc64el (under qemu-user), a short fuzzing pass of
 # each target, the Windows DLLs (their suites and drivers under wine, x86 too),
-# the packages, and the benchmarks once.
+# the ABI against its baseline, the packages, and the benchmarks once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -36,6 +36,8 @@ step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-60}"
 step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked and run under wine"
 scripts/windows-test.sh
+step "the shared object's ABI against the baseline in abi/ (abidiff)"
+scripts/abi-check.sh
 step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip"
 scripts/package.sh
 step "benchmarks: built, each run once (not timed)"
