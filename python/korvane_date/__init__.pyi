@@ -1,0 +1,29 @@
+import datetime
+from typing import Any, Literal, NamedTuple, Optional, Sequence, Tuple, Union
+
+import numpy
+import numpy.typing
+import pandas
+
+_Text = Union[str, bytes]
+_Errors = Literal["raise", "coerce"]
+
+class Fields(NamedTuple):
+    tm_sec: Optional[int]
+    tm_min: Optional[int]
+    tm_hour: Optional[int]
+    tm_mday: Optional[int]
+    tm_mon: Optional[int]
+    tm_year: Optional[int]
+    tm_wday: Optional[int]
+    tm_yday: Optional[int]
+    tm_isdst: Optional[int]
+
+def strptime(text: _Text, format: _Text, /) -> datetime.datetime: ...
+def parse(text: _Text, format: _Text) -> Tuple[Fields, int]: ...
+def parse_array(
+    values: Union[Sequence[Optional[_Text]], numpy.typing.NDArray[Any]],
+    format: _Text,
+    errors: _Errors = "raise",
+) -> numpy.typing.NDArray[numpy.datetime64]: ...
+def to_datetime(series: pandas.Series, format: _Text, errors: _Errors = "raise") -> pandas.Series: ...
