@@ -328,10 +328,9 @@ bool parseOne(const char* text, std::size_t size, const Format& format, std::int
 // reasons strptime gives.
 void raiseItem(PyObject* item, Py_ssize_t index, PyObject* formatObject, const Format& format) {
     Py_ssize_t size = 0;
-    const char* text = bytesOf(item, size, "an item");
-    if (text == nullptr) return;
     tm t{};
-    if (parseWhole(item, text, size, formatObject, format, t)) {
+    const char* text = bytesOf(item, size, "an item");
+    if (text != nullptr && parseWhole(item, text, size, formatObject, format, t)) {
         std::int64_t micro = 0;
         std::string why;
         const char* problem = microsecondsOf(t, format, micro, why);

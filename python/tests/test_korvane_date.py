@@ -1,0 +1,260 @@
+"""korvane_date through each entry point: the library's rules, a differential
+against datetime.strptime, errors, the GIL, reference counts and bad input."""
+import datetime
+import random
+import sys
+import threading
+import tracemalloc
+
+import numpy
+import pandas
+import pytest
+
+import korvane_date
+
+DT = datetime.datetime
+
+# (why, text, format, datetime) — the README's rules, as strptime gives them.
+RULES = [
+    ("the typical request", "2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S", DT(2021, 3, 7, 14, 5, 9)),
+    ("bounded numbers need no separators", "20210307", "%Y%m%d", DT(2021, 3, 7)),
+    ("fields not set are 1900-01-01 00:00:00", "14:05", "%H:%M", DT(1900, 1, 1, 14, 5)),
+    ("%j alone gives the date", "2021-066", "%Y-%j", DT(2021, 3, 7)),
+    ("%y: 69-99 are 19xx", "69", "%y", DT(1969, 1, 1)),
+    ("%y: 00-68 are 20xx", "68", "%y", DT(2068, 1, 1)),
+    ("%C then %y", "19 05", "%C %y", DT(1905, 1, 1)),
+    ("a %y keeps no century from %Y", "2021 05", "%Y %y", DT(2005, 1, 1)),
+    ("English names, full or three letters", "Sunday, 07 March 2021", "%A, %d %B %Y",
+     DT(2021, 3, 7)),
+    ("%p at the end, 12 AM is midnight", "12:30 AM", "%I:%M %p", DT(1900, 1, 1, 0, 30)),
+    ("%p adds 12", "02:05:09 PM", "%r", DT(1900, 1, 1, 14, 5, 9)),
+    ("a space matches any white space, or none", "2021-03-07\t \n14:05", "%Y-%m-%d %H:%M",
+     DT(2021, 3, 7, 14, 5)),
+    ("a space matches none", "2021-03-0714:05", "%Y-%m-%d %H:%M", DT(2021, 3, 7, 14, 5)),
+    ("%U and %W are read and dropped", "2021 53", "%Y %U", DT(2021, 1, 1)),
+    ("E and O modifiers change nothing", "2021 07", "%EY %Od", DT(2021, 1, 7)),
+    ("composites", "03/07/21 14:05:09", "%D %T", DT(2021, 3, 7, 14, 5, 9)),
+    ("bytes too", b"2021-03-07", b"%Y-%m-%d", DT(2021, 3, 7)),
+]
+
+# (why, text, format, message pattern) — all ValueError. A text's reason is
+# the same for an item of an array, which is then named.
+ERRORS = [
+    ("a number stops at its largest value's digits", "2021-03-45", "%Y-%m-%d",
+     r"unconverted data remains at byte 9: '5'"),
+    ("a digit it had to read leaves the range", "2021-13-01", "%Y-%m-%d", r"%m at byte 5"),
+    ("names are case-sensitive", "mar 07", "%b %d", r"%b at byte 0 \(English names"),
+    ("%p must end the text", "10 PM x", "%I %p", r"%p at byte 3"),
+    ("%p needs a 12-hour hour", "13 PM", "%H %p", r"%p at byte 3"),
+    ("no leading blank in a number", " 7", "%e", r"%e at byte 0"),
+    ("a literal", "2021/03/07", "%Y-%m-%d", r"expected '-' at byte 4"),
+    ("February 30 does not exist", "2021-02-30", "%Y-%m-%d", r"February 2021 has 28 days"),
+    ("nor day 366 of a common year", "2021 366", "%Y %j", r"2021 has 365 days"),
+    ("datetime has no second 60", "23:59:60", "%H:%M:%S", r"second 60 is out of range"),
+    ("datetime has no year 0", "0000", "%Y", r"year 0 is out of range"),
+]
+
+# (why, format, message pattern): refused before any text is read.
+FORMAT_ERRORS = [
+    ("a directive the library lacks", "%F", r"bad format '%F': '%F' is no directive"),
+    ("a modifier it refuses", "%Ed", r"%d takes no E modifier"),
+    ("a lone % at the end", "%Y%", r"format ends in the middle of the directive '%'"),
+    ("a NUL in the format", "%Y\x00", r"format contains a NUL character"),
+]
+
+
+@pytest.mark.parametrize("why,text,fmt,pattern", ERRORS, ids=[r[0] for r in ERRORS])
+def test_errors_name_text_format_and_byte(why, text, fmt, pattern):
+    with pytest.raises(ValueError, match=pattern) as raised:
+        korvane_date.strptime(text, fmt)
+    assert repr(text) in str(raised.value) and repr(fmt) in str(raised.value)
+    with pytest.raises(ValueError, match=r"item 0: .*" + pattern):
+        korvane_date.parse_array([text], fmt)
+    assert numpy.isnat(korvane_date.parse_array([text], fmt, errors="coerce")[0])
+
+
+@pytest.mark.parametrize("why,fmt,pattern", FORMAT_ERRORS, ids=[r[0] for r in FORMAT_ERRORS])
+def test_a_format_the_library_can_never_match_is_refused_at_once(why, fmt, pattern):
+    for call in (lambda: korvane_date.strptime("2021", fmt),
+                 lambda: korvane_date.parse("2021", fmt),
+                 lambda: korvane_date.parse_array(["2021"], fmt, errors="coerce")):
+        with pytest.raises(ValueError, match=pattern):
+            call()
+
+
+def test_parse_gives_the_raw_record_and_where_it_stopped():
+    fields, end = korvane_date.parse("Sun 07 Mar 2021 tail", "%a %d %b %Y")
+    assert fields == korvane_date.Fields(None, None, None, 7, 2, 121, 0, None, None)
+    assert end == 15
+    # Characters for str, bytes for bytes.
+    assert korvane_date.parse("2021é", "%Y")[1] == 4
+    assert korvane_date.parse("é", "%n")[1] == 0
+    assert korvane_date.parse("2021 é x".encode(), b"%Y %n")[1] == 5
+    # The library's own result: %d on "45" takes "4"; the date is not checked.
+    fields, end = korvane_date.parse("02-45", "%m-%d")
+    assert (fields.tm_mon, fields.tm_mday, end) == (1, 4, 4)
+    fields, _ = korvane_date.parse("2021-02-30", "%Y-%m-%d")
+    assert (fields.tm_mday, fields.tm_isdst) == (30, None)
+    with pytest.raises(ValueError, match=r"%d at byte 3"):
+        korvane_date.parse("02-x", "%m-%d")
+
+
+FORMATS = ["%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S", "%a, %d %b %Y %H:%M:%S",
+           "%A %B %d %Y", "%y-%m-%d", "%d/%m/%y %H:%M", "%Y-%m-%d %I:%M:%S %p", "%Y%m%d%H%M%S",
+           "%j %Y"]
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_the_same_as_datetime_strptime_on_random_dates(fmt):
+    rng = random.Random(fmt)
+    # datetime.strptime wants four digits for %Y, where the library takes one
+    # to four: the years both read alike.
+    start = DT(1969, 1, 1) if "%y" in fmt else DT(1000, 1, 1)
+    span = (DT(2068, 12, 31) if "%y" in fmt else DT(9999, 12, 31)) - start
+    texts = []
+    for _ in range(2000):
+        t = start + datetime.timedelta(seconds=rng.randrange(int(span.total_seconds())))
+        texts.append(t.strftime(fmt))
+    ours = [korvane_date.strptime(text, fmt) for text in texts]
+    theirs = [DT.strptime(text, fmt) for text in texts]
+    assert ours == theirs
+    assert list(korvane_date.parse_array(texts, fmt)) == [numpy.datetime64(t) for t in theirs]
+
+
+@pytest.mark.parametrize("dtype", [object, "U", "S"])
+def test_parse_array_takes_lists_tuples_and_each_numpy_string_dtype(dtype):
+    texts = ["2021-03-07", "2021-03-32", "1999-12-31", "2021-03-08 "]
+    values = numpy.array([t.encode() if dtype == "S" else t for t in texts], dtype=dtype)
+    expected = ["2021-03-07T00:00:00.000000", "NaT", "1999-12-31T00:00:00.000000", "NaT"]
+    for given, want in ((values, expected), (list(values), expected),
+                        (tuple(values), expected), (values[::2], expected[::2])):
+        got = korvane_date.parse_array(given, "%Y-%m-%d", errors="coerce")
+        assert [str(x) for x in got] == want
+    with pytest.raises(ValueError, match=r"item 1: time data .*2021-03-32"):
+        korvane_date.parse_array(values, "%Y-%m-%d")
+
+
+def test_parse_array_missing_values_and_other_types():
+    got = korvane_date.parse_array(["2021-03-07", None, float("nan")], "%Y-%m-%d")
+    assert str(got[0]) == "2021-03-07T00:00:00.000000" and numpy.isnat(got[1:]).all()
+    with pytest.raises(TypeError, match=r"item 0: an item must be str or bytes, not int"):
+        korvane_date.parse_array([2021], "%Y")
+    assert numpy.isnat(korvane_date.parse_array([2021], "%Y", errors="coerce")[0])
+    with pytest.raises(ValueError, match=r"errors must be 'raise' or 'coerce'"):
+        korvane_date.parse_array([], "%Y", errors="ignore")
+    assert korvane_date.parse_array([], "%Y").shape == (0,)
+
+
+def test_to_datetime_keeps_index_and_name_and_the_ns_range():
+    series = pandas.Series(["2021-03-07 14:05:09", "x", "1500-01-01 00:00:00"],
+                           index=["a", "b", "c"], name="ts")
+    got = korvane_date.to_datetime(series, "%Y-%m-%d %H:%M:%S", errors="coerce")
+    assert got.dtype == numpy.dtype("datetime64[ns]")
+    assert list(got.index) == ["a", "b", "c"] and got.name == "ts"
+    assert got["a"] == pandas.Timestamp("2021-03-07 14:05:09")
+    assert pandas.isna(got["b"]) and pandas.isna(got["c"])  # 1500 is outside datetime64[ns]
+    with pytest.raises(ValueError, match=r"item 2: .*out of the range of datetime64\[ns\]"):
+        korvane_date.to_datetime(series.iloc[[0, 0, 2]], "%Y-%m-%d %H:%M:%S")
+    reference = pandas.to_datetime(series.iloc[:1], format="%Y-%m-%d %H:%M:%S")
+    pandas.testing.assert_series_equal(korvane_date.to_datetime(series.iloc[:1],
+                                                                "%Y-%m-%d %H:%M:%S"), reference)
+
+
+def _progress_during(call):
+    """How far a pure-Python counting thread gets while `call` runs."""
+    counter = [0]
+    stop = threading.Event()
+    started = threading.Event()
+
+    def count():
+        started.set()
+        while not stop.is_set():
+            counter[0] += 1
+
+    thread = threading.Thread(target=count)
+    thread.start()
+    started.wait()
+    before = counter[0]
+    call()
+    during = counter[0] - before
+    stop.set()
+    thread.join()
+    return during
+
+
+def test_the_gil_is_released_over_fixed_width_arrays():
+    texts = numpy.array(["2021-03-07 14:05:09"] * 2_000_000, dtype="S")
+    objects = list(texts.astype(object))
+    fmt = "%Y-%m-%d %H:%M:%S"
+    # Another thread runs Python while a fixed-width array is parsed...
+    released = _progress_during(lambda: korvane_date.parse_array(texts, fmt))
+    # ...and waits while a list is, which needs the GIL for each item.
+    held = _progress_during(lambda: korvane_date.parse_array(objects, fmt))
+    assert released > 1000 and released > 20 * max(held, 1), (released, held)
+    # Threads parsing at once agree with one parse.
+    results = [None] * 4
+    threads = [threading.Thread(target=lambda i=i: results.__setitem__(
+        i, korvane_date.parse_array(texts[:200_000], fmt))) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for r in results:
+        assert (r == results[0]).all()
+
+
+def test_no_memory_or_references_grow_over_a_million_calls():
+    text, fmt = "2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S"
+    bad = "2021-03-32 14:05:09"
+    refs = (sys.getrefcount(text), sys.getrefcount(fmt), sys.getrefcount(bad))
+
+    def calls(n):
+        for _ in range(n):
+            korvane_date.strptime(text, fmt)
+        for _ in range(n // 10):
+            korvane_date.parse(text, fmt)
+            korvane_date.parse_array([text, bad], fmt, errors="coerce")
+            try:
+                korvane_date.strptime(bad, fmt)
+            except ValueError:
+                pass
+
+    calls(10_000)  # caches warm
+    tracemalloc.start()
+    try:
+        before = tracemalloc.get_traced_memory()[0]
+        calls(1_000_000)
+        grown = tracemalloc.get_traced_memory()[0] - before
+    finally:
+        tracemalloc.stop()
+    assert grown < 64 * 1024, grown
+    assert (sys.getrefcount(text), sys.getrefcount(fmt), sys.getrefcount(bad)) == refs
+
+
+def test_bad_input_is_a_clear_error():
+    with pytest.raises(ValueError, match="text contains a NUL character"):
+        korvane_date.strptime("2021\x00", "%Y")
+    with pytest.raises(ValueError, match="item 0: an item contains a NUL character"):
+        korvane_date.parse_array(["2021\x00"], "%Y")
+    with pytest.raises(UnicodeEncodeError, match="surrogates not allowed"):
+        korvane_date.strptime("2021\ud800", "%Y")
+    with pytest.raises(TypeError, match="text must be str or bytes, not int"):
+        korvane_date.strptime(2021, "%Y")
+    with pytest.raises(TypeError, match="format must be str or bytes, not NoneType"):
+        korvane_date.strptime("2021", None)
+    huge = "2021" + "x" * 50_000_000
+    with pytest.raises(ValueError) as raised:
+        korvane_date.strptime(huge, "%Y")
+    assert len(str(raised.value)) < 400 and "unconverted data remains at byte 4" in str(raised.value)
+    assert numpy.isnat(korvane_date.parse_array(numpy.array([huge[:1000]]), "%Y",
+                                                errors="coerce")[0])
+    # Bytes that are not UTF-8 are bytes like any other.
+    with pytest.raises(ValueError, match=r"unconverted data remains at byte 4: b'\\xff'"):
+        korvane_date.strptime(b"2021\xff", b"%Y")
+
+
+def test_help_reads_well():
+    assert "strptime-style parsing" in korvane_date.__doc__
+    for name in ("strptime", "parse", "parse_array", "to_datetime"):
+        assert getattr(korvane_date, name).__doc__, name
+    assert korvane_date.strptime.__text_signature__ == "(text, format, /)"
