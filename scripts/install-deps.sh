@@ -13,7 +13,13 @@ packages=(
   locales
   # sanitizers and fuzzing; static analysis
   clang libclang-rt-14-dev clang-tidy-14
-  # benchmarks and their peers
+  # the Python module: CPython's headers, numpy, pandas, pytest, Dask, the
+  # offline wheel build and a venv to install it in
+  python3-dev python3-numpy python3-pandas python3-pytest python3-dask python3-distributed
+  python3-build python3-setuptools python3-wheel python3-venv
+  # benchmarks and their peers (the Python module's: ciso8601, dateutil,
+  # arrow, pendulum)
+  python3-ciso8601 python3-dateutil python3-arrow python3-pendulum
   libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
   # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld
   # and the LLVM tools, on Wine's C runtime and Windows headers, for the

@@ -38,6 +38,8 @@ step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked and run under wine"
 scripts/windows-test.sh
 step "the shared object's ABI against the baseline in abi/ (abidiff)"
 scripts/abi-check.sh
+step "the Python wheel: built offline, installed in a fresh venv, imported"
+scripts/python-wheel.sh
 step "packages: Debian (lintian, unpacked and used), source tarball, Windows zip"
 scripts/package.sh
 step "benchmarks: built, each run once (not timed)"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Python wheel as a user gets it: built offline from this tree with
+# Debian's python3 (python3 -m build --no-isolation --wheel), installed into a
+# fresh venv that sees the system's numpy and pandas, and imported and used
+# there from another folder. Leaves the wheel in build/wheel.
+# usage: scripts/python-wheel.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+python=/usr/bin/python3
+cd "$root"
+rm -rf build/wheel
+"$python" -m build --no-isolation --wheel python --outdir build/wheel >build/wheel.log 2>&1 ||
+  { cat build/wheel.log; exit 1; }
+wheel=$(ls build/wheel/korvane_date-*.whl)
+venv=$(mktemp -d)
+trap 'rm -rf "$venv"' EXIT
+"$python" -m venv --system-site-packages "$venv"
+"$venv/bin/python" -m pip install --quiet --no-index --no-deps "$wheel"
+cd "$venv"
+KORVANE_VENV=$venv "$venv/bin/python" - <<'PY'
+import datetime
+import os
+import korvane_date
+import numpy
+import pandas
+
+assert korvane_date.__file__.startswith(os.environ["KORVANE_VENV"]), korvane_date.__file__
+assert korvane_date.strptime("2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S") == \
+    datetime.datetime(2021, 3, 7, 14, 5, 9)
+series = korvane_date.to_datetime(pandas.Series(["07/Mar/2021:14:05:09"]), "%d/%b/%Y:%H:%M:%S")
+assert series[0] == pandas.Timestamp("2021-03-07 14:05:09")
+print("the wheel installs in a fresh venv and works:", korvane_date.__file__)
+PY
