@@ -4,6 +4,7 @@
 #include <korvane/format_directives.h>
 
 #include <cstring>
+#include <vector>
 
 namespace korvane_date_python {
 
@@ -11,7 +12,7 @@ FormatInfo checkFormat(const char* format, std::size_t length) {
     FormatInfo info;
     for (std::size_t i = 0; i < length;) {
         if (format[i] != '%') {
-            info.ends.push_back(++i);
+            ++i;
             continue;
         }
         const std::size_t begin = i++;
@@ -34,14 +35,21 @@ FormatInfo checkFormat(const char* format, std::size_t length) {
             return info;
         }
         info.stores = static_cast<unsigned short>(info.stores | row->stores);
-        info.ends.push_back(i);
     }
     return info;
 }
 
-std::string explainMismatch(const char* format, const FormatInfo& info, const char* input,
-                            const tm& start) {
-    const std::vector<std::size_t>& ends = info.ends;
+std::string explainMismatch(const char* format, const char* input, const tm& start) {
+    // Where each element ends: a byte, or '%', a modifier and a conversion.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; format[i] != '\0';) {
+        if (format[i] == '%') {
+            i += format[i + 1] == 'E' || format[i + 1] == 'O' ? 3 : 2;
+        } else {
+            ++i;
+        }
+        ends.push_back(i);
+    }
     if (ends.empty()) return "the format is empty";
     // Invariant: the first `fits` elements fit and leave the input at `at`;
     // the first `fails` do not.

@@ -7,14 +7,12 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
-#include <vector>
 
 namespace korvane_date_python {
 
 struct FormatInfo {
-    std::string error;           // empty when the library can match the format
-    unsigned short stores = 0;   // DateParser::detail::Field bits
-    std::vector<std::size_t> ends; // where each element of the format ends
+    std::string error;         // empty when the library can match the format
+    unsigned short stores = 0; // DateParser::detail::Field bits
 };
 
 FormatInfo checkFormat(const char* format, std::size_t length);
@@ -22,8 +20,8 @@ FormatInfo checkFormat(const char* format, std::size_t length);
 // For an input the format does not fit, parsed from `start`: "%d at byte 8",
 // "expected '-' at byte 4". A walk that fits a prefix of the elements also
 // fits every shorter one, so the element is found by bisection.
-std::string explainMismatch(const char* format, const FormatInfo& info, const char* input,
-                            const tm& start);
+// `format` has been checked.
+std::string explainMismatch(const char* format, const char* input, const tm& start);
 
 } // namespace korvane_date_python
 

@@ -71,26 +71,49 @@ void raiseMismatch(PyObject* text, PyObject* format, const std::string& why) {
     Py_DECREF(repr);
 }
 
-// A checked format, kept for the length of a call.
+// A checked format, for the length of a call: its text belongs to the
+// format object the caller passed.
 struct Format {
     const char* text = nullptr;
-    FormatInfo info;
+    unsigned short stores = 0;
     bool dateFromDayOfYear = false;
 
-    bool read(PyObject* object) {
-        Py_ssize_t size = 0;
-        text = bytesOf(object, size, "format");
-        if (text == nullptr) return false;
-        info = korvane_date_python::checkFormat(text, static_cast<std::size_t>(size));
-        if (!info.error.empty()) {
-            PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, info.error.c_str());
-            return false;
-        }
-        dateFromDayOfYear = (info.stores & fields::dayOfYearField) != 0 &&
-                            (info.stores & (fields::monthField | fields::dayOfMonthField)) == 0;
+    bool read(PyObject* object);
+};
+
+// The last format checked: a loop of calls with one format checks it once.
+// Only ever touched with the GIL held, and copied out before it is used.
+struct LastFormat {
+    PyObject* object = nullptr; // a strong reference
+    Format format;
+} lastFormat;
+
+bool Format::read(PyObject* object) {
+    if (object == lastFormat.object) {
+        *this = lastFormat.format;
         return true;
     }
-};
+    Py_ssize_t size = 0;
+    text = bytesOf(object, size, "format");
+    if (text == nullptr) return false;
+    const FormatInfo info = korvane_date_python::checkFormat(text, static_cast<std::size_t>(size));
+    if (!info.error.empty()) {
+        PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, info.error.c_str());
+        return false;
+    }
+    stores = info.stores;
+    dateFromDayOfYear = (stores & fields::dayOfYearField) != 0 &&
+                        (stores & (fields::monthField | fields::dayOfMonthField)) == 0;
+    // Only immutable objects are kept: a str or bytes cannot change under
+    // the pointer.
+    if (PyUnicode_CheckExact(object) || PyBytes_CheckExact(object)) {
+        PyObject* previous = lastFormat.object;
+        lastFormat.object = Py_NewRef(object);
+        lastFormat.format = *this;
+        Py_XDECREF(previous);
+    }
+    return true;
+}
 
 // Every parse starts at 1900-01-01T00:00:00, as Python's strptime does.
 tm startRecord() {
@@ -140,8 +163,7 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
     const char* end = DateParser::windowsStrptime(text, format.text, &t);
     if (end == nullptr) {
         raiseMismatch(object, formatObject,
-                      korvane_date_python::explainMismatch(format.text, format.info, text,
-                                                           startRecord()));
+                      korvane_date_python::explainMismatch(format.text, text, startRecord()));
         return false;
     }
     if (end != text + size) {
@@ -208,8 +230,7 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     const char* end = DateParser::windowsStrptime(text, format.text, &t);
     if (end == nullptr) {
         raiseMismatch(args[0], args[1],
-                      korvane_date_python::explainMismatch(format.text, format.info, text,
-                                                           startRecord()));
+                      korvane_date_python::explainMismatch(format.text, text, startRecord()));
         return nullptr;
     }
     Py_ssize_t stop = end - text;
@@ -233,7 +254,7 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     if (values == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < 9; ++i) {
         PyObject* value = nullptr;
-        if (record[i].field != fields::noField && (format.info.stores & record[i].field) != 0) {
+        if (record[i].field != fields::noField && (format.stores & record[i].field) != 0) {
             value = PyLong_FromLong(record[i].value);
             if (value == nullptr) {
                 Py_DECREF(values);
