@@ -9,8 +9,8 @@
 #include <korvane/date_parser.h>
 #include <korvane/format_directives.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -122,9 +122,9 @@ tm startRecord() {
     return t;
 }
 
-const char* const monthNames[12] = {"January", "February", "March",     "April",
-                                    "May",     "June",     "July",      "August",
-                                    "September", "October", "November", "December"};
+const char* const monthNames[12] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
 
 // The microseconds since the epoch of a parsed record, or the reason it is
 // no time a datetime can hold (null when it is).
@@ -169,9 +169,8 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
     if (end != text + size) {
         // What is left, cut at 40 bytes, shown as the text's own type shows.
         const Py_ssize_t length = std::min<Py_ssize_t>(text + size - end, 40);
-        PyObject* rest = PyUnicode_Check(object)
-                             ? PyUnicode_DecodeUTF8(end, length, "replace")
-                             : PyBytes_FromStringAndSize(end, length);
+        PyObject* rest = PyUnicode_Check(object) ? PyUnicode_DecodeUTF8(end, length, "replace")
+                                                 : PyBytes_FromStringAndSize(end, length);
         if (rest == nullptr) return false;
         PyObject* shown = PyObject_Repr(rest);
         Py_DECREF(rest);
@@ -179,8 +178,8 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
         const char* restText = PyUnicode_AsUTF8(shown);
         if (restText != nullptr) {
             raiseMismatch(object, formatObject,
-                          "unconverted data remains at byte " + std::to_string(end - text) +
-                              ": " + restText);
+                          "unconverted data remains at byte " + std::to_string(end - text) + ": " +
+                              restText);
         }
         Py_DECREF(shown);
         return false;
@@ -464,8 +463,8 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     for (Py_ssize_t i = 0; i < count && failed < 0; ++i) {
         PyObject* item = items[i];
         // Missing values, as pandas has them, are NaT whatever errors says.
-        if (item == Py_None || (PyFloat_Check(item) && PyFloat_AS_DOUBLE(item) !=
-                                                           PyFloat_AS_DOUBLE(item))) {
+        if (item == Py_None ||
+            (PyFloat_Check(item) && PyFloat_AS_DOUBLE(item) != PyFloat_AS_DOUBLE(item))) {
             micro[i] = notATime;
             continue;
         }
@@ -475,8 +474,7 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
             text = bytesOf(item, size, "an item");
             if (text == nullptr) PyErr_Clear();
         }
-        if (text == nullptr ||
-            !parseOne(text, static_cast<std::size_t>(size), format, micro[i])) {
+        if (text == nullptr || !parseOne(text, static_cast<std::size_t>(size), format, micro[i])) {
             micro[i] = notATime;
             if (!coerce) failed = i;
         }
@@ -491,7 +489,7 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     return result;
 }
 
-PyCFunction fastCall(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t)) {
+PyCFunction fastCall(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t)) noexcept {
     // CPython's own way to file a METH_FASTCALL function.
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
@@ -515,13 +513,21 @@ PyMethodDef methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyModuleDef moduleDef = {PyModuleDef_HEAD_INIT, "_native",
+PyModuleDef moduleDef = {PyModuleDef_HEAD_INIT,
+                         "_native",
                          "korvane-module-date's parser behind CPython's C API; use korvane_date.",
-                         -1, methods, nullptr, nullptr, nullptr, nullptr};
+                         -1,
+                         methods,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr};
 
 } // namespace
 
-PyMODINIT_FUNC PyInit__native() {
+// The name CPython looks for: PyInit_ and the module's, which starts with _.
+PyMODINIT_FUNC
+PyInit__native() { // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
     PyDateTime_IMPORT;
     if (PyDateTimeAPI == nullptr) return nullptr;
     return PyModule_Create(&moduleDef);
