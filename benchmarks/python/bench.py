@@ -128,14 +128,10 @@ def chart(calls, runs, svg):
     right.set_yticks([y + width / 2 for y in range(len(labels))][::-1], labels)
     right.set_xscale("log")
     right.set_xlabel("seconds for the whole array (log scale)")
-    right.set_title("%d strings" % runs_count(runs))
+    right.set_title("{:,} strings".format(ARGS.strings))
     right.legend()
     figure.tight_layout()
     figure.savefig(svg, metadata={"Date": None})
-
-
-def runs_count(_runs):
-    return ARGS.strings
 
 
 def main():
