@@ -187,26 +187,37 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
     return true;
 }
 
-PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+// strptime's and parse's two arguments: the text's bytes and the format.
+bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs, Format& format,
+                   const char*& text, Py_ssize_t& size) {
     if (nargs != 2) {
-        PyErr_SetString(PyExc_TypeError, "strptime() takes text and format");
-        return nullptr;
+        PyErr_Format(PyExc_TypeError, "%s() takes text and format", function);
+        return false;
     }
+    if (!format.read(args[1])) return false;
+    text = bytesOf(args[0], size, "text");
+    return text != nullptr;
+}
+
+void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
+    PyObject* repr = shortRepr(text);
+    if (repr == nullptr) return;
+    PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr, format,
+                 problem);
+    Py_DECREF(repr);
+}
+
+PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     Format format;
-    if (!format.read(args[1])) return nullptr;
+    const char* text = nullptr;
     Py_ssize_t size = 0;
-    const char* text = bytesOf(args[0], size, "text");
-    if (text == nullptr) return nullptr;
+    if (!readArguments("strptime", args, nargs, format, text, size)) return nullptr;
     tm t{};
     if (!parseWhole(args[0], text, size, args[1], format, t)) return nullptr;
     std::int64_t micro = 0;
     std::string why;
     if (const char* problem = microsecondsOf(t, format, micro, why)) {
-        PyObject* repr = shortRepr(args[0]);
-        if (repr == nullptr) return nullptr;
-        PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr,
-                     args[1], problem);
-        Py_DECREF(repr);
+        raiseNoDateAndTime(args[0], args[1], problem);
         return nullptr;
     }
     return PyDateTime_FromDateAndTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
@@ -216,15 +227,10 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 // The raw record: the nine fields, None for each the format does not store
 // (tm_isdst always), and where the match stopped, in characters for str.
 PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    if (nargs != 2) {
-        PyErr_SetString(PyExc_TypeError, "parse() takes text and format");
-        return nullptr;
-    }
     Format format;
-    if (!format.read(args[1])) return nullptr;
+    const char* text = nullptr;
     Py_ssize_t size = 0;
-    const char* text = bytesOf(args[0], size, "text");
-    if (text == nullptr) return nullptr;
+    if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
     tm t = startRecord();
     const char* end = DateParser::windowsStrptime(text, format.text, &t);
     if (end == nullptr) {
@@ -354,11 +360,7 @@ void raiseItem(PyObject* item, Py_ssize_t index, PyObject* formatObject, const F
         std::int64_t micro = 0;
         std::string why;
         const char* problem = microsecondsOf(t, format, micro, why);
-        PyObject* repr = shortRepr(item);
-        if (repr == nullptr) return;
-        PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr,
-                     formatObject, problem != nullptr ? problem : "?");
-        Py_DECREF(repr);
+        raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
     }
     // Say which item: the message grows a prefix.
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
