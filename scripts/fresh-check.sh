@@ -20,43 +20,14 @@ mkdir -p "$work"
 work=$(realpath "$work") # as /proc/PID/root and /proc/self/mounts name it
 system=$work/rootfs
 clone=/root/korvane-module-date
-# Ends what still runs in the chroot (a wineserver, a qemu helper), unmounts
-# everything under it deepest first, and removes it only when nothing is
-# mounted there any more: rm -rf must never walk into the host's /dev.
-mounts_under() { # the mount points at or below $1, deepest first
-  awk -v top="$1" '$2 == top || index($2, top "/") == 1 { print length($2), $2 }' /proc/self/mounts |
-    sort -rn | cut -d' ' -f2-
-}
-end_chroot_processes() {
-  local pid link
-  for signal in TERM KILL; do
-    for link in /proc/[0-9]*/root; do
-      pid=${link#/proc/}
-      pid=${pid%/root}
-      if [[ $(readlink "$link" 2>/dev/null) == "$system" ]]; then
-        kill -s "$signal" "$pid" 2>/dev/null || true
-      fi
-    done
-    sleep 1
-  done
-}
+source "$root/scripts/chroot-cleanup.sh"
 cleanup() {
-  local status=$? mount left
-  [[ -d $system ]] && end_chroot_processes
-  # Twice: a mount that was busy may be free once what sat on it is gone.
-  for _ in 1 2; do
-    while read -r mount; do
-      if [[ -n $mount ]]; then umount "$mount" 2>/dev/null || true; fi
-    done < <(mounts_under "$system")
-  done
-  left=$(mounts_under "$system")
-  if [[ -n $left ]]; then
-    echo "fresh-check.sh: still mounted, so $work is left in place:" >&2
-    printf '  %s\n' $left >&2
-  elif [[ $keep == no ]]; then
-    rm -rf --one-file-system "$work"
+  local status=$?
+  if [[ $keep == yes ]]; then
+    end_chroot_processes "$system"
+    echo "kept: $system (mounts under it stay)"
   else
-    echo "kept: $system"
+    remove_chroot "$system" "$work" || echo "fresh-check.sh: left $work in place" >&2
   fi
   return $status
 }
