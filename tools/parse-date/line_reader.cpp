@@ -118,7 +118,6 @@ LineReader::Result LineReader::next(std::string& line) {
                 skipping_ = true;
                 lineEnd_ = "";
             }
-            gaveLines_ = true;
             return Result::tooLong;
         }
         line.append(start, take);
@@ -141,7 +140,6 @@ LineReader::Result LineReader::next(std::string& line) {
         line.pop_back();
         lineEnd_ = endedAtNewline ? "\r\n" : "\r";
     }
-    gaveLines_ = true;
     if (line.size() > maxLength_) {
         if (!keepLongLines_) line.clear();
         return Result::tooLong;

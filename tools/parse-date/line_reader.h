@@ -43,9 +43,6 @@ class LineReader {
     // Whether the stream began with a byte-order mark, which was skipped.
     bool hadByteOrderMark() const { return hadByteOrderMark_; }
 
-    // Whether any line has been handed over.
-    bool gaveLines() const { return gaveLines_; }
-
   private:
     bool refill();
     bool readMore();
@@ -57,7 +54,6 @@ class LineReader {
     const char* lineEnd_ = "";
     bool started_ = false;
     bool hadByteOrderMark_ = false;
-    bool gaveLines_ = false;
     char buffer_[1 << 16];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
