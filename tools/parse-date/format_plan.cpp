@@ -2,7 +2,29 @@
 
 #include <utility>
 
+#include "escape.h"
+
 namespace parse_date {
+namespace {
+
+std::string describe(const std::string& format, const FormatProblem& problem) {
+    std::string quoted;
+    appendQuoted(quoted, format.data() + problem.begin, problem.end - problem.begin);
+    switch (problem.kind) {
+    case FormatProblem::Kind::unfinished:
+        return "FORMAT ends in the middle of the directive " + quoted;
+    case FormatProblem::Kind::noDirective:
+        return "FORMAT has " + quoted + ", which is no directive";
+    case FormatProblem::Kind::modifierRefused:
+        return "FORMAT has " + quoted + ": %" + std::string(1, problem.conversion) + " takes no " +
+               std::string(1, problem.modifier) + " modifier";
+    case FormatProblem::Kind::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Options& options)
     : text(text_), parsed(std::move(parsed_)),
@@ -36,8 +58,8 @@ std::vector<FormatPlan> planFormats(const Options& options, std::string& error) 
     plans.reserve(options.formats.size());
     for (const std::string& text : options.formats) {
         ParsedFormat parsed = parseFormat(text);
-        if (!parsed.error.empty()) {
-            error = parsed.error;
+        if (parsed.problem.kind != FormatProblem::Kind::none) {
+            error = describe(text, parsed.problem);
             return {};
         }
         plans.emplace_back(text, std::move(parsed), options);

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiled_format.h"
-#include "format_elements.h"
-#include "match_starts.h"
+#include "timestamp_layer.h"
 #include "options.h"
 
 namespace parse_date {

@@ -1,10 +1,9 @@
 #include "line_processor.h"
 
-#include "calendar.h"
+#include "mismatch_message.h"
+#include "timestamp_layer.h"
 #include "escape.h"
 #include "messages.h"
-#include "mismatch.h"
-#include "strict_check.h"
 
 namespace parse_date {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format_plan.h"
-#include "instant.h"
+#include "timestamp_layer.h"
 #include "match_finder.h"
 #include "options.h"
 #include "output_sink.h"

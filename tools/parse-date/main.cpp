@@ -15,7 +15,7 @@
 #include "options.h"
 #include "output_sink.h"
 #include "platform_io.h"
-#include "time_zone.h"
+#include "timestamp_layer.h"
 #include "window_bounds.h"
 #include "zone_placement.h"
 
@@ -34,9 +34,12 @@ int usage(const std::string& error) {
 }
 
 bool openZone(const char* option, const std::string& name, TimeZone& zone, std::string& error) {
-    if (zone.open(name)) return true;
-    error = std::string(option) + " takes UTC or a zone of the system's tz database " +
-            "(Europe/Paris), not ";
+    if (TimeZone::load(name, zone)) return true;
+    error = std::string(option) + (TimeZone::hasDatabase()
+                                       ? " takes UTC or a zone of the system's tz database "
+                                         "(Europe/Paris), not "
+                                       : " takes only UTC in this build, which has no tz "
+                                         "database, not ");
     appendQuoted(error, name.data(), name.size(), 64);
     return false;
 }

@@ -9,20 +9,6 @@ bool isBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Whether a boundary between `a` and `b` would split a number or a word:
-// "12021-03-07" holds no date at offset 1, and "14:05:091" no time.
-bool sameRun(char a, char b) {
-    return (isDigit(a) && isDigit(b)) || (isLetter(a) && isLetter(b));
-}
-
 } // namespace
 
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
@@ -36,12 +22,12 @@ MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
 }
 
 bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match) {
-    if (at != line && (!plan.starts.mayStartAt(*at) || sameRun(at[-1], *at))) return false;
+    if (at != line && (!plan.starts.mayStartAt(*at) || splitsRun(at[-1], *at))) return false;
     match.t = plan.start;
-    match.tool = ToolFields{};
+    match.tool = ExtraFields{};
     const char* stop = plan.compiled.run(at, end, match.t, match.tool, meridiem_);
     if (stop == nullptr) return false;
-    if (search_ && stop != end && stop != at && sameRun(stop[-1], *stop)) return false;
+    if (search_ && stop != end && stop != at && splitsRun(stop[-1], *stop)) return false;
     match.begin = at;
     match.end = stop;
     return true;

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "compiled_format.h"
+#include "timestamp_layer.h"
 #include "format_plan.h"
 
 namespace parse_date {
@@ -18,7 +18,7 @@ struct Match {
     const char* end = nullptr;
     std::size_t format = 0; // which of the plans
     tm t{};
-    ToolFields tool;
+    ExtraFields tool;
 };
 
 class MatchFinder {

@@ -6,8 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "format_elements.h"
-#include "instant.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 

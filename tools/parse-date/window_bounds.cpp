@@ -1,8 +1,7 @@
 #include "window_bounds.h"
 
-#include "compiled_format.h"
+#include "timestamp_layer.h"
 #include "escape.h"
-#include "format_elements.h"
 
 namespace parse_date {
 namespace {
@@ -34,7 +33,7 @@ bool readBound(const char* option, const std::string& text, ZonePlacement& zones
         const CompiledFormat compiled(format, parsed.elements, parsed.elements.size(), false);
         tm t{};
         t.tm_mday = 1;
-        ToolFields tool;
+        ExtraFields tool;
         MeridiemCache cache;
         char* const begin = &line[0];
         char* const end = begin + line.size();

@@ -1,48 +1,46 @@
 #include "zone_placement.h"
 
-#include "calendar.h"
-
 namespace parse_date {
 
-Instant ZonePlacement::place(const tm& t, const ToolFields& tool, int& offset,
+Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
                              std::string& problem) {
     Instant instant;
-    instant.fractionDigits = tool.fractionDigits;
-    instant.fraction = tool.fraction;
+    instant.fractionDigits = extra.fractionDigits;
+    instant.fraction = extra.fraction;
     offset = 0;
-    if (tool.hasEpoch) {
-        instant.seconds = tool.epoch;
+    if (extra.hasEpoch) {
+        instant.seconds = extra.epoch;
         return instant;
     }
     const long long local = epochSeconds(t);
-    if (tool.hasOffset) {
-        offset = tool.offsetSeconds;
+    if (extra.hasOffset) {
+        offset = extra.offsetSeconds;
         instant.seconds = local - offset;
+        instant.offsetSeconds = offset;
         return instant;
     }
-    if (zone_.isUtc()) {
-        instant.seconds = local;
-        return instant;
-    }
-    long long candidates[2] = {local, local};
-    const TimeZone::Local kind = zone_.instantsOf(local, candidates);
-    if (kind == TimeZone::Local::unknown) {
+    const LocalRule rule = ambiguous_ == Options::Ambiguous::earlier ? LocalRule::earlier
+                           : ambiguous_ == Options::Ambiguous::later ? LocalRule::later
+                                                                     : LocalRule::refuse;
+    const PlacedTime placed = placeLocal(zone_, local, instant.nanoseconds(), rule, rule);
+    switch (placed.outcome) {
+    case PlacedTime::Outcome::placed:
+    case PlacedTime::Outcome::notATime:
+        break;
+    case PlacedTime::Outcome::unknown:
         problem = "is outside the dates the zone database covers";
         return instant;
+    case PlacedTime::Outcome::skipped:
+        problem = "is no local time: a clock change skips it (--ambiguous=earlier or later takes "
+                  "one of the times it could mean)";
+        return instant;
+    case PlacedTime::Outcome::repeated:
+        problem = "is ambiguous: a clock change repeats it (--ambiguous=earlier or later takes one)";
+        return instant;
     }
-    if (kind != TimeZone::Local::unique) {
-        if (ambiguous_ == Options::Ambiguous::error) {
-            problem = kind == TimeZone::Local::skipped
-                          ? "is no local time: a clock change skips it (--ambiguous=earlier or "
-                            "later takes one of the times it could mean)"
-                          : "is ambiguous: a clock change repeats it (--ambiguous=earlier or "
-                            "later takes one)";
-            return instant;
-        }
-        candidates[0] = candidates[ambiguous_ == Options::Ambiguous::earlier ? 0 : 1];
-    }
-    instant.seconds = candidates[0];
+    instant.seconds = placed.seconds;
     offset = static_cast<int>(local - instant.seconds);
+    instant.offsetSeconds = offset;
     return instant;
 }
 

@@ -7,32 +7,30 @@
 #include <ctime>
 #include <string>
 
-#include "compiled_format.h"
-#include "instant.h"
 #include "options.h"
-#include "time_zone.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 
 class ZonePlacement {
   public:
-    // `zone` and `toZone` have been opened.
-    ZonePlacement(TimeZone& zone, TimeZone& toZone, Options::Ambiguous ambiguous)
+    // The zones outlive the placement.
+    ZonePlacement(const TimeZone& zone, const TimeZone& toZone, Options::Ambiguous ambiguous)
         : zone_(zone), toZone_(toZone), ambiguous_(ambiguous) {}
 
     // The instant; empty `problem` unless --zone cannot place the local
     // time (skipped or repeated by a clock change, with --ambiguous=error).
     // `offset` is the one applied, for JSON.
-    Instant place(const tm& t, const ToolFields& tool, int& offset, std::string& problem);
+    Instant place(const tm& t, const ExtraFields& extra, int& offset, std::string& problem);
 
     // The fields of `instant` in --to-zone, and its offset there.
     tm fieldsIn(const Instant& instant, int& offset, std::string* abbreviation);
 
-    bool printsUtc() const { return toZone_.isUtc(); }
+    bool printsUtc() const { return toZone_.zone().isUtc(); }
 
   private:
-    TimeZone& zone_;
-    TimeZone& toZone_;
+    ZoneCursor zone_;
+    ZoneCursor toZone_;
     Options::Ambiguous ambiguous_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "calendar.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 namespace {
 
 constexpr const char* monthNames[12] = {"January",   "February", "March",    "April",
@@ -60,4 +60,4 @@ std::string strictProblem(const tm& t, const FormatFields& fields) {
     return {};
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

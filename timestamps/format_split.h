@@ -1,7 +1,7 @@
 // FORMAT split into the stretches the library reads and the directives the
-// tool reads itself (%z, %f, %s), run one after the other on a line.
-#ifndef PARSE_DATE_COMPILED_FORMAT_H
-#define PARSE_DATE_COMPILED_FORMAT_H
+// layer reads itself (%z, %Z, %f, %s), run one after the other on a text.
+#ifndef KORVANE_TIMESTAMPS_FORMAT_SPLIT_H
+#define KORVANE_TIMESTAMPS_FORMAT_SPLIT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "format_elements.h"
+#include "field_readers.h"
+#include "format_check.h"
 
-namespace parse_date {
-
-// What the tool's directives read, beside the record.
-struct ToolFields {
-    bool hasOffset = false;
-    int offsetSeconds = 0;      // east of UTC, -86400 to 86400
-    int fractionDigits = 0;     // 0: no fraction read
-    std::uint32_t fraction = 0; // the digits' value: "050" is 50
-    bool hasEpoch = false;
-    long long epoch = 0;
-};
+namespace korvane::timestamps {
 
 // Where the next "AM" or "PM" is, for one line: looked for once per stretch
 // of the line, so that trying every offset stays linear.
@@ -39,12 +30,12 @@ class CompiledFormat {
 
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
-    // Stores into `t` and `tool`, which the caller set to their start.
-    const char* run(char* at, char* end, tm& t, ToolFields& tool, MeridiemCache& cache) const;
+    // Stores into `t` and `extra`, which the caller set to their start.
+    const char* run(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
 
   private:
     struct Piece {
-        enum class Kind { library, offset, fraction, epoch };
+        enum class Kind { library, offset, zoneName, fraction, epoch };
         Kind kind;
         std::string text;      // for the library: its format
         bool cutAfterMeridiem; // the library's stretch has %p, and text may follow it
@@ -53,6 +44,6 @@ class CompiledFormat {
     std::vector<Piece> pieces_;
 };
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_COMPILED_FORMAT_H
+#endif // KORVANE_TIMESTAMPS_FORMAT_SPLIT_H

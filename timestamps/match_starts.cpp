@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace parse_date {
+namespace korvane::timestamps {
 namespace {
 
 // Numbers take no sign and no leading blank; names are English and
@@ -26,6 +26,8 @@ const char* startsOf(char conversion) {
         return nullptr; // white space, possibly none: anything
     case 'z':
         return "Z+-";
+    case 'Z':
+        return "UGZ"; // UTC, GMT, Z
     case 's':
         return "-0123456789";
     default:
@@ -44,7 +46,7 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
             literal[0] = format[first.begin];
             starts = literal;
         } else if (first.kind == FormatElement::Kind::directive ||
-                   first.kind == FormatElement::Kind::toolDirective) {
+                   first.kind == FormatElement::Kind::layerDirective) {
             starts = startsOf(format[first.end - 1]);
         }
     }
@@ -57,4 +59,4 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
     }
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

@@ -1,14 +1,14 @@
-// --search: which bytes can begin a match of FORMAT, so that most offsets of a
-// line are passed over without a parse.
-#ifndef PARSE_DATE_MATCH_STARTS_H
-#define PARSE_DATE_MATCH_STARTS_H
+// Searching a text: which bytes can begin a match of FORMAT, so that most
+// offsets of a text are passed over without a parse.
+#ifndef KORVANE_TIMESTAMPS_MATCH_STARTS_H
+#define KORVANE_TIMESTAMPS_MATCH_STARTS_H
 
 #include <string>
 #include <vector>
 
-#include "format_elements.h"
+#include "format_check.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 class MatchStarts {
   public:
@@ -23,6 +23,6 @@ class MatchStarts {
     bool starts_[256] = {};
 };
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_MATCH_STARTS_H
+#endif // KORVANE_TIMESTAMPS_MATCH_STARTS_H

@@ -1,16 +1,18 @@
-// A point in time as parse-date prints and compares it: whole seconds since
-// the epoch and the fraction %f read, digit for digit.
-#ifndef PARSE_DATE_INSTANT_H
-#define PARSE_DATE_INSTANT_H
+// A point in time as the front ends print and compare it: whole seconds since
+// the epoch, the fraction %f read, digit for digit, and the offset from UTC
+// the text was read or placed with.
+#ifndef KORVANE_TIMESTAMPS_INSTANT_H
+#define KORVANE_TIMESTAMPS_INSTANT_H
 
 #include <cstdint>
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 struct Instant {
     long long seconds = 0;
     int fractionDigits = 0;     // 0 to 9
     std::uint32_t fraction = 0; // the digits' value
+    int offsetSeconds = 0;      // east of UTC; 0 for UTC and for %s
 
     // The fraction in nanoseconds: "05" is 50000000.
     std::uint32_t nanoseconds() const {
@@ -22,10 +24,11 @@ struct Instant {
     }
 };
 
+// Earlier or later in time, whatever offset each was read with.
 inline bool operator<(const Instant& a, const Instant& b) {
     return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds() < b.nanoseconds();
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_INSTANT_H
+#endif // KORVANE_TIMESTAMPS_INSTANT_H

@@ -1,73 +1,14 @@
-#include "compiled_format.h"
+#include "format_split.h"
 
 #include <korvane/date_parser.h>
 
 #include <cctype>
 
-namespace parse_date {
+namespace korvane::timestamps {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool isBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-// %z: "Z", or a sign and hh, hhmm or hh:mm, at most 24:00.
-const char* readOffset(const char* at, ToolFields& tool) {
-    if (*at == 'Z') {
-        tool.hasOffset = true;
-        tool.offsetSeconds = 0;
-        return at + 1;
-    }
-    if ((*at != '+' && *at != '-') || !isDigit(at[1]) || !isDigit(at[2])) return nullptr;
-    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
-    const char* c = at + 3;
-    int minutes = 0;
-    const char* minuteDigits = *c == ':' ? c + 1 : c;
-    if (isDigit(minuteDigits[0]) && isDigit(minuteDigits[1])) {
-        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
-        c = minuteDigits + 2;
-    }
-    if (minutes > 59 || hours * 60 + minutes > 24 * 60) return nullptr;
-    tool.hasOffset = true;
-    tool.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
-    return c;
-}
-
-// %f: one to nine digits.
-const char* readFraction(const char* at, ToolFields& tool) {
-    std::uint32_t value = 0;
-    int digits = 0;
-    for (; digits < 9 && isDigit(at[digits]); ++digits) {
-        value = value * 10 + static_cast<std::uint32_t>(at[digits] - '0');
-    }
-    if (digits == 0) return nullptr;
-    tool.fraction = value;
-    tool.fractionDigits = digits;
-    return at + digits;
-}
-
-// %s: an optional minus and digits, within the years 0-9999.
-const char* readEpoch(const char* at, ToolFields& tool) {
-    constexpr long long first = -62167219200LL; // 0000-01-01T00:00:00Z
-    constexpr long long last = 253402300799LL;  // 9999-12-31T23:59:59Z
-    const bool negative = *at == '-';
-    const char* c = negative ? at + 1 : at;
-    long long value = 0;
-    const char* digits = c;
-    for (; isDigit(*c); ++c) {
-        value = value * 10 + (*c - '0');
-        if (value > last) return nullptr;
-    }
-    if (c == digits) return nullptr;
-    if (negative) value = -value;
-    if (value < first) return nullptr;
-    tool.hasEpoch = true;
-    tool.epoch = value;
-    return c;
 }
 
 char* findMeridiem(char* from, char* end) {
@@ -86,8 +27,9 @@ CompiledFormat::CompiledFormat(const std::string& format,
     for (std::size_t i = 0; i < count; ++i) {
         const FormatElement& e = elements[i];
         const char conversion = format[e.end - 1];
-        if (e.kind == FormatElement::Kind::toolDirective && conversion != 'F') {
+        if (e.kind == FormatElement::Kind::layerDirective && conversion != 'F') {
             pieces_.push_back({conversion == 'z'   ? Piece::Kind::offset
+                               : conversion == 'Z' ? Piece::Kind::zoneName
                                : conversion == 'f' ? Piece::Kind::fraction
                                                    : Piece::Kind::epoch,
                                {},
@@ -100,7 +42,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
             meridiem = false;
         }
         Piece& piece = pieces_.back();
-        if (e.kind == FormatElement::Kind::toolDirective) {
+        if (e.kind == FormatElement::Kind::layerDirective) {
             piece.text += "%Y-%m-%d"; // %F
         } else {
             piece.text.append(format, e.begin, e.end - e.begin);
@@ -112,14 +54,14 @@ CompiledFormat::CompiledFormat(const std::string& format,
             e.kind == FormatElement::Kind::whiteSpace ||
             (e.kind == FormatElement::Kind::directive && (conversion == 'n' || conversion == 't'));
     }
-    // A stretch followed by a directive of the tool is followed by text.
+    // A stretch followed by a directive of the layer is followed by text.
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         Piece& piece = pieces_[i];
         piece.cutAfterMeridiem = piece.cutAfterMeridiem && (restAllowed || i + 1 < pieces_.size());
     }
 }
 
-const char* CompiledFormat::run(char* at, char* end, tm& t, ToolFields& tool,
+const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
                                 MeridiemCache& cache) const {
     const char* position = at;
     for (const Piece& piece : pieces_) {
@@ -127,13 +69,16 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ToolFields& tool,
         char* const here = at + (position - at);
         switch (piece.kind) {
         case Piece::Kind::offset:
-            position = readOffset(here, tool);
+            position = readOffset(here, extra);
+            break;
+        case Piece::Kind::zoneName:
+            position = readZoneName(here, extra);
             break;
         case Piece::Kind::fraction:
-            position = readFraction(here, tool);
+            position = readFraction(here, extra);
             break;
         case Piece::Kind::epoch:
-            position = readEpoch(here, tool);
+            position = readEpoch(here, extra);
             break;
         case Piece::Kind::library:
             if (piece.cutAfterMeridiem) {
@@ -172,4 +117,4 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ToolFields& tool,
     return position;
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

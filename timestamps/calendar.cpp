@@ -1,6 +1,6 @@
 #include "calendar.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 namespace {
 
 // Division and remainder rounding toward negative infinity.
@@ -93,4 +93,4 @@ void setDateFromDayOfYear(tm& t) {
     t.tm_mday = day;
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

@@ -1,22 +1,9 @@
-#include "mismatch.h"
+#include "mismatch_message.h"
 
-#include "compiled_format.h"
 #include "escape.h"
 
 namespace parse_date {
 namespace {
-
-// Where the first `count` (one or more) elements of FORMAT leave the input,
-// or null.
-const char* parsePrefix(const std::string& format, const std::vector<FormatElement>& elements,
-                        std::size_t count, std::string& input, const tm& start) {
-    const CompiledFormat prefix(format, elements, count, false);
-    tm t = start;
-    ToolFields tool;
-    MeridiemCache cache;
-    char* const line = &input[0];
-    return prefix.run(line, line + input.size(), t, tool, cache);
-}
 
 // The rules a user meets first, said where they bite.
 const char* hintFor(char conversion, const char* at) {
@@ -38,10 +25,13 @@ const char* hintFor(char conversion, const char* at) {
     }
 }
 
-const char* toolHintFor(char conversion) {
+const char* layerHintFor(char conversion) {
     switch (conversion) {
     case 'z':
         return " (Z, +hh, +hhmm or +hh:mm, at most 24:00)";
+    case 'Z':
+        return " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
+               "give the zone with --zone)";
     case 'f':
         return " (1 to 9 digits)";
     case 's':
@@ -58,21 +48,10 @@ std::string explainMismatch(const std::string& format, const std::vector<FormatE
     if (elements.empty()) {
         return "no element"; // an empty FORMAT fits every input
     }
-    // Invariant: the first `fits` elements fit and leave the input at `at`;
-    // the first `fails` do not.
-    std::size_t fits = 0;
-    std::size_t fails = elements.size();
-    const char* at = input.c_str();
-    while (fails - fits > 1) {
-        const std::size_t middle = fits + (fails - fits) / 2;
-        if (const char* end = parsePrefix(format, elements, middle, input, start)) {
-            fits = middle;
-            at = end;
-        } else {
-            fails = middle;
-        }
-    }
-    const FormatElement& element = elements[fails - 1];
+    const korvane::timestamps::Mismatch mismatch =
+        korvane::timestamps::findMismatch(format, elements, input, start);
+    const FormatElement& element = elements[mismatch.element];
+    const char* const at = input.c_str() + mismatch.offset;
     std::string why;
     if (element.kind == FormatElement::Kind::literal) {
         why = "expected ";
@@ -81,17 +60,16 @@ std::string explainMismatch(const std::string& format, const std::vector<FormatE
         // A checked directive is printable ASCII: shown as written.
         why.append(format, element.begin, element.end - element.begin);
     }
-    const auto offset = static_cast<std::size_t>(at - input.c_str());
-    if (offset == input.size()) {
+    if (mismatch.offset == input.size()) {
         why += " at the end";
     } else {
         why += " at ";
-        appendQuoted(why, at, input.size() - offset, quotedLimit);
+        appendQuoted(why, at, input.size() - mismatch.offset, quotedLimit);
     }
     if (element.kind == FormatElement::Kind::directive) {
         why += hintFor(format[element.end - 1], at);
-    } else if (element.kind == FormatElement::Kind::toolDirective) {
-        why += toolHintFor(format[element.end - 1]);
+    } else if (element.kind == FormatElement::Kind::layerDirective) {
+        why += layerHintFor(format[element.end - 1]);
     }
     return why;
 }

@@ -1,17 +1,15 @@
-#include "format_elements.h"
+#include "format_check.h"
 
 #include <korvane/format_directives.h>
 
 #include <cctype>
 
-#include "escape.h"
-
-namespace parse_date {
+namespace korvane::timestamps {
 namespace {
 
 using DateParser::detail::DirectiveRow;
 
-// What a row of the library's directive table stores, as parse-date counts it.
+// What a row of the library's directive table stores, as this layer counts it.
 constexpr FormatFields fieldsOf(unsigned short stores) {
     using namespace DateParser::detail;
     FormatFields f;
@@ -26,8 +24,8 @@ constexpr FormatFields fieldsOf(unsigned short stores) {
     return f;
 }
 
-// The tool's own directives, which take no modifier.
-struct ToolDirective {
+// The layer's own directives, which take no modifier.
+struct LayerDirective {
     char conversion;
     FormatFields sets;
 };
@@ -48,15 +46,16 @@ constexpr FormatFields epoch = [] {
     return f;
 }();
 
-constexpr ToolDirective toolDirectives[] = {
+constexpr LayerDirective layerDirectives[] = {
     {'z', offset},
     {'f', fraction},
     {'s', epoch},
     {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
+    {'Z', offset},                                   // UTC, GMT or Z only
 };
 
-const ToolDirective* findToolDirective(char conversion) {
-    for (const ToolDirective& d : toolDirectives) {
+const LayerDirective* findLayerDirective(char conversion) {
+    for (const LayerDirective& d : layerDirectives) {
         if (d.conversion == conversion) return &d;
     }
     return nullptr;
@@ -76,18 +75,12 @@ void add(FormatFields& to, const FormatFields& from) {
     to.epoch = to.epoch || from.epoch;
 }
 
-std::string quoted(const std::string& format, std::size_t begin, std::size_t end) {
-    std::string out;
-    appendQuoted(out, format.data() + begin, end - begin);
-    return out;
-}
-
 } // namespace
 
-ParsedFormat parseFormat(const std::string& format) {
+ParsedFormat parseFormat(const char* format, std::size_t size) {
     ParsedFormat result;
     std::size_t i = 0;
-    while (i < format.size()) {
+    while (i < size) {
         const std::size_t begin = i;
         const char c = format[i];
         if (std::isspace(static_cast<unsigned char>(c)) != 0) {
@@ -100,35 +93,32 @@ ParsedFormat parseFormat(const std::string& format) {
         }
         ++i;
         char modifier = 0;
-        if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) {
+        if (i < size && (format[i] == 'E' || format[i] == 'O')) {
             modifier = format[i++];
         }
-        if (i >= format.size()) {
-            result.error = "FORMAT ends in the middle of the directive " +
-                           quoted(format, begin, format.size());
+        if (i >= size) {
+            result.problem = {FormatProblem::Kind::unfinished, begin, size, 0, modifier};
             return result;
         }
         const char conversion = format[i];
         ++i;
         const DirectiveRow* row = DateParser::detail::findDirective(conversion);
-        const ToolDirective* tool = row == nullptr ? findToolDirective(conversion) : nullptr;
-        if (row == nullptr && tool == nullptr) {
-            result.error = "FORMAT has " + quoted(format, begin, i) + ", which is no directive";
+        const LayerDirective* layer = row == nullptr ? findLayerDirective(conversion) : nullptr;
+        if (row == nullptr && layer == nullptr) {
+            result.problem = {FormatProblem::Kind::noDirective, begin, i, conversion, modifier};
             return result;
         }
         if (modifier != 0 &&
-            (tool != nullptr || !DateParser::detail::acceptsModifier(*row, modifier))) {
-            result.error = "FORMAT has " + quoted(format, begin, i) + ": %" +
-                           std::string(1, conversion) + " takes no " + std::string(1, modifier) +
-                           " modifier";
+            (layer != nullptr || !DateParser::detail::acceptsModifier(*row, modifier))) {
+            result.problem = {FormatProblem::Kind::modifierRefused, begin, i, conversion, modifier};
             return result;
         }
-        add(result.fields, tool != nullptr ? tool->sets : fieldsOf(row->stores));
-        result.elements.push_back(
-            {tool != nullptr ? FormatElement::Kind::toolDirective : FormatElement::Kind::directive,
-             begin, i});
+        add(result.fields, layer != nullptr ? layer->sets : fieldsOf(row->stores));
+        result.elements.push_back({layer != nullptr ? FormatElement::Kind::layerDirective
+                                                    : FormatElement::Kind::directive,
+                                   begin, i});
     }
     return result;
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

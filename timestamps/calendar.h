@@ -1,11 +1,11 @@
 // Calendar arithmetic for --epoch and --strict: the proleptic Gregorian
 // calendar, in 64-bit integers, for any year a record can hold.
-#ifndef PARSE_DATE_CALENDAR_H
-#define PARSE_DATE_CALENDAR_H
+#ifndef KORVANE_TIMESTAMPS_CALENDAR_H
+#define KORVANE_TIMESTAMPS_CALENDAR_H
 
 #include <ctime>
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 bool isLeapYear(long long year);
 
@@ -36,6 +36,6 @@ tm recordOf(long long seconds);
 // counts on in December (day 366 of a common year is December 32).
 void setDateFromDayOfYear(tm& t);
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_CALENDAR_H
+#endif // KORVANE_TIMESTAMPS_CALENDAR_H

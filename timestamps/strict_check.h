@@ -1,13 +1,13 @@
 // --strict: the record must be a date that exists, and agree with itself.
-#ifndef PARSE_DATE_STRICT_CHECK_H
-#define PARSE_DATE_STRICT_CHECK_H
+#ifndef KORVANE_TIMESTAMPS_STRICT_CHECK_H
+#define KORVANE_TIMESTAMPS_STRICT_CHECK_H
 
 #include <ctime>
 #include <string>
 
-#include "format_elements.h"
+#include "format_check.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 // Empty when the record passes; otherwise why not, for the message. Second 61
 // never passes, 60 only at 23:59. A day of the year that gives the date must
@@ -17,6 +17,6 @@ namespace parse_date {
 // also gives must be the date's.
 std::string strictProblem(const tm& t, const FormatFields& fields);
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_STRICT_CHECK_H
+#endif // KORVANE_TIMESTAMPS_STRICT_CHECK_H

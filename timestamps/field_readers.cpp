@@ -1,0 +1,83 @@
+#include "field_readers.h"
+
+namespace korvane::timestamps {
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+const char* readOffset(const char* at, ExtraFields& fields) {
+    if (*at == 'Z') {
+        fields.hasOffset = true;
+        fields.offsetSeconds = 0;
+        return at + 1;
+    }
+    if ((*at != '+' && *at != '-') || !isDigit(at[1]) || !isDigit(at[2])) return nullptr;
+    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
+    const char* c = at + 3;
+    int minutes = 0;
+    const char* minuteDigits = *c == ':' ? c + 1 : c;
+    if (isDigit(minuteDigits[0]) && isDigit(minuteDigits[1])) {
+        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
+        c = minuteDigits + 2;
+    }
+    if (minutes > 59 || hours * 60 + minutes > 24 * 60) return nullptr;
+    fields.hasOffset = true;
+    fields.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
+    return c;
+}
+
+const char* readZoneName(const char* at, ExtraFields& fields) {
+    const char* end = at;
+    while (isLetter(*end) && end - at < 4) {
+        ++end;
+    }
+    const long length = end - at;
+    const bool known = (length == 1 && at[0] == 'Z') ||
+                       (length == 3 && ((at[0] == 'U' && at[1] == 'T' && at[2] == 'C') ||
+                                        (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
+    if (!known || isLetter(*end)) return nullptr;
+    fields.hasOffset = true;
+    fields.offsetSeconds = 0;
+    return end;
+}
+
+const char* readFraction(const char* at, ExtraFields& fields) {
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (; digits < 9 && isDigit(at[digits]); ++digits) {
+        value = value * 10 + static_cast<std::uint32_t>(at[digits] - '0');
+    }
+    if (digits == 0) return nullptr;
+    fields.fraction = value;
+    fields.fractionDigits = digits;
+    return at + digits;
+}
+
+const char* readEpoch(const char* at, ExtraFields& fields) {
+    constexpr long long first = -62167219200LL; // 0000-01-01T00:00:00Z
+    constexpr long long last = 253402300799LL;  // 9999-12-31T23:59:59Z
+    const bool negative = *at == '-';
+    const char* c = negative ? at + 1 : at;
+    long long value = 0;
+    const char* digits = c;
+    for (; isDigit(*c); ++c) {
+        value = value * 10 + (*c - '0');
+        if (value > last) return nullptr;
+    }
+    if (c == digits) return nullptr;
+    if (negative) value = -value;
+    if (value < first) return nullptr;
+    fields.hasEpoch = true;
+    fields.epoch = value;
+    return c;
+}
+
+} // namespace korvane::timestamps

@@ -1,0 +1,35 @@
+// The readers of the layer's own directives. Each takes the text at `at`
+// (NUL-terminated) and returns the position after what it read, or null.
+#ifndef KORVANE_TIMESTAMPS_FIELD_READERS_H
+#define KORVANE_TIMESTAMPS_FIELD_READERS_H
+
+#include <cstdint>
+
+namespace korvane::timestamps {
+
+// What the layer's directives read, beside the record.
+struct ExtraFields {
+    bool hasOffset = false;
+    int offsetSeconds = 0;      // east of UTC, -86400 to 86400
+    int fractionDigits = 0;     // 0: no fraction read
+    std::uint32_t fraction = 0; // the digits' value: "050" is 50
+    bool hasEpoch = false;
+    long long epoch = 0;
+};
+
+// %z: "Z", or a sign and hh, hhmm or hh:mm, at most 24:00.
+const char* readOffset(const char* at, ExtraFields& fields);
+
+// %Z: "UTC", "GMT" or "Z", a whole word; any other abbreviation names no
+// single offset (CST is three), so it is refused.
+const char* readZoneName(const char* at, ExtraFields& fields);
+
+// %f: one to nine digits.
+const char* readFraction(const char* at, ExtraFields& fields);
+
+// %s: an optional minus and digits, within the years 0-9999.
+const char* readEpoch(const char* at, ExtraFields& fields);
+
+} // namespace korvane::timestamps
+
+#endif // KORVANE_TIMESTAMPS_FIELD_READERS_H

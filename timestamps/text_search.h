@@ -1,0 +1,32 @@
+// A timestamp found inside a text: the first offset where a FORMAT matches,
+// never starting or ending inside a run of digits or of letters.
+#ifndef KORVANE_TIMESTAMPS_TEXT_SEARCH_H
+#define KORVANE_TIMESTAMPS_TEXT_SEARCH_H
+
+#include <ctime>
+
+#include "field_readers.h"
+#include "format_split.h"
+#include "match_starts.h"
+
+namespace korvane::timestamps {
+
+// Whether a boundary between `before` and `after` would split a number or a
+// word: "12021-03-07" holds no date at offset 1, and "14:05:091" no time.
+bool splitsRun(char before, char after);
+
+struct SearchableFormat {
+    const CompiledFormat& compiled;
+    const MatchStarts& starts;
+    bool startsWithBlanks; // its first element takes any white space, or none
+};
+
+// The first match in [text, end) (a terminator at `end`; bytes changed during
+// the call and restored): true with its bounds, `t` and `extra` filled from
+// `start`.
+bool searchText(const SearchableFormat& format, char* text, char* end, const tm& start, tm& t,
+                ExtraFields& extra, const char*& matchBegin, const char*& matchEnd);
+
+} // namespace korvane::timestamps
+
+#endif // KORVANE_TIMESTAMPS_TEXT_SEARCH_H

@@ -1,0 +1,98 @@
+// Zones: UTC, a fixed offset, or a zone of the system's tz database read
+// through absl's time_zone (cctz). A TimeZone is immutable once made, so any
+// number of threads may use one at once; nothing process-wide (TZ) is read or
+// changed. Builds without the tz library know UTC and fixed offsets only.
+#ifndef KORVANE_TIMESTAMPS_TIME_ZONE_H
+#define KORVANE_TIMESTAMPS_TIME_ZONE_H
+
+#include <memory>
+#include <string>
+
+namespace korvane::timestamps {
+
+// What a local time (seconds since the epoch, as if local time were UTC)
+// stands for.
+struct LocalLookup {
+    enum class Kind {
+        unique,   // one instant: `earlier` (and `later`, the same)
+        skipped,  // a clock change jumped over it: read with the offset
+                  // after the change (`earlier`) and with the one before
+                  // (`later`); the change is at `transition`
+        repeated, // a clock change went back over it: both instants it
+                  // means; the change is at `transition`
+        unknown   // the zone cannot say
+    };
+    Kind kind = Kind::unknown;
+    long long earlier = 0;
+    long long later = 0;
+    long long transition = 0;
+};
+
+class TimeZone {
+  public:
+    // UTC.
+    TimeZone() = default;
+
+    // A zone `seconds` east of UTC all year, -86400 to 86400.
+    static TimeZone fixed(int seconds);
+
+    // "UTC", or a zone the database has (Europe/Paris), into `zone`; false
+    // otherwise. Names that would leave the database's folder are refused.
+    static bool load(const std::string& name, TimeZone& zone);
+
+    // Whether this build reads the system's tz database; without it, load()
+    // takes "UTC" alone.
+    static bool hasDatabase();
+
+    bool isUtc() const { return database_ == nullptr && fixed_ == 0; }
+
+    // Seconds east of UTC in force at `instant`, and its abbreviation (CET)
+    // when asked; false outside what the zone can say.
+    bool offsetAt(long long instant, int& seconds, std::string* abbreviation = nullptr) const;
+
+    LocalLookup lookup(long long local) const;
+
+    // The first clock change after `instant`, if any, into `change`.
+    bool nextChange(long long instant, long long& change) const;
+
+    struct Database;
+
+  private:
+    int fixed_ = 0;
+    std::shared_ptr<const Database> database_;
+};
+
+// A zone seen through a cache of one day: for a caller that looks up many
+// times that lie close together, as the lines of a log or a column of
+// timestamps do. A day without a clock change costs a comparison; a day with
+// one asks the zone each time. Not shared between threads: each thread makes
+// its own over the same TimeZone.
+class ZoneCursor {
+  public:
+    explicit ZoneCursor(const TimeZone& zone) : zone_(&zone) {}
+
+    const TimeZone& zone() const { return *zone_; }
+
+    bool offsetAt(long long instant, int& seconds, std::string* abbreviation = nullptr);
+
+    LocalLookup lookup(long long local);
+
+  private:
+    struct Day {
+        long long number = 0;
+        bool filled = false;
+        bool uniform = false; // one offset (and abbreviation) all day
+        int offset = 0;
+        std::string abbreviation;
+    };
+    bool fillInstantDay(long long number);
+    bool fillLocalDay(long long number);
+
+    const TimeZone* zone_;
+    Day instantDay_; // by UTC day, for offsetAt
+    Day localDay_;   // by local day, for lookup
+};
+
+} // namespace korvane::timestamps
+
+#endif // KORVANE_TIMESTAMPS_TIME_ZONE_H
