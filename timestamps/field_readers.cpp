@@ -76,6 +76,7 @@ const char* readEpoch(const char* at, ExtraFields& fields) {
     if (negative) value = -value;
     if (value < first) return nullptr;
     fields.hasEpoch = true;
+    fields.epochNegative = negative;
     fields.epoch = value;
     return c;
 }

@@ -14,6 +14,7 @@ struct ExtraFields {
     int fractionDigits = 0;     // 0: no fraction read
     std::uint32_t fraction = 0; // the digits' value: "050" is 50
     bool hasEpoch = false;
+    bool epochNegative = false; // a minus was read: "-0" is below zero too
     long long epoch = 0;
 };
 

@@ -3,31 +3,41 @@
     >>> import korvane_date
     >>> korvane_date.strptime("2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S")
     datetime.datetime(2021, 3, 7, 14, 5, 9)
+    >>> korvane_date.strptime("2021-03-07T14:05:09.5+01:00", "%Y-%m-%dT%H:%M:%S.%f%z")
+    datetime.datetime(2021, 3, 7, 14, 5, 9, 500000, tzinfo=datetime.timezone(datetime.timedelta(seconds=3600)))
 
 - strptime(text, format): one str or bytes to a datetime.datetime.
 - parse(text, format): the library's raw record (Fields) and where the match
   stopped, left-over text included.
-- parse_array(values, format, errors="raise"): a list, tuple or numpy array of
-  str or bytes to a numpy datetime64[us] array; the GIL is released over
-  fixed-width numpy string arrays (dtype "S" or "U").
-- to_datetime(series, format, errors="raise"): a pandas Series to a
-  datetime64[ns] Series with the same index and name; in a Dask DataFrame,
+- parse_array(values, format, errors="raise", unit="us"): a list, tuple or
+  numpy array of str or bytes to a numpy datetime64 array; the GIL is
+  released over fixed-width numpy string arrays (dtype "S" or "U").
+- to_datetime(arg, format, errors="raise", utc=False, tz=None,
+  ambiguous="raise", nonexistent="raise", exact=True): pandas' words, over a
+  Series, Index, list, tuple, array or one value; in a Dask DataFrame,
   ddf["ts"].map_partitions(korvane_date.to_datetime, format, meta=...).
 
 The format language is the library's: %Y %y %C %m %d %e %j %H %k %I %l %M %S
-%p %w %a %A %b %B %h %U %W %n %t %D %x %T %X %R %r %c %%, with E and O
-modifiers where the library takes them. Numbers take at most as many digits
-as their largest value has; names are English and case-sensitive; %p (AM or
-PM) must end the text; %y reads 69-99 as 19xx and 00-68 as 20xx. Unlike
-datetime.strptime, a format the library cannot match ever (%F, %z, %f)
-raises ValueError at once.
+%p %w %a %A %b %B %h %n %t %D %x %T %X %R %r %c %%, with E and O modifiers
+where the library takes them; %U and %W are read and dropped: they do not
+change the date. Numbers take at most as many digits as their largest value
+has; names are English and case-sensitive; %p (AM or PM) must end the text
+or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
+20xx. Added to it:
+- %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
+- %z: Z, +hh, +hhmm or +hh:mm;
+- %Z: UTC, GMT or Z; other abbreviations name no single offset: use tz=;
+- %s: seconds since the epoch, optionally negative;
+- %F: %Y-%m-%d.
+A format the parser can never match (%Q, %Ed) raises ValueError at once.
 """
 from collections import namedtuple
 
 from . import _native
 from ._native import strptime
 
-__all__ = ["Fields", "strptime", "parse", "parse_array", "to_datetime"]
+__all__ = ["Fields", "strptime", "parse", "parse_array", "to_datetime", "__version__"]
+__version__ = "0.0.0"
 
 Fields = namedtuple(
     "Fields",
@@ -38,10 +48,10 @@ from 0, tm_year from 1900, tm_yday from 0; None for each field the format
 does not store (tm_isdst always)."""
 
 _ERRORS = ("raise", "coerce")
-# datetime64[ns] holds 1677-09-21T00:12:43.145224192 to 2262-04-11T23:47:16.854775807.
-_NS_MIN_US = -9223372036854775
-_NS_MAX_US = 9223372036854775
-_NAT = -(2**63)
+_UNITS = ("us", "ns")
+# The rules' codes, as the native module takes them.
+_AMBIGUOUS = {"raise": 0, "NaT": 1, "earliest": 2, "latest": 3}
+_NONEXISTENT = {"raise": 0, "NaT": 1, "shift_forward": 4, "shift_backward": 5}
 
 
 def parse(text, format):
@@ -56,44 +66,147 @@ def parse(text, format):
     return Fields(*values), end
 
 
-def _check_errors(errors):
-    if errors not in _ERRORS:
-        raise ValueError("errors must be 'raise' or 'coerce', not %r" % (errors,))
+def _choose(name, value, allowed):
+    if value not in allowed:
+        raise ValueError("%s must be one of %s, not %r"
+                         % (name, ", ".join(repr(a) for a in allowed), value))
 
 
-def parse_array(values, format, errors="raise"):
+def _na():
+    try:
+        import pandas
+    except ImportError:  # pragma: no cover - numpy alone
+        return None
+    return pandas.NA
+
+
+def parse_array(values, format, errors="raise", unit="us"):
     """Parse each of values (a list, tuple or numpy array of str or bytes; numpy
-    dtypes object, "U" and "S") into a numpy datetime64[us] array.
+    dtypes object, "U" and "S") into a numpy datetime64 array of unit "us"
+    (the default) or "ns", which keeps all nine digits of %f.
 
     Each item must match all of format, as strptime asks. errors="raise" raises
     ValueError for the first item that does not, naming it; errors="coerce"
-    gives NaT for it. None and NaN are NaT either way. Fixed-width numpy string
-    arrays are parsed with the GIL released, so threads parse in parallel.
+    gives NaT for it. None, NaN, pandas.NA and NaT are NaT either way; any
+    other item that is no str or bytes raises TypeError (NaT under "coerce").
+    With %z, %Z or %s the values are UTC instants. One str or bytes is no array
+    of values: TypeError. Fixed-width numpy string arrays are parsed with the
+    GIL released, so threads parse in parallel; Ctrl-C stops a long parse.
     """
-    _check_errors(errors)
-    return _native.parse_array(values, format, errors == "coerce").view("datetime64[us]")
+    _choose("errors", errors, _ERRORS)
+    _choose("unit", unit, _UNITS)
+    ticks, _, _ = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
+                                      None, 0, 0, _na())
+    return ticks.view("datetime64[%s]" % unit)
 
 
-def to_datetime(series, format, errors="raise"):
-    """A pandas Series of str or bytes to a datetime64[ns] Series with the same
-    index and name, as pandas.to_datetime(series, format=format) gives.
+def _zone_name(tz):
+    """The tz database name of tz: a str, or a tzinfo of zoneinfo, pytz or
+    dateutil, or UTC."""
+    if isinstance(tz, str):
+        return tz
+    import datetime
+    if tz is datetime.timezone.utc:
+        return "UTC"
+    for attribute in ("key", "zone"):
+        name = getattr(tz, attribute, None)
+        if isinstance(name, str):
+            return name
+    raise TypeError("tz must be a zone name such as 'Europe/Paris' or a tzinfo that has one, "
+                    "not %r" % (tz,))
 
-    errors as for parse_array; a time outside what datetime64[ns] holds
-    (before 1677-09-21 or after 2262-04-11) fails like one that does not match.
+
+def _offset_name(seconds):
+    sign = "-" if seconds < 0 else "+"
+    minutes = abs(seconds) // 60
+    return "%s%02d:%02d" % (sign, minutes // 60, minutes % 60)
+
+
+def to_datetime(arg, format, *, errors="raise", utc=False, tz=None, ambiguous="raise",
+                nonexistent="raise", exact=True):
+    """Texts to pandas times, as pandas.to_datetime(arg, format=format) reads
+    them, with pandas' words.
+
+    arg: a Series (the result keeps its index and name), an Index or a list,
+    tuple or numpy array (a DatetimeIndex), or one value (a Timestamp, or NaT).
+    Values already datetime64 pass through. None, NaN (of any float or
+    Decimal), pandas.NA and NaT are NaT, so a "string" Series with gaps works.
+
+    - errors: "raise" (ValueError naming the first item that fails) or
+      "coerce" (NaT for it). A time outside datetime64[ns] (1677-09-21 to
+      2262-04-11) fails like one that does not match.
+    - Offsets (%z, %Z): utc=True gives datetime64[ns, UTC]; otherwise one
+      offset in all values gives that fixed offset, and several raise
+      ValueError naming two of them. %s gives UTC instants, naive unless
+      utc=True or tz=.
+    - tz="Europe/Paris": naive texts are local times there and the result is
+      in that zone; with offsets, the instants are converted to it.
+      ambiguous="raise", "NaT", "earliest" or "latest" says what a time a
+      clock change repeats means; nonexistent="raise", "NaT",
+      "shift_forward" or "shift_backward" what a skipped one does, as
+      tz_localize has them ("raise" raises whatever errors says).
+    - exact=False finds the timestamp anywhere in the text; by default the
+      format must match all of it.
+    - Nanoseconds of %f are kept.
+
+        >>> korvane_date.to_datetime(["2021-10-31 02:30"], "%Y-%m-%d %H:%M",
+        ...                          tz="Europe/Paris", ambiguous="earliest")
+        DatetimeIndex(['2021-10-31 02:30:00+02:00'], dtype='datetime64[ns, Europe/Paris]', freq=None)
+
     The same function serves one partition of a Dask DataFrame:
     ddf["ts"].map_partitions(korvane_date.to_datetime, format, meta=(name, "datetime64[ns]")).
     """
+    import datetime
+
     import numpy
     import pandas
 
-    _check_errors(errors)
-    micro = _native.parse_array(series.to_numpy(), format, errors == "coerce")
-    out_of_range = (micro != _NAT) & ((micro < _NS_MIN_US) | (micro > _NS_MAX_US))
-    if out_of_range.any():
-        if errors == "raise":
-            index = int(numpy.argmax(out_of_range))
-            raise ValueError("item %d: time data %r is out of the range of datetime64[ns]"
-                             % (index, series.iloc[index]))
-        micro[out_of_range] = _NAT
-    nanos = numpy.where(micro == _NAT, _NAT, micro * 1000)
-    return pandas.Series(nanos.view("datetime64[ns]"), index=series.index, name=series.name)
+    _choose("errors", errors, _ERRORS)
+    _choose("ambiguous", ambiguous, tuple(_AMBIGUOUS))
+    _choose("nonexistent", nonexistent, tuple(_NONEXISTENT))
+    if not isinstance(exact, bool):
+        raise TypeError("exact must be True or False, not %r" % (exact,))
+    zone = None if tz is None else _zone_name(tz)
+
+    scalar = isinstance(arg, (str, bytes)) or not hasattr(arg, "__iter__")
+    if isinstance(arg, pandas.Series):
+        values, index, name = arg.to_numpy(), arg.index, arg.name
+    elif isinstance(arg, pandas.Index):
+        values, index, name = arg.to_numpy(), None, arg.name
+    elif scalar:
+        values, index, name = [arg], None, None
+    else:
+        values, index, name = arg, None, None
+    if isinstance(values, numpy.ndarray) and values.dtype.kind == "M":
+        times = pandas.DatetimeIndex(values, name=name)
+        if utc:
+            times = times.tz_localize("UTC") if times.tz is None else times.tz_convert("UTC")
+        elif tz is not None:
+            times = (times.tz_localize(tz, ambiguous="raise", nonexistent="raise")
+                     if times.tz is None else times.tz_convert(tz))
+    else:
+        if isinstance(values, numpy.ndarray) and values.ndim != 1:
+            raise TypeError("to_datetime takes one dimension of values, not %d" % values.ndim)
+        if not isinstance(values, (list, tuple, numpy.ndarray)):
+            values = list(values)
+        ticks, first, other = _native.parse_array(
+            values, format, errors == "coerce", True, exact, zone,
+            _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], pandas.NA)
+        if other is not None and not utc:
+            raise ValueError("the values have several offsets (%s and %s): pass utc=True "
+                             "to have them all in UTC, or tz= for one zone"
+                             % (_offset_name(first), _offset_name(other)))
+        times = pandas.DatetimeIndex(ticks.view("datetime64[ns]"), name=name)
+        if utc:
+            times = times.tz_localize("UTC")
+        elif zone is not None:
+            times = times.tz_localize("UTC").tz_convert(tz)
+        elif first is not None:
+            fixed = datetime.timezone(datetime.timedelta(seconds=first))
+            times = times.tz_localize("UTC").tz_convert(fixed)
+    if scalar:
+        return times[0]
+    if index is not None:
+        return pandas.Series(times, index=index, name=name)
+    return times
+

@@ -1,31 +1,39 @@
-// korvane_date._native: the library's parse behind Python's C API. strptime
-// and parse take one str or bytes; parse_array takes a list, tuple or numpy
-// array and gives microseconds since the epoch, parsing fixed-width numpy
-// strings with the GIL released.
+// korvane_date._native: the library and the timestamp layer behind Python's
+// C API. strptime and parse take one str or bytes; parse_array takes a list,
+// tuple or numpy array and gives microseconds or nanoseconds since the epoch,
+// parsing fixed-width numpy strings with the GIL released.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <datetime.h>
-
-#include <korvane/date_parser.h>
-#include <korvane/format_directives.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
-#include <vector>
+#include <utility>
 
+#include "item_parser.h"
 #include "calendar.h"
-#include "format_check.h"
+#include "mismatch.h"
 
 namespace {
 
-using korvane_date_python::FormatInfo;
-namespace fields = DateParser::detail;
+using korvane_date_python::ArrayRules;
+using korvane_date_python::CheckedFormat;
+using korvane_date_python::Fit;
+using korvane_date_python::ItemOutcome;
+using korvane_date_python::ParsedText;
+using korvane_date_python::Reach;
+using korvane_date_python::TextTime;
+namespace ts = korvane::timestamps;
 
 constexpr std::int64_t notATime = std::numeric_limits<std::int64_t>::min(); // NaT
+
+// Items between two looks for a pending signal (Ctrl-C).
+constexpr Py_ssize_t signalInterval = 4096;
 
 // The bytes of a str (UTF-8) or bytes object, NUL-terminated, or null with
 // an exception set.
@@ -71,103 +79,111 @@ void raiseMismatch(PyObject* text, PyObject* format, const std::string& why) {
     Py_DECREF(repr);
 }
 
-// A checked format, for the length of a call: its text belongs to the
-// format object the caller passed.
-struct Format {
-    const char* text = nullptr;
-    unsigned short stores = 0;
-    bool dateFromDayOfYear = false;
-
-    bool read(PyObject* object);
-};
+void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
+    PyObject* repr = shortRepr(text);
+    if (repr == nullptr) return;
+    PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr, format,
+                 problem);
+    Py_DECREF(repr);
+}
 
 // The last format checked: a loop of calls with one format checks it once.
-// Only ever touched with the GIL held, and copied out before it is used.
+// Only ever touched with the GIL held; a call keeps its own reference to the
+// checked format, so a later call may replace it meanwhile.
 struct LastFormat {
     PyObject* object = nullptr; // a strong reference
-    Format format;
+    std::shared_ptr<const CheckedFormat> format;
 } lastFormat;
 
-bool Format::read(PyObject* object) {
-    if (object == lastFormat.object) {
-        *this = lastFormat.format;
-        return true;
+std::string describe(const CheckedFormat& format) {
+    const ts::FormatProblem& problem = format.parsed.problem;
+    const std::string written = "'" + format.text.substr(problem.begin, problem.end - problem.begin) + "'";
+    switch (problem.kind) {
+    case ts::FormatProblem::Kind::unfinished:
+        return "format ends in the middle of the directive " + written;
+    case ts::FormatProblem::Kind::noDirective:
+        return written + " is no directive";
+    case ts::FormatProblem::Kind::modifierRefused:
+        return written + ": %" + std::string(1, problem.conversion) + " takes no " +
+               std::string(1, problem.modifier) + " modifier";
+    case ts::FormatProblem::Kind::none:
+        break;
     }
+    return {};
+}
+
+// The checked format of `object`, or null with ValueError or TypeError set.
+std::shared_ptr<const CheckedFormat> readFormat(PyObject* object) {
+    if (object == lastFormat.object) return lastFormat.format;
     Py_ssize_t size = 0;
-    text = bytesOf(object, size, "format");
-    if (text == nullptr) return false;
-    const FormatInfo info = korvane_date_python::checkFormat(text, static_cast<std::size_t>(size));
-    if (!info.error.empty()) {
-        PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, info.error.c_str());
-        return false;
+    const char* text = bytesOf(object, size, "format");
+    if (text == nullptr) return nullptr;
+    auto format = std::make_shared<const CheckedFormat>(
+        std::string(text, static_cast<std::size_t>(size)));
+    if (format->parsed.problem.kind != ts::FormatProblem::Kind::none) {
+        PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, describe(*format).c_str());
+        return nullptr;
     }
-    stores = info.stores;
-    dateFromDayOfYear = (stores & fields::dayOfYearField) != 0 &&
-                        (stores & (fields::monthField | fields::dayOfMonthField)) == 0;
-    // Only immutable objects are kept: a str or bytes cannot change under
-    // the pointer.
+    // Only immutable objects are kept: a str or bytes cannot change.
     if (PyUnicode_CheckExact(object) || PyBytes_CheckExact(object)) {
         PyObject* previous = lastFormat.object;
         lastFormat.object = Py_NewRef(object);
-        lastFormat.format = *this;
+        lastFormat.format = format;
         Py_XDECREF(previous);
     }
-    return true;
+    return format;
 }
 
-// Every parse starts at 1900-01-01T00:00:00, as Python's strptime does.
-tm startRecord() {
-    tm t{};
-    t.tm_mday = 1;
-    return t;
+// Where the match failed, as "%d at byte 8" or "expected '-' at byte 4".
+std::string explainMismatch(const CheckedFormat& format, const char* text, std::size_t size) {
+    const auto& elements = format.parsed.elements;
+    if (elements.empty()) return "the format is empty";
+    std::string input(text, size);
+    const ts::Mismatch mismatch =
+        ts::findMismatch(format.text, elements, input, korvane_date_python::startRecord());
+    const ts::FormatElement& element = elements[mismatch.element];
+    const std::string written = format.text.substr(element.begin, element.end - element.begin);
+    const std::string offset = std::to_string(mismatch.offset);
+    if (element.kind == ts::FormatElement::Kind::literal ||
+        element.kind == ts::FormatElement::Kind::whiteSpace) {
+        return "expected '" + written + "' at byte " + offset;
+    }
+    std::string why = written + " at byte " + offset;
+    switch (written.back()) {
+    case 'p':
+        return why + " (AM or PM, after an hour 0-11)";
+    case 'a':
+    case 'A':
+    case 'b':
+    case 'B':
+    case 'h':
+        return why + " (English names, case-sensitive: Mar, March)";
+    case 'z':
+        return why + " (Z, +hh, +hhmm or +hh:mm)";
+    case 'Z':
+        return why + " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
+                     "pass the zone as tz=)";
+    case 'f':
+        return why + " (1 to 9 digits)";
+    default:
+        return why;
+    }
 }
 
-const char* const monthNames[12] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
-
-// The microseconds since the epoch of a parsed record, or the reason it is
-// no time a datetime can hold (null when it is).
-const char* microsecondsOf(tm& t, const Format& format, std::int64_t& out, std::string& why) {
-    const long long year = static_cast<long long>(t.tm_year) + 1900;
-    if (format.dateFromDayOfYear) {
-        const int days = parse_date::isLeapYear(year) ? 366 : 365;
-        if (t.tm_yday >= days) {
-            why = std::to_string(year) + " has " + std::to_string(days) + " days";
-            return why.c_str();
-        }
-        parse_date::setDateFromDayOfYear(t);
-    }
-    if (year < 1 || year > 9999) {
-        why = "year " + std::to_string(year) + " is out of range 1-9999";
-        return why.c_str();
-    }
-    const int length = parse_date::daysInMonth(year, t.tm_mon + 1);
-    if (t.tm_mday > length) {
-        why = std::string(monthNames[t.tm_mon]) + ' ' + std::to_string(year) + " has " +
-              std::to_string(length) + " days";
-        return why.c_str();
-    }
-    if (t.tm_sec > 59) {
-        why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
-        return why.c_str();
-    }
-    out = parse_date::epochSeconds(t) * 1000000;
-    return nullptr;
-}
-
-// One text through the library, the whole of it; false with ValueError set.
+// One text through the format, all of it; false with ValueError set.
 bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
-                const Format& format, tm& t) {
-    t = startRecord();
-    const char* end = DateParser::windowsStrptime(text, format.text, &t);
-    if (end == nullptr) {
+                const CheckedFormat& format, ParsedText& parsed) {
+    std::string scratch;
+    const Fit fit = korvane_date_python::parseText(format, text, static_cast<std::size_t>(size),
+                                                   Reach::whole, scratch, parsed);
+    if (fit == Fit::noMatch) {
         raiseMismatch(object, formatObject,
-                      korvane_date_python::explainMismatch(format.text, text, startRecord()));
+                      explainMismatch(format, text, static_cast<std::size_t>(size)));
         return false;
     }
-    if (end != text + size) {
+    if (fit == Fit::leftOver) {
         // What is left, cut at 40 bytes, shown as the text's own type shows.
+        const char* end = text + parsed.end;
         const Py_ssize_t length = std::min<Py_ssize_t>(text + size - end, 40);
         PyObject* rest = PyUnicode_Check(object) ? PyUnicode_DecodeUTF8(end, length, "replace")
                                                  : PyBytes_FromStringAndSize(end, length);
@@ -178,7 +194,7 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
         const char* restText = PyUnicode_AsUTF8(shown);
         if (restText != nullptr) {
             raiseMismatch(object, formatObject,
-                          "unconverted data remains at byte " + std::to_string(end - text) + ": " +
+                          "unconverted data remains at byte " + std::to_string(parsed.end) + ": " +
                               restText);
         }
         Py_DECREF(shown);
@@ -188,56 +204,92 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
 }
 
 // strptime's and parse's two arguments: the text's bytes and the format.
-bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs, Format& format,
-                   const char*& text, Py_ssize_t& size) {
+bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs,
+                   std::shared_ptr<const CheckedFormat>& format, const char*& text,
+                   Py_ssize_t& size) {
     if (nargs != 2) {
         PyErr_Format(PyExc_TypeError, "%s() takes text and format", function);
         return false;
     }
-    if (!format.read(args[1])) return false;
+    format = readFormat(args[1]);
+    if (format == nullptr) return false;
     text = bytesOf(args[0], size, "text");
     return text != nullptr;
 }
 
-void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
-    PyObject* repr = shortRepr(text);
-    if (repr == nullptr) return;
-    PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr, format,
-                 problem);
-    Py_DECREF(repr);
+// datetime.timezone objects by offset in minutes, made once each.
+constexpr int offsetMinutesLimit = 24 * 60;
+PyObject* zoneObjects[2 * offsetMinutesLimit + 1];
+
+PyObject* timezoneOf(int offsetSeconds) {
+    const int minutes = offsetSeconds / 60;
+    if (minutes < -offsetMinutesLimit || minutes > offsetMinutesLimit || offsetSeconds % 60 != 0) {
+        PyErr_SetString(PyExc_ValueError, "offset out of range");
+        return nullptr;
+    }
+    PyObject*& slot = zoneObjects[minutes + offsetMinutesLimit];
+    if (slot == nullptr) {
+        PyObject* delta = PyDelta_FromDSU(0, offsetSeconds, 0);
+        if (delta == nullptr) return nullptr;
+        // datetime.timezone takes less than a day either way.
+        slot = offsetSeconds == 0 ? Py_NewRef(PyDateTime_TimeZone_UTC)
+                                  : PyTimeZone_FromOffset(delta);
+        Py_DECREF(delta);
+        if (slot == nullptr) return nullptr;
+    }
+    return slot;
 }
 
 PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    Format format;
+    std::shared_ptr<const CheckedFormat> format;
     const char* text = nullptr;
     Py_ssize_t size = 0;
     if (!readArguments("strptime", args, nargs, format, text, size)) return nullptr;
-    tm t{};
-    if (!parseWhole(args[0], text, size, args[1], format, t)) return nullptr;
-    std::int64_t micro = 0;
+    ParsedText parsed;
+    if (!parseWhole(args[0], text, size, args[1], *format, parsed)) return nullptr;
+    TextTime time;
     std::string why;
-    if (const char* problem = microsecondsOf(t, format, micro, why)) {
+    if (const char* problem = korvane_date_python::timeOf(*format, parsed, time, why)) {
         raiseNoDateAndTime(args[0], args[1], problem);
         return nullptr;
     }
-    return PyDateTime_FromDateAndTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                                      t.tm_min, t.tm_sec, 0);
+    const auto microsecond = static_cast<int>(time.nanoseconds / 1000);
+    if (!time.aware) {
+        const tm& t = parsed.t;
+        return PyDateTime_FromDateAndTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                                          t.tm_min, t.tm_sec, microsecond);
+    }
+    // An instant: its wall time at the offset read, or in UTC for %s.
+    const int offset = time.hasOffset ? time.offset : 0;
+    PyObject* zone = timezoneOf(offset);
+    if (zone == nullptr) return nullptr;
+    const tm wall = ts::recordOf(time.seconds + offset);
+    if (wall.tm_year + 1900 < 1 || wall.tm_year + 1900 > 9999) {
+        raiseNoDateAndTime(args[0], args[1], "the time is out of range 1-9999 in UTC");
+        return nullptr;
+    }
+    return PyDateTimeAPI->DateTime_FromDateAndTime(wall.tm_year + 1900, wall.tm_mon + 1,
+                                                   wall.tm_mday, wall.tm_hour, wall.tm_min,
+                                                   wall.tm_sec, microsecond, zone,
+                                                   PyDateTimeAPI->DateTimeType);
 }
 
 // The raw record: the nine fields, None for each the format does not store
 // (tm_isdst always), and where the match stopped, in characters for str.
 PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    Format format;
+    std::shared_ptr<const CheckedFormat> format;
     const char* text = nullptr;
     Py_ssize_t size = 0;
     if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
-    tm t = startRecord();
-    const char* end = DateParser::windowsStrptime(text, format.text, &t);
-    if (end == nullptr) {
+    ParsedText parsed;
+    std::string scratch;
+    if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size),
+                                       Reach::prefix, scratch, parsed) != Fit::matched) {
         raiseMismatch(args[0], args[1],
-                      korvane_date_python::explainMismatch(format.text, text, startRecord()));
+                      explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;
     }
+    const char* end = text + parsed.end;
     Py_ssize_t stop = end - text;
     if (PyUnicode_Check(args[0])) {
         // Characters, so that text[stop:] is what is left: UTF-8 bytes that
@@ -247,26 +299,21 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
             stop += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
         }
     }
+    const tm& t = parsed.t;
+    const ts::FormatFields& f = format->parsed.fields;
     const struct {
         int value;
-        unsigned short field;
-    } record[9] = {{t.tm_sec, fields::secondField},   {t.tm_min, fields::minuteField},
-                   {t.tm_hour, fields::hourField},    {t.tm_mday, fields::dayOfMonthField},
-                   {t.tm_mon, fields::monthField},    {t.tm_year, fields::yearField},
-                   {t.tm_wday, fields::weekdayField}, {t.tm_yday, fields::dayOfYearField},
-                   {t.tm_isdst, fields::noField}};
+        bool stored;
+    } record[9] = {{t.tm_sec, f.second},  {t.tm_min, f.minute},     {t.tm_hour, f.hour},
+                   {t.tm_mday, f.dayOfMonth}, {t.tm_mon, f.month},  {t.tm_year, f.year},
+                   {t.tm_wday, f.weekday},    {t.tm_yday, f.dayOfYear}, {t.tm_isdst, false}};
     PyObject* values = PyTuple_New(9);
     if (values == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < 9; ++i) {
-        PyObject* value = nullptr;
-        if (record[i].field != fields::noField && (format.stores & record[i].field) != 0) {
-            value = PyLong_FromLong(record[i].value);
-            if (value == nullptr) {
-                Py_DECREF(values);
-                return nullptr;
-            }
-        } else {
-            value = Py_NewRef(Py_None);
+        PyObject* value = record[i].stored ? PyLong_FromLong(record[i].value) : Py_NewRef(Py_None);
+        if (value == nullptr) {
+            Py_DECREF(values);
+            return nullptr;
         }
         PyTuple_SET_ITEM(values, i, value);
     }
@@ -302,29 +349,42 @@ FixedWidth fixedWidthOf(const Py_buffer& view) {
     return result;
 }
 
-// Item `i` of a fixed-width array into `text` as UTF-8, NUL-terminated;
-// false for a character that is no Unicode scalar.
-bool itemText(const Py_buffer& view, const FixedWidth& kind, Py_ssize_t i, std::string& text) {
+// How an item of a fixed-width array reads as UTF-8.
+enum class ItemText { ok, nul, notUnicode };
+
+// Item `i` of a fixed-width array into `text` as UTF-8, NUL-terminated.
+// numpy pads an item with NULs at its end; a NUL before other characters is
+// part of the text, which the parse refuses, as it does for a list's str.
+ItemText itemText(const Py_buffer& view, const FixedWidth& kind, Py_ssize_t i, std::string& text) {
     const char* item = static_cast<const char*>(view.buf) + i * view.strides[0];
     text.clear();
     if (kind.kind == FixedWidth::Kind::bytes) {
-        const void* nul = std::memchr(item, '\0', static_cast<std::size_t>(kind.width));
-        const Py_ssize_t length =
-            nul != nullptr ? static_cast<const char*>(nul) - item : kind.width;
+        Py_ssize_t length = kind.width;
+        while (length > 0 && item[length - 1] == '\0') {
+            --length;
+        }
+        if (std::memchr(item, '\0', static_cast<std::size_t>(length)) != nullptr) {
+            return ItemText::nul;
+        }
         text.assign(item, static_cast<std::size_t>(length));
-        return true;
+        return ItemText::ok;
     }
-    for (Py_ssize_t c = 0; c < kind.width; ++c) {
+    Py_ssize_t length = kind.width;
+    for (std::uint32_t code = 0; length > 0; --length) {
+        std::memcpy(&code, item + 4 * (length - 1), 4);
+        if (code != 0) break;
+    }
+    for (Py_ssize_t c = 0; c < length; ++c) {
         std::uint32_t code = 0;
         std::memcpy(&code, item + 4 * c, 4);
-        if (code == 0) break;
+        if (code == 0) return ItemText::nul;
         if (code < 0x80) {
             text += static_cast<char>(code);
         } else if (code < 0x800) {
             text += static_cast<char>(0xC0 | (code >> 6));
             text += static_cast<char>(0x80 | (code & 0x3F));
         } else if (code < 0x10000) {
-            if (code >= 0xD800 && code < 0xE000) return false;
+            if (code >= 0xD800 && code < 0xE000) return ItemText::notUnicode;
             text += static_cast<char>(0xE0 | (code >> 12));
             text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             text += static_cast<char>(0x80 | (code & 0x3F));
@@ -334,161 +394,347 @@ bool itemText(const Py_buffer& view, const FixedWidth& kind, Py_ssize_t i, std::
             text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             text += static_cast<char>(0x80 | (code & 0x3F));
         } else {
-            return false;
+            return ItemText::notUnicode;
         }
     }
-    return true;
+    return ItemText::ok;
 }
 
-// The microseconds of one text, or false: no match, text left over, or no
-// date and time a datetime can hold.
-bool parseOne(const char* text, std::size_t size, const Format& format, std::int64_t& out) {
-    tm t = startRecord();
-    const char* end = DateParser::windowsStrptime(text, format.text, &t);
-    if (end == nullptr || end != text + size) return false;
-    std::string why;
-    return microsecondsOf(t, format, out, why) == nullptr;
-}
+// A column being parsed: the rules, the zone, where values go, the offsets
+// seen, and the first item that stops the parse.
+struct Column {
+    const CheckedFormat& format;
+    ArrayRules rules;
+    ts::ZoneCursor* zone;
+    std::int64_t* out;
+    bool coerce;
+    std::string scratch;
+    bool hasFirstOffset = false;
+    bool hasOtherOffset = false;
+    int firstOffset = 0;
+    int otherOffset = 0;
+    Py_ssize_t failed = -1;
+    ItemOutcome failure = ItemOutcome::noMatch;
 
-// For the message of an item that failed under errors="raise": the same
-// reasons strptime gives.
-void raiseItem(PyObject* item, Py_ssize_t index, PyObject* formatObject, const Format& format) {
-    Py_ssize_t size = 0;
-    tm t{};
-    const char* text = bytesOf(item, size, "an item");
-    if (text != nullptr && parseWhole(item, text, size, formatObject, format, t)) {
-        std::int64_t micro = 0;
-        std::string why;
-        const char* problem = microsecondsOf(t, format, micro, why);
-        raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
+    // False once the parse must stop at item `i`.
+    bool take(Py_ssize_t i, const char* text, std::size_t size) {
+        TextTime time;
+        const ItemOutcome outcome = korvane_date_python::parseItem(format, rules, zone, text, size,
+                                                                   scratch, out[i], time);
+        if (outcome == ItemOutcome::value) {
+            if (time.hasOffset) noteOffset(time.offset);
+            return true;
+        }
+        out[i] = notATime;
+        return outcome == ItemOutcome::missing || (coerce && outcome != ItemOutcome::repeated &&
+                                                   outcome != ItemOutcome::skipped) ||
+               stop(i, outcome);
     }
-    // Say which item: the message grows a prefix.
+
+    // An item that is no text: NaT under coerce.
+    bool refuse(Py_ssize_t i) {
+        out[i] = notATime;
+        return coerce || stop(i, ItemOutcome::noMatch);
+    }
+
+    bool stop(Py_ssize_t i, ItemOutcome outcome) {
+        failed = i;
+        failure = outcome;
+        return false;
+    }
+
+    void noteOffset(int offset) {
+        if (!hasFirstOffset) {
+            hasFirstOffset = true;
+            firstOffset = offset;
+        } else if (!hasOtherOffset && offset != firstOffset) {
+            hasOtherOffset = true;
+            otherOffset = offset;
+        }
+    }
+};
+
+// Prefixes the exception set with "item N: ", as a ValueError or TypeError;
+// a text that is no valid Unicode is a ValueError.
+void nameItem(Py_ssize_t index) {
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
     PyObject* message = value != nullptr ? PyObject_Str(value) : nullptr;
-    if (message != nullptr) {
-        PyErr_Format(type, "item %zd: %U", index, message);
-        Py_DECREF(message);
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(traceback);
-    } else {
+    if (message == nullptr) {
         PyErr_Restore(type, value, traceback);
+        return;
     }
+    if (PyErr_GivenExceptionMatches(type, PyExc_UnicodeError)) {
+        PyErr_Format(PyExc_ValueError, "item %zd: an item is not valid Unicode: %U", index,
+                     message);
+    } else {
+        PyErr_Format(PyErr_GivenExceptionMatches(type, PyExc_TypeError) ? PyExc_TypeError
+                                                                        : PyExc_ValueError,
+                     "item %zd: %U", index, message);
+    }
+    Py_DECREF(message);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
 }
 
-PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    if (nargs != 3) {
-        PyErr_SetString(PyExc_TypeError, "parse_array() takes values, format and coerce");
-        return nullptr;
+// The reason the item `failed` stopped the column, raised.
+void raiseItem(PyObject* item, const Column& column, PyObject* formatObject,
+               const char* zoneName) {
+    Py_ssize_t size = 0;
+    const char* text = bytesOf(item, size, "an item");
+    if (text != nullptr) {
+        PyObject* repr = shortRepr(item);
+        if (repr == nullptr) {
+            nameItem(column.failed);
+            return;
+        }
+        switch (column.failure) {
+        case ItemOutcome::repeated:
+            PyErr_Format(PyExc_ValueError,
+                         "time data %U is ambiguous in %s: a clock change repeats it "
+                         "(ambiguous='earliest' or 'latest' takes one of its two times, 'NaT' "
+                         "gives NaT)",
+                         repr, zoneName);
+            break;
+        case ItemOutcome::skipped:
+            PyErr_Format(PyExc_ValueError,
+                         "time data %U is no local time in %s: a clock change skips it "
+                         "(nonexistent='shift_forward' or 'shift_backward' moves it to the "
+                         "change, 'NaT' gives NaT)",
+                         repr, zoneName);
+            break;
+        case ItemOutcome::outOfRange:
+            PyErr_Format(PyExc_ValueError, "time data %U is out of the range of %s", repr,
+                         column.rules.nanoseconds ? "datetime64[ns]" : "datetime64[us]");
+            break;
+        default:
+            if (!column.rules.exact) {
+                PyErr_Format(PyExc_ValueError, "time data %U does not match format %R anywhere",
+                             repr, formatObject);
+                break;
+            }
+            ParsedText parsed;
+            if (parseWhole(item, text, size, formatObject, column.format, parsed)) {
+                TextTime time;
+                std::string why;
+                const char* problem =
+                    korvane_date_python::timeOf(column.format, parsed, time, why);
+                raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
+            }
+            break;
+        }
+        Py_DECREF(repr);
     }
-    PyObject* values = args[0];
-    Format format;
-    if (!format.read(args[1])) return nullptr;
-    const int coerce = PyObject_IsTrue(args[2]);
-    if (coerce < 0) return nullptr;
+    nameItem(column.failed);
+}
 
-    PyObject* numpy = PyImport_ImportModule("numpy");
-    if (numpy == nullptr) return nullptr;
-    const Py_ssize_t count = PyObject_Length(values);
-    if (count < 0) {
-        Py_DECREF(numpy);
-        return nullptr;
-    }
-    PyObject* result = PyObject_CallMethod(numpy, "empty", "ns", count, "int64");
-    Py_DECREF(numpy);
-    if (result == nullptr) return nullptr;
-    Py_buffer out;
-    if (PyObject_GetBuffer(result, &out, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
-        Py_DECREF(result);
-        return nullptr;
-    }
-    auto* micro = static_cast<std::int64_t*>(out.buf);
-    Py_ssize_t failed = -1; // the first item that failed, under errors="raise"
-
-    Py_buffer view;
-    FixedWidth kind;
-    if (PyObject_CheckBuffer(values) &&
-        PyObject_GetBuffer(values, &view, PyBUF_FORMAT | PyBUF_STRIDES) == 0) {
-        kind = fixedWidthOf(view);
-        if (kind.kind == FixedWidth::Kind::none) PyBuffer_Release(&view);
-    } else {
+// Whether an item that is no text is a missing value: None, pandas.NA, or
+// anything unequal to itself (NaN of any float or Decimal, NaT).
+bool isMissing(PyObject* item, PyObject* na) {
+    if (item == Py_None || item == na) return true;
+    if (PyFloat_Check(item)) return PyFloat_AS_DOUBLE(item) != PyFloat_AS_DOUBLE(item);
+    PyObject* unequal = PyObject_RichCompare(item, item, Py_NE);
+    if (unequal == nullptr) {
         PyErr_Clear();
+        return false;
     }
-    if (kind.kind != FixedWidth::Kind::none) {
-        // Plain memory on both sides: other threads run meanwhile.
+    const int truth = PyObject_IsTrue(unequal);
+    Py_DECREF(unequal);
+    if (truth < 0) PyErr_Clear();
+    return truth == 1;
+}
+
+// The fixed-width array in `view` into the column, with the GIL released a
+// stretch at a time so that Ctrl-C is seen between stretches. False with an
+// exception set.
+bool parseFixedWidth(Column& column, const Py_buffer& view, const FixedWidth& kind,
+                     Py_ssize_t count) {
+    constexpr Py_ssize_t stretch = 16 * signalInterval;
+    std::string text;
+    for (Py_ssize_t begin = 0; begin < count && column.failed < 0; begin += stretch) {
+        const Py_ssize_t end = std::min(count, begin + stretch);
         bool noMemory = false;
         Py_BEGIN_ALLOW_THREADS;
         try {
-            std::string text;
-            for (Py_ssize_t i = 0; i < count; ++i) {
-                if (!itemText(view, kind, i, text) ||
-                    !parseOne(text.c_str(), text.size(), format, micro[i])) {
-                    micro[i] = notATime;
-                    if (!coerce) {
-                        failed = i;
-                        break;
-                    }
+            for (Py_ssize_t i = begin; i < end; ++i) {
+                const ItemText read = itemText(view, kind, i, text);
+                if (read != ItemText::ok ? !column.refuse(i)
+                                         : !column.take(i, text.c_str(), text.size())) {
+                    break;
                 }
             }
         } catch (const std::bad_alloc&) {
             noMemory = true;
         }
         Py_END_ALLOW_THREADS;
-        if (noMemory) PyErr_NoMemory();
-        if (failed >= 0 && !noMemory) {
-            // numpy's str_ and bytes_ are str and bytes.
-            PyObject* item = PySequence_GetItem(values, failed);
-            if (item != nullptr) {
-                raiseItem(item, failed, args[1], format);
-                Py_DECREF(item);
-            }
+        if (noMemory) {
+            PyErr_NoMemory();
+            return false;
         }
-        PyBuffer_Release(&view);
-        const bool ok = failed < 0 && !noMemory;
-        PyBuffer_Release(&out);
-        if (!ok) {
-            Py_DECREF(result);
+        if (PyErr_CheckSignals() != 0) return false;
+    }
+    return true;
+}
+
+bool parseObjects(Column& column, PyObject* const* items, Py_ssize_t count, PyObject* na) {
+    for (Py_ssize_t i = 0; i < count && column.failed < 0; ++i) {
+        if (i % signalInterval == signalInterval - 1 && PyErr_CheckSignals() != 0) return false;
+        PyObject* item = items[i];
+        if (PyUnicode_Check(item) || PyBytes_Check(item)) {
+            Py_ssize_t size = 0;
+            const char* text = bytesOf(item, size, "an item");
+            if (text == nullptr) {
+                PyErr_Clear();
+                column.refuse(i);
+                continue;
+            }
+            column.take(i, text, static_cast<std::size_t>(size));
+        } else if (isMissing(item, na)) {
+            column.out[i] = notATime;
+        } else {
+            column.refuse(i);
+        }
+    }
+    return true;
+}
+
+ts::LocalRule ruleOf(long code) {
+    switch (code) {
+    case 1:
+        return ts::LocalRule::notATime;
+    case 2:
+        return ts::LocalRule::earlier;
+    case 3:
+        return ts::LocalRule::later;
+    case 4:
+        return ts::LocalRule::shiftForward;
+    case 5:
+        return ts::LocalRule::shiftBackward;
+    default:
+        return ts::LocalRule::refuse;
+    }
+}
+
+PyObject* offsetOrNone(bool has, int offset) {
+    return has ? PyLong_FromLong(offset) : Py_NewRef(Py_None);
+}
+
+// parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous,
+// nonexistent, na) -> (int64 array, first offset, another offset)
+PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    if (nargs != 9) {
+        PyErr_SetString(PyExc_TypeError, "parse_array() takes values, format, coerce, "
+                                         "nanoseconds, exact, zone, ambiguous, nonexistent, na");
+        return nullptr;
+    }
+    PyObject* values = args[0];
+    if (PyUnicode_Check(values) || PyBytes_Check(values)) {
+        PyErr_Format(PyExc_TypeError,
+                     "values must be a list, tuple or array of texts, not one %.100s",
+                     Py_TYPE(values)->tp_name);
+        return nullptr;
+    }
+    const std::shared_ptr<const CheckedFormat> format = readFormat(args[1]);
+    if (format == nullptr) return nullptr;
+    ArrayRules rules;
+    const int coerce = PyObject_IsTrue(args[2]);
+    const int nanoseconds = PyObject_IsTrue(args[3]);
+    const int exact = PyObject_IsTrue(args[4]);
+    if (coerce < 0 || nanoseconds < 0 || exact < 0) return nullptr;
+    rules.nanoseconds = nanoseconds != 0;
+    rules.exact = exact != 0;
+    rules.repeated = ruleOf(PyLong_AsLong(args[6]));
+    rules.skipped = ruleOf(PyLong_AsLong(args[7]));
+    if (PyErr_Occurred() != nullptr) return nullptr;
+    ts::TimeZone zone;
+    const char* zoneName = "UTC";
+    if (args[5] != Py_None) {
+        zoneName = PyUnicode_AsUTF8(args[5]);
+        if (zoneName == nullptr) return nullptr;
+        if (!ts::TimeZone::load(zoneName, zone)) {
+            PyErr_Format(PyExc_ValueError,
+                         ts::TimeZone::hasDatabase()
+                             ? "tz takes UTC or a zone of the system's tz database "
+                               "(Europe/Paris), not %R"
+                             : "tz takes only UTC in this build, which has no tz database, not %R",
+                         args[5]);
             return nullptr;
         }
-        return result;
     }
+    ts::ZoneCursor cursor(zone);
+    rules.zone = args[5] != Py_None ? &zone : nullptr;
 
-    PyObject* sequence = PySequence_Fast(values, "values must be a list, tuple or array");
-    if (sequence == nullptr) {
-        PyBuffer_Release(&out);
-        Py_DECREF(result);
+    // The values' own count, never a __len__ that may differ from it.
+    Py_buffer view;
+    FixedWidth kind;
+    PyObject* sequence = nullptr;
+    Py_ssize_t count = 0;
+    if (PyObject_CheckBuffer(values) &&
+        PyObject_GetBuffer(values, &view, PyBUF_FORMAT | PyBUF_STRIDES) == 0) {
+        kind = fixedWidthOf(view);
+        if (kind.kind == FixedWidth::Kind::none) {
+            PyBuffer_Release(&view);
+        } else {
+            count = view.shape[0];
+        }
+    } else {
+        PyErr_Clear();
+    }
+    if (kind.kind == FixedWidth::Kind::none) {
+        sequence = PySequence_Fast(values, "values must be a list, tuple or array of texts");
+        if (sequence == nullptr) return nullptr;
+        count = PySequence_Fast_GET_SIZE(sequence);
+    }
+    PyObject* numpy = PyImport_ImportModule("numpy");
+    PyObject* result =
+        numpy != nullptr ? PyObject_CallMethod(numpy, "empty", "ns", count, "int64") : nullptr;
+    Py_XDECREF(numpy);
+    Py_buffer out;
+    if (result != nullptr &&
+        PyObject_GetBuffer(result, &out, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
+        Py_CLEAR(result);
+    }
+    bool ok = result != nullptr;
+    Column column{*format, rules, rules.zone != nullptr ? &cursor : nullptr,
+                  ok ? static_cast<std::int64_t*>(out.buf) : nullptr, coerce != 0, {}};
+    if (ok && sequence == nullptr) {
+        ok = parseFixedWidth(column, view, kind, count);
+        if (ok && column.failed >= 0) {
+            // numpy's str_ and bytes_ are str and bytes.
+            PyObject* item = PySequence_GetItem(values, column.failed);
+            if (item != nullptr) {
+                raiseItem(item, column, args[1], zoneName);
+                Py_DECREF(item);
+            }
+            ok = false;
+        }
+    } else if (ok) {
+        PyObject** items = PySequence_Fast_ITEMS(sequence);
+        ok = parseObjects(column, items, count, args[8]);
+        if (ok && column.failed >= 0) {
+            raiseItem(items[column.failed], column, args[1], zoneName);
+            ok = false;
+        }
+    }
+    if (sequence != nullptr) {
+        Py_DECREF(sequence);
+    } else {
+        PyBuffer_Release(&view);
+    }
+    if (result != nullptr) PyBuffer_Release(&out);
+    if (!ok) {
+        Py_XDECREF(result);
         return nullptr;
     }
-    PyObject** items = PySequence_Fast_ITEMS(sequence);
-    for (Py_ssize_t i = 0; i < count && failed < 0; ++i) {
-        PyObject* item = items[i];
-        // Missing values, as pandas has them, are NaT whatever errors says.
-        if (item == Py_None ||
-            (PyFloat_Check(item) && PyFloat_AS_DOUBLE(item) != PyFloat_AS_DOUBLE(item))) {
-            micro[i] = notATime;
-            continue;
-        }
-        const char* text = nullptr;
-        Py_ssize_t size = 0;
-        if (PyUnicode_Check(item) || PyBytes_Check(item)) {
-            text = bytesOf(item, size, "an item");
-            if (text == nullptr) PyErr_Clear();
-        }
-        if (text == nullptr || !parseOne(text, static_cast<std::size_t>(size), format, micro[i])) {
-            micro[i] = notATime;
-            if (!coerce) failed = i;
-        }
-    }
-    if (failed >= 0) raiseItem(items[failed], failed, args[1], format);
-    Py_DECREF(sequence);
-    PyBuffer_Release(&out);
-    if (failed >= 0) {
-        Py_DECREF(result);
-        return nullptr;
-    }
-    return result;
+    return Py_BuildValue("(NNN)", result, offsetOrNone(column.hasFirstOffset, column.firstOffset),
+                         offsetOrNone(column.hasOtherOffset, column.otherOffset));
+}
+
+// Whether this build reads the system's tz database.
+PyObject* hasTzDatabase(PyObject*, PyObject*) {
+    return PyBool_FromLong(ts::TimeZone::hasDatabase() ? 1 : 0);
 }
 
 PyCFunction fastCall(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t)) noexcept {
@@ -501,17 +747,24 @@ PyMethodDef methods[] = {
      "strptime(text, format, /)\n--\n\n"
      "Parse all of text (str or bytes) with format into a datetime.datetime.\n\n"
      "Fields the format does not set are those of 1900-01-01 00:00:00; a day of\n"
-     "the year (%j) without a month and day gives the date. Raises ValueError\n"
-     "naming the text, the format and the byte where the match failed, for text\n"
-     "left over, and for a date or time that does not exist (February 30,\n"
-     "second 60) or that datetime cannot hold (year 0)."},
+     "the year (%j) without a month and day gives the date. %f takes 1 to 9\n"
+     "digits, cut to the microseconds a datetime holds. With %z or %Z the result\n"
+     "is aware, with a datetime.timezone of the offset read; with %s it is aware\n"
+     "in UTC. Raises ValueError naming the text, the format and the byte where\n"
+     "the match failed, for text left over, and for a date or time that does\n"
+     "not exist (February 30, second 60) or that datetime cannot hold (year 0);\n"
+     "TypeError for text or format that is not str or bytes."},
     {"parse", fastCall(parse), METH_FASTCALL,
      "parse(text, format, /)\n--\n\n"
      "The library's raw result: the nine tm fields as a tuple (None for what the\n"
      "format does not store) and where the match stopped. Use korvane_date.parse."},
     {"parse_array", fastCall(parseArray), METH_FASTCALL,
-     "parse_array(values, format, coerce, /)\n--\n\n"
-     "Microseconds since the epoch as an int64 array. Use korvane_date.parse_array."},
+     "parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous, nonexistent, "
+     "na, /)\n--\n\n"
+     "Times since the epoch as an int64 array, and the offsets seen. Use\n"
+     "korvane_date.parse_array or korvane_date.to_datetime."},
+    {"has_tz_database", hasTzDatabase, METH_NOARGS,
+     "has_tz_database()\n--\n\nWhether tz= can name zones of the system's tz database."},
     {nullptr, nullptr, 0, nullptr},
 };
 

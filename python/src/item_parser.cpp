@@ -1,0 +1,192 @@
+#include "item_parser.h"
+
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+#include "calendar.h"
+#include "instant.h"
+#include "text_search.h"
+
+namespace korvane_date_python {
+namespace {
+
+constexpr const char* monthNames[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+
+bool firstTakesBlanks(const CheckedFormat& format) {
+    if (format.parsed.elements.empty()) return false;
+    const ts::FormatElement& first = format.parsed.elements.front();
+    const char conversion = format.text[first.end - 1];
+    return first.kind == ts::FormatElement::Kind::whiteSpace ||
+           (first.kind == ts::FormatElement::Kind::directive &&
+            (conversion == 'n' || conversion == 't'));
+}
+
+// datetime64[ns] holds 1677-09-21T00:12:43.145224192 to
+// 2262-04-11T23:47:16.854775807.
+constexpr long long nsFirstSecond = -9223372037LL;
+constexpr long long nsLastSecond = 9223372036LL;
+
+} // namespace
+
+CheckedFormat::CheckedFormat(std::string text_)
+    : text(std::move(text_)), parsed(ts::parseFormat(text)),
+      whole(text, parsed.elements, parsed.elements.size(), false),
+      partial(text, parsed.elements, parsed.elements.size(), true),
+      starts(text, parsed.elements) {
+    startsWithBlanks = firstTakesBlanks(*this);
+    const ts::FormatFields& f = parsed.fields;
+    dateFromDayOfYear = f.dayOfYear && !f.month && !f.dayOfMonth && !f.epoch;
+    aware = f.offset || f.epoch;
+}
+
+tm startRecord() {
+    tm t{};
+    t.tm_mday = 1;
+    return t;
+}
+
+Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
+              std::string& scratch, ParsedText& parsed) {
+    // The layer writes into the text only to cut it after AM or PM; a
+    // Python string's bytes are never written.
+    scratch.assign(text, size);
+    char* const begin = &scratch[0];
+    char* const end = begin + size;
+    const tm start = startRecord();
+    if (reach == Reach::search) {
+        const char* matchBegin = nullptr;
+        const char* matchEnd = nullptr;
+        const ts::SearchableFormat searchable{format.partial, format.starts,
+                                              format.startsWithBlanks};
+        if (!ts::searchText(searchable, begin, end, start, parsed.t, parsed.extra, matchBegin,
+                            matchEnd)) {
+            return Fit::noMatch;
+        }
+        parsed.begin = static_cast<std::size_t>(matchBegin - begin);
+        parsed.end = static_cast<std::size_t>(matchEnd - begin);
+        return Fit::matched;
+    }
+    parsed.t = start;
+    parsed.extra = ts::ExtraFields{};
+    ts::MeridiemCache cache;
+    const ts::CompiledFormat& compiled = reach == Reach::whole ? format.whole : format.partial;
+    const char* stop = compiled.run(begin, end, parsed.t, parsed.extra, cache);
+    if (stop == nullptr) return Fit::noMatch;
+    parsed.begin = 0;
+    parsed.end = static_cast<std::size_t>(stop - begin);
+    return reach == Reach::whole && stop != end ? Fit::leftOver : Fit::matched;
+}
+
+const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& out,
+                   std::string& why) {
+    tm& t = parsed.t;
+    const ts::ExtraFields& extra = parsed.extra;
+    out = TextTime{};
+    std::uint32_t nanoseconds = 0;
+    if (extra.fractionDigits > 0) {
+        ts::Instant fraction;
+        fraction.fraction = extra.fraction;
+        fraction.fractionDigits = extra.fractionDigits;
+        nanoseconds = fraction.nanoseconds();
+    }
+    if (extra.hasEpoch) {
+        // The fraction belongs to the number: -1.25 is a quarter second
+        // after -2.
+        out.seconds = extra.epoch;
+        if (extra.epochNegative && nanoseconds != 0) {
+            out.seconds -= 1;
+            nanoseconds = 1000000000U - nanoseconds;
+        }
+        out.nanoseconds = nanoseconds;
+        out.aware = true;
+        if (out.seconds < -62135596800LL) { // 0001-01-01T00:00:00Z
+            why = "it is before the year 1";
+            return why.c_str();
+        }
+        return nullptr;
+    }
+    const long long year = static_cast<long long>(t.tm_year) + 1900;
+    if (format.dateFromDayOfYear) {
+        const int days = ts::isLeapYear(year) ? 366 : 365;
+        if (t.tm_yday >= days) {
+            why = std::to_string(year) + " has " + std::to_string(days) + " days";
+            return why.c_str();
+        }
+        ts::setDateFromDayOfYear(t);
+    }
+    if (year < 1 || year > 9999) {
+        why = "year " + std::to_string(year) + " is out of range 1-9999";
+        return why.c_str();
+    }
+    const int length = ts::daysInMonth(year, t.tm_mon + 1);
+    if (t.tm_mday > length) {
+        why = std::string(monthNames[t.tm_mon]) + ' ' + std::to_string(year) + " has " +
+              std::to_string(length) + " days";
+        return why.c_str();
+    }
+    if (t.tm_sec > 59) {
+        why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
+        return why.c_str();
+    }
+    out.seconds = ts::epochSeconds(t);
+    out.nanoseconds = nanoseconds;
+    if (extra.hasOffset) {
+        out.aware = true;
+        out.hasOffset = true;
+        out.offset = extra.offsetSeconds;
+        out.seconds -= extra.offsetSeconds;
+    }
+    return nullptr;
+}
+
+ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
+                      const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
+                      TextTime& time) {
+    ParsedText parsed;
+    if (parseText(format, text, size, rules.exact ? Reach::whole : Reach::search, scratch,
+                  parsed) != Fit::matched) {
+        return ItemOutcome::noMatch;
+    }
+    std::string why;
+    if (timeOf(format, parsed, time, why) != nullptr) return ItemOutcome::noTime;
+    long long seconds = time.seconds;
+    std::uint32_t nanoseconds = time.nanoseconds;
+    if (!time.aware && zone != nullptr) {
+        const ts::PlacedTime placed =
+            ts::placeLocal(*zone, seconds, nanoseconds, rules.repeated, rules.skipped);
+        switch (placed.outcome) {
+        case ts::PlacedTime::Outcome::placed:
+            break;
+        case ts::PlacedTime::Outcome::notATime:
+            return ItemOutcome::missing;
+        case ts::PlacedTime::Outcome::repeated:
+            return ItemOutcome::repeated;
+        case ts::PlacedTime::Outcome::skipped:
+            return ItemOutcome::skipped;
+        case ts::PlacedTime::Outcome::unknown:
+            return ItemOutcome::noTime;
+        }
+        seconds = placed.seconds;
+        nanoseconds = placed.nanoseconds;
+    }
+    if (rules.nanoseconds) {
+        // datetime64[ns] holds -9223372036.854775807 s to 9223372036.854775807
+        // s (the lowest int64 is NaT), each end in its second.
+        if (seconds < nsFirstSecond || seconds > nsLastSecond ||
+            (seconds == nsFirstSecond && nanoseconds < 145224193U) ||
+            (seconds == nsLastSecond && nanoseconds > 854775807U)) {
+            return ItemOutcome::outOfRange;
+        }
+        out = seconds == nsFirstSecond
+                  ? -9223372036000000000LL - static_cast<long long>(1000000000U - nanoseconds)
+                  : seconds * 1000000000LL + static_cast<long long>(nanoseconds);
+    } else {
+        out = seconds * 1000000LL + static_cast<long long>(nanoseconds / 1000);
+    }
+    return ItemOutcome::value;
+}
+
+} // namespace korvane_date_python

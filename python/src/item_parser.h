@@ -1,0 +1,92 @@
+// One text to one instant, with no Python in sight: what strptime,
+// parse_array and to_datetime share, and what runs with the GIL released.
+#ifndef KORVANE_DATE_PYTHON_ITEM_PARSER_H
+#define KORVANE_DATE_PYTHON_ITEM_PARSER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "field_readers.h"
+#include "format_check.h"
+#include "format_split.h"
+#include "local_time.h"
+#include "match_starts.h"
+#include "time_zone.h"
+
+namespace korvane_date_python {
+
+namespace ts = korvane::timestamps;
+
+// A format checked and split once, kept while calls use it.
+struct CheckedFormat {
+    explicit CheckedFormat(std::string text);
+
+    std::string text;
+    ts::ParsedFormat parsed;
+    ts::CompiledFormat whole;   // the text must end where the format does
+    ts::CompiledFormat partial; // text may follow (searching)
+    ts::MatchStarts starts;
+    bool startsWithBlanks = false;
+    bool dateFromDayOfYear = false; // %j without a month and day gives the date
+    bool aware = false;             // %z, %Z or %s: each text names an instant
+};
+
+// A parse that worked: the record, what the layer's directives read, and
+// where in the text the match was.
+struct ParsedText {
+    tm t{};
+    ts::ExtraFields extra;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Every parse starts at 1900-01-01T00:00:00, as Python's strptime does.
+tm startRecord();
+
+// How much of a text the format must match: all of it (strptime), a start
+// (parse), or any stretch of it (to_datetime's exact=False).
+enum class Reach { whole, prefix, search };
+enum class Fit { matched, noMatch, leftOver };
+
+// Runs `format` over `text` (NUL-terminated, `size` bytes). `scratch` holds a
+// copy when the layer must cut the text (after AM or PM).
+Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
+              std::string& scratch, ParsedText& parsed);
+
+// An instant of a parsed text, before any zone.
+struct TextTime {
+    long long seconds = 0; // as if the local time were UTC, unless `aware`
+    std::uint32_t nanoseconds = 0;
+    bool aware = false; // an offset or %s made it an instant
+    bool hasOffset = false;
+    int offset = 0;
+};
+
+// The date and time of a parse, or why it names none that a datetime can
+// hold (years 1-9999, no second 60): null when it does.
+const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& out,
+                   std::string& why);
+
+// What a column of texts is parsed into, and how local times are placed.
+struct ArrayRules {
+    bool exact = true;
+    bool nanoseconds = false; // the unit of the result: else microseconds
+    const ts::TimeZone* zone = nullptr; // naive texts are local times there
+    ts::LocalRule repeated = ts::LocalRule::refuse;
+    ts::LocalRule skipped = ts::LocalRule::refuse;
+};
+
+enum class ItemOutcome { value, missing, noMatch, noTime, outOfRange, repeated, skipped };
+
+// One item of a column: its value in the unit, or why not. Offsets seen are
+// counted into `firstOffset`/`otherOffset` by the caller.
+ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
+                      const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
+                      TextTime& time);
+
+} // namespace korvane_date_python
+
+#endif // KORVANE_DATE_PYTHON_ITEM_PARSER_H
