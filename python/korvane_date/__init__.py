@@ -122,7 +122,7 @@ def _offset_name(seconds):
     return "%s%02d:%02d" % (sign, minutes // 60, minutes % 60)
 
 
-def to_datetime(arg, format, *, errors="raise", utc=False, tz=None, ambiguous="raise",
+def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="raise",
                 nonexistent="raise", exact=True):
     """Texts to pandas times, as pandas.to_datetime(arg, format=format) reads
     them, with pandas' words.
@@ -192,7 +192,7 @@ def to_datetime(arg, format, *, errors="raise", utc=False, tz=None, ambiguous="r
         ticks, first, other = _native.parse_array(
             values, format, errors == "coerce", True, exact, zone,
             _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], pandas.NA)
-        if other is not None and not utc:
+        if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"
                              % (_offset_name(first), _offset_name(other)))

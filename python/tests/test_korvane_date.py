@@ -56,7 +56,7 @@ ERRORS = [
 
 # (why, format, message pattern): refused before any text is read.
 FORMAT_ERRORS = [
-    ("a directive the library lacks", "%F", r"bad format '%F': '%F' is no directive"),
+    ("a directive no one has", "%Q", r"bad format .%Q.: .%Q. is no directive"),
     ("a modifier it refuses", "%Ed", r"%d takes no E modifier"),
     ("a lone % at the end", "%Y%", r"format ends in the middle of the directive '%'"),
     ("a NUL in the format", "%Y\x00", r"format contains a NUL character"),
@@ -140,7 +140,7 @@ def test_parse_array_missing_values_and_other_types():
     with pytest.raises(TypeError, match=r"item 0: an item must be str or bytes, not int"):
         korvane_date.parse_array([2021], "%Y")
     assert numpy.isnat(korvane_date.parse_array([2021], "%Y", errors="coerce")[0])
-    with pytest.raises(ValueError, match=r"errors must be 'raise' or 'coerce'"):
+    with pytest.raises(ValueError, match=r"errors must be one of .raise., .coerce."):
         korvane_date.parse_array([], "%Y", errors="ignore")
     assert korvane_date.parse_array([], "%Y").shape == (0,)
 

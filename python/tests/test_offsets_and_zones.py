@@ -1,0 +1,258 @@
+"""korvane_date over the timestamp layer: fractions, offsets, epochs and
+zones, to_datetime as pandas users call it, the defects a first trial found,
+and where korvane_date and datetime.strptime differ."""
+import datetime
+import decimal
+import os
+import re
+
+import numpy
+import pandas
+import pytest
+
+import korvane_date
+
+DT = datetime.datetime
+UTC = datetime.timezone.utc
+ISO = "%Y-%m-%dT%H:%M:%S.%f%z"
+
+
+def tz(hours, minutes=0):
+    return datetime.timezone(datetime.timedelta(hours=hours, minutes=minutes))
+
+
+# (why, text, format, what strptime gives)
+STRPTIME = [
+    ("%f and %z as datetime reads them", "2021-03-07T14:05:09.123456+01:00", ISO,
+     DT(2021, 3, 7, 14, 5, 9, 123456, tz(1))),
+    ("%f takes 1 digit", "14:05:09.5", "%H:%M:%S.%f", DT(1900, 1, 1, 14, 5, 9, 500000)),
+    ("%f: 7-9 digits are cut to microseconds", "09.123456789", "%S.%f",
+     DT(1900, 1, 1, 0, 0, 9, 123456)),
+    ("%z: Z is UTC", "2021-03-07T14:05:09Z", "%FT%T%z", DT(2021, 3, 7, 14, 5, 9, tzinfo=UTC)),
+    ("%z: -hhmm", "2021-03-07 14:05 -0530", "%F %H:%M %z", DT(2021, 3, 7, 14, 5, tzinfo=tz(-5, -30))),
+    ("%z: +hh", "2021-03-07 14:05+09", "%F %H:%M%z", DT(2021, 3, 7, 14, 5, tzinfo=tz(9))),
+    ("%Z: GMT is offset zero", "07 Mar 2021 14:05:09 GMT", "%d %b %Y %T %Z",
+     DT(2021, 3, 7, 14, 5, 9, tzinfo=UTC)),
+    ("%s is an instant in UTC", "1615125909", "%s", DT(2021, 3, 7, 14, 5, 9, tzinfo=UTC)),
+    ("%s.%f: the fraction belongs to the number", "-1.25", "%s.%f",
+     DT(1969, 12, 31, 23, 59, 58, 750000, tzinfo=UTC)),
+    ("%F is %Y-%m-%d", "2021-03-07", "%F", DT(2021, 3, 7)),
+]
+
+
+@pytest.mark.parametrize("why,text,fmt,expected", STRPTIME, ids=[r[0] for r in STRPTIME])
+def test_strptime_reads_the_added_directives(why, text, fmt, expected):
+    got = korvane_date.strptime(text, fmt)
+    assert got == expected and got.tzinfo == expected.tzinfo
+    if "%s" not in fmt and "%F" not in fmt and "%Z" not in fmt and len(text.split(".")[-1]) < 10:
+        try:
+            assert got == DT.strptime(text, fmt)
+        except ValueError:  # datetime takes at most 6 digits of %f
+            pass
+
+
+def test_z_with_an_abbreviation_points_to_tz():
+    with pytest.raises(ValueError, match=r"%Z at byte 9 \(UTC, GMT or Z; .*pass the zone as tz="):
+        korvane_date.strptime("14:05:09 CET", "%T %Z")
+
+
+def test_parse_array_unit_ns_keeps_nine_digits_and_offsets_give_utc():
+    texts = ["2021-03-07T14:05:09.123456789+01:00", "2021-07-07T14:05:09.000000001Z"]
+    ns = korvane_date.parse_array(texts, ISO, unit="ns")
+    assert [str(x) for x in ns] == ["2021-03-07T13:05:09.123456789",
+                                    "2021-07-07T14:05:09.000000001"]
+    us = korvane_date.parse_array(texts, ISO)
+    assert str(us[0]) == "2021-03-07T13:05:09.123456"
+    with pytest.raises(ValueError, match=r"unit must be one of 'us', 'ns'"):
+        korvane_date.parse_array(texts, ISO, unit="s")
+
+
+def test_to_datetime_offsets():
+    texts = ["2021-03-07T14:05:09.123456789+01:00", "2021-07-07T14:05:09+02:00"]
+    fmt = "%Y-%m-%dT%H:%M:%S.%f%z"
+    texts[1] = "2021-07-07T14:05:09.5+02:00"
+    got = korvane_date.to_datetime(pandas.Series(texts), fmt, utc=True)
+    assert str(got.dtype) == "datetime64[ns, UTC]"
+    assert got[0] == pandas.Timestamp("2021-03-07T13:05:09.123456789Z")
+    assert got[1] == pandas.Timestamp("2021-07-07T12:05:09.5Z")
+    # One offset: that fixed offset, as pandas gives it.
+    one = korvane_date.to_datetime(pandas.Series(texts[:1] * 2), fmt)
+    assert one[0].utcoffset() == datetime.timedelta(hours=1)
+    assert one[0] == pandas.Timestamp("2021-03-07T14:05:09.123456789+01:00")
+    # Several: pandas 2's rule, naming two.
+    with pytest.raises(ValueError, match=r"several offsets \(\+01:00 and \+02:00\).*utc=True"):
+        korvane_date.to_datetime(texts, fmt)
+    # tz= converts the instants.
+    paris = korvane_date.to_datetime(texts, fmt, tz="Europe/Paris")
+    assert str(paris.dtype) == "datetime64[ns, Europe/Paris]"
+    assert paris[1] == pandas.Timestamp("2021-07-07T14:05:09.5+02:00")
+
+
+def test_to_datetime_takes_what_pandas_takes():
+    fmt = "%Y-%m-%d"
+    index = pandas.Index(["2021-03-07", None], name="day")
+    got = korvane_date.to_datetime(index, fmt)
+    assert isinstance(got, pandas.DatetimeIndex) and got.name == "day" and pandas.isna(got[1])
+    for values in (["2021-03-07"], ("2021-03-07",), numpy.array(["2021-03-07"])):
+        assert list(korvane_date.to_datetime(values, fmt)) == [pandas.Timestamp("2021-03-07")]
+    assert korvane_date.to_datetime("2021-03-07", fmt) == pandas.Timestamp("2021-03-07")
+    assert korvane_date.to_datetime(None, fmt) is pandas.NaT
+    missing = pandas.Series(["2021-03-07", None, float("nan"), numpy.float32("nan"),
+                             decimal.Decimal("NaN"), pandas.NA, pandas.NaT], dtype=object)
+    got = korvane_date.to_datetime(missing, fmt)
+    assert got.notna().tolist() == [True] + [False] * 6
+    strings = pandas.Series(["2021-03-07", None], dtype="string")
+    assert korvane_date.to_datetime(strings, fmt).isna().tolist() == [False, True]
+    # datetime64 values pass through.
+    times = pandas.Series(pandas.to_datetime(["2021-03-07 14:05"]), name="t")
+    pandas.testing.assert_series_equal(korvane_date.to_datetime(times, fmt), times)
+    assert str(korvane_date.to_datetime(times, fmt, utc=True).dtype) == "datetime64[ns, UTC]"
+
+
+def test_to_datetime_exact_false_finds_the_timestamp():
+    texts = ["[2021-03-07 14:05:09] started", "pid 12021-03-07 14:05:09 x"]
+    got = korvane_date.to_datetime(texts, "%Y-%m-%d %H:%M:%S", errors="coerce", exact=False)
+    assert got[0] == pandas.Timestamp("2021-03-07 14:05:09")
+    assert pandas.isna(got[1])  # a match never starts inside a number
+    with pytest.raises(ValueError, match=r"does not match format .* anywhere"):
+        korvane_date.to_datetime(texts[1:], "%Y-%m-%d %H:%M:%S", exact=False)
+
+
+def test_bad_words_are_refused():
+    for kwargs, pattern in (({"ambiguous": "infer"}, "ambiguous must be one of"),
+                            ({"nonexistent": "shift"}, "nonexistent must be one of"),
+                            ({"tz": "Mars/Olympus"}, "tz takes UTC or a zone"),
+                            ({"tz": "../../etc/passwd"}, "tz takes UTC or a zone")):
+        with pytest.raises(ValueError, match=pattern):
+            korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", **kwargs)
+    with pytest.raises(TypeError, match="tz must be a zone name"):
+        korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", tz=object())
+
+
+ZONES = ["Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
+         "America/Santiago"]
+
+
+def _local_times_around_transitions(zone):
+    """Naive local times around every clock change of 1970-2037 in zone: just
+    before, inside and just after each gap or overlap; with each, the UTC
+    instant of its change."""
+    hours = pandas.date_range("1970-01-01", "2038-01-01", freq="30min", tz="UTC")
+    local = hours.tz_convert(zone)
+    offsets = (local.tz_localize(None) - hours.tz_localize(None)).total_seconds().to_numpy()
+    changes = numpy.nonzero(numpy.diff(offsets))[0]
+    texts, instants = [], []
+    for i in changes:
+        change = hours[i + 1]
+        low, high = sorted((offsets[i], offsets[i + 1]))
+        wall = change.tz_localize(None) + pandas.Timedelta(seconds=low)
+        span = int(high - low)
+        for delta in (-3601, -1, 0, 1, span // 2, span - 1, span, span + 1, span + 3600):
+            texts.append((wall + pandas.Timedelta(seconds=delta)).strftime("%Y-%m-%d %H:%M:%S"))
+            instants.append(change)
+    return texts, pandas.Series(pandas.DatetimeIndex(instants).tz_convert(zone)), len(changes)
+
+
+@pytest.mark.parametrize("zone", ZONES)
+def test_tz_equals_tz_localize_over_every_transition(zone):
+    texts, changes_at, changes = _local_times_around_transitions(zone)
+    assert changes > 20
+    fmt = "%Y-%m-%d %H:%M:%S"
+    naive = pandas.to_datetime(pandas.Series(texts), format=fmt)
+
+    def ours(ambiguous, nonexistent):
+        return korvane_date.to_datetime(pandas.Series(texts), fmt, tz=zone, ambiguous=ambiguous,
+                                        nonexistent=nonexistent)
+
+    pandas.testing.assert_series_equal(
+        ours("NaT", "NaT"), naive.dt.tz_localize(zone, ambiguous="NaT", nonexistent="NaT"))
+    # A skipped time shifts to the change, or to the nanosecond before it.
+    # pandas 1.5 agrees but where the change is not one hour forward
+    # (Lord Howe's half hour, Dublin's winter time), where it moves an hour.
+    skipped = ours("NaT", "NaT").isna() & ours("earliest", "NaT").isna()
+    for nonexistent, expected in (("shift_forward", changes_at),
+                                  ("shift_backward", changes_at - pandas.Timedelta(1, "ns"))):
+        got = ours("NaT", nonexistent)
+        pandas.testing.assert_series_equal(got[skipped], expected[skipped], check_names=False)
+        theirs = naive.dt.tz_localize(zone, ambiguous="NaT", nonexistent=nonexistent)
+        pandas.testing.assert_series_equal(got[~skipped], theirs[~skipped])
+        if zone not in ("Australia/Lord_Howe", "Europe/Dublin"):
+            pandas.testing.assert_series_equal(got, theirs)
+    # pandas names the two times of an overlap by daylight saving, which
+    # Dublin's winter has; earliest and latest are the two instants.
+    dst = naive.dt.tz_localize(zone, ambiguous=numpy.ones(len(texts), bool), nonexistent="NaT")
+    std = naive.dt.tz_localize(zone, ambiguous=numpy.zeros(len(texts), bool), nonexistent="NaT")
+    earliest = dst.where(dst.isna() | (dst <= std), std)
+    latest = dst.where(dst.isna() | (dst >= std), std)
+    pandas.testing.assert_series_equal(ours("earliest", "NaT"), earliest)
+    pandas.testing.assert_series_equal(ours("latest", "NaT"), latest)
+    # "raise" raises for both, as tz_localize does.
+    repeated = [t for t, a, b in zip(texts, earliest, latest) if a != b and pandas.notna(a)]
+    gap = [t for t, s in zip(texts, skipped) if s]
+    for text, why in ((repeated[0], "ambiguous"), (gap[0], "no local time")):
+        with pytest.raises(ValueError, match=why):
+            korvane_date.to_datetime([text], fmt, tz=zone, errors="coerce")
+
+
+# Defects a first trial found, each a row: (why, call, exception, pattern).
+T = type("T", (tuple,), {"__len__": lambda self: 3})
+DEFECTS = [
+    ("a __len__ that lies neither crashes nor drops items",
+     lambda: korvane_date.parse_array(T(("2021",)), "%Y", errors="coerce"), None,
+     ["2021-01-01T00:00:00.000000"]),
+    ("a lone surrogate names the item",
+     lambda: korvane_date.parse_array(["2021\ud800"], "%Y"), ValueError,
+     r"item 0: an item is not valid Unicode"),
+    ("a NUL inside a numpy string is refused as in a list",
+     lambda: korvane_date.parse_array(numpy.array(["2021\x00junk"]), "%Y"), ValueError,
+     r"item 0: an item contains a NUL character"),
+    ("a NUL inside a numpy bytes string too",
+     lambda: korvane_date.parse_array(numpy.array([b"2021\x00junk"]), "%Y"), ValueError,
+     r"item 0: an item contains a NUL character"),
+    ("one str is no array of values",
+     lambda: korvane_date.parse_array("2021-03-07", "%Y"), TypeError,
+     r"values must be a list, tuple or array of texts, not one str"),
+]
+
+
+@pytest.mark.parametrize("why,call,exception,expected", DEFECTS, ids=[r[0] for r in DEFECTS])
+def test_defects_of_the_first_trial(why, call, exception, expected):
+    if exception is None:
+        assert [str(x) for x in call()] == expected
+    else:
+        with pytest.raises(exception, match=expected):
+            call()
+
+
+def test_docstrings_version_and_help():
+    assert "TypeError" in korvane_date.parse_array.__doc__
+    assert "do not\nchange the date" in korvane_date.__doc__
+    assert re.fullmatch(r"\d+\.\d+\.\d+", korvane_date.__version__)
+    project = open(os.path.join(os.path.dirname(__file__), "..", "pyproject.toml")).read()
+    assert 'version = "%s"' % korvane_date.__version__ in project
+
+
+# Where korvane_date and datetime.strptime (Python 3.11) differ:
+# (why, text, format, ours, datetime's); an exception class where one raises.
+DIFFERENCES = [
+    ("case: a literal T", "2021-03-07t14:05", "%Y-%m-%dT%H:%M", ValueError, DT(2021, 3, 7, 14, 5)),
+    ("case: pm", "02:05 pm", "%I:%M %p", ValueError, DT(1900, 1, 1, 14, 5)),
+    ("case: month names", "mar 2021", "%b %Y", ValueError, DT(2021, 3, 1)),
+    ("non-ASCII digits", "\u0662\u0660\u0662\u0661", "%Y", ValueError, DT(2021, 1, 1)),
+    ("a space matches no blank too", "2021-03-0714:05", "%Y-%m-%d %H:%M", DT(2021, 3, 7, 14, 5),
+     ValueError),
+    ("%p needs a 12-hour %I", "13 PM", "%H %p", ValueError, DT(1900, 1, 1, 13)),
+    ("one-digit %y", "5", "%y", DT(2005, 1, 1), ValueError),
+    ("%m %d win over %j", "2021 03 07 001", "%Y %m %d %j", DT(2021, 3, 7), DT(2021, 1, 1)),
+    ("%j 366 of a common year", "2021 366", "%Y %j", ValueError, DT(2022, 1, 1)),
+]
+
+
+@pytest.mark.parametrize("why,text,fmt,ours,theirs", DIFFERENCES, ids=[r[0] for r in DIFFERENCES])
+def test_differences_from_datetime_strptime(why, text, fmt, ours, theirs):
+    for call, expected in ((korvane_date.strptime, ours), (DT.strptime, theirs)):
+        if isinstance(expected, type):
+            with pytest.raises(expected):
+                call(text, fmt)
+        else:
+            assert call(text, fmt) == expected
