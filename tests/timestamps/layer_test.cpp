@@ -1,0 +1,315 @@
+// The timestamp layer's parts, each through a table of rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calendar.h"
+#include "field_readers.h"
+#include "format_check.h"
+#include "format_split.h"
+#include "local_time.h"
+#include "text_search.h"
+#include "time_zone.h"
+
+namespace ts = korvane::timestamps;
+
+namespace {
+
+struct ReaderRow {
+    int line;
+    const char* (*reader)(const char*, ts::ExtraFields&);
+    const char* text;
+    int consumed; // -1: refused
+    int offset;   // %z, %Z: seconds east; %f: the value; %s: the epoch
+};
+
+const ReaderRow readerRows[] = {
+    {__LINE__, ts::readOffset, "Z", 1, 0},
+    {__LINE__, ts::readOffset, "+01:00", 6, 3600},
+    {__LINE__, ts::readOffset, "-0530x", 5, -19800},
+    {__LINE__, ts::readOffset, "+09", 3, 32400},
+    {__LINE__, ts::readOffset, "+24:00", 6, 86400},  // the largest offset
+    {__LINE__, ts::readOffset, "+24:01", -1, 0},     // past a day
+    {__LINE__, ts::readOffset, "+01:60", -1, 0},     // no minute 60
+    {__LINE__, ts::readOffset, "+1", -1, 0},         // hours take two digits
+    {__LINE__, ts::readOffset, "+01:0", 3, 3600},    // a half minute is left
+    {__LINE__, ts::readZoneName, "UTC", 3, 0},
+    {__LINE__, ts::readZoneName, "GMT+1", 3, 0},     // the word ends at the sign
+    {__LINE__, ts::readZoneName, "Z", 1, 0},
+    {__LINE__, ts::readZoneName, "CET", -1, 0},      // names no single offset
+    {__LINE__, ts::readZoneName, "UTCX", -1, 0},     // not a whole word
+    {__LINE__, ts::readZoneName, "Zulu", -1, 0},
+    {__LINE__, ts::readFraction, "5", 1, 5},
+    {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
+    {__LINE__, ts::readFraction, "x", -1, 0},
+    {__LINE__, ts::readEpoch, "1615125909", 10, 1615125909},
+    {__LINE__, ts::readEpoch, "-1", 2, -1},
+    {__LINE__, ts::readEpoch, "253402300800", -1, 0}, // the year 10000
+    {__LINE__, ts::readEpoch, "-", -1, 0},
+};
+
+TEST(FieldReaders, ReadWhatEachDirectiveTakes) {
+    for (const ReaderRow& row : readerRows) {
+        SCOPED_TRACE(row.line);
+        ts::ExtraFields fields;
+        const char* end = row.reader(row.text, fields);
+        if (row.consumed < 0) {
+            EXPECT_EQ(end, nullptr);
+            continue;
+        }
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end - row.text, row.consumed);
+        const long long value = row.reader == ts::readFraction ? fields.fraction
+                                : row.reader == ts::readEpoch  ? fields.epoch
+                                                               : fields.offsetSeconds;
+        EXPECT_EQ(value, row.offset);
+    }
+}
+
+struct FormatRow {
+    int line;
+    const char* format;
+    ts::FormatProblem::Kind problem;
+    std::size_t elements;
+};
+
+const FormatRow formatRows[] = {
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", ts::FormatProblem::Kind::none, 14},
+    {__LINE__, "%F %T %Z", ts::FormatProblem::Kind::none, 5},
+    {__LINE__, "%s", ts::FormatProblem::Kind::none, 1},
+    {__LINE__, "%Q", ts::FormatProblem::Kind::noDirective, 0},
+    {__LINE__, "%Ez", ts::FormatProblem::Kind::modifierRefused, 0}, // the layer's take none
+    {__LINE__, "%Ed", ts::FormatProblem::Kind::modifierRefused, 0}, // the library's rule
+    {__LINE__, "%Y%", ts::FormatProblem::Kind::unfinished, 1},
+    {__LINE__, "%E", ts::FormatProblem::Kind::unfinished, 0},
+};
+
+TEST(FormatCheck, SplitsAndRefusesAsTheLanguageSays) {
+    for (const FormatRow& row : formatRows) {
+        SCOPED_TRACE(row.line);
+        const ts::ParsedFormat parsed = ts::parseFormat(std::string(row.format));
+        EXPECT_EQ(parsed.problem.kind, row.problem);
+        EXPECT_EQ(parsed.elements.size(), row.elements);
+    }
+}
+
+struct SplitRow {
+    int line;
+    const char* format;
+    const char* text;
+    int consumed; // -1: no match
+    long long local;
+    int offset;
+    std::uint32_t fraction;
+};
+
+const SplitRow splitRows[] = {
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.123+01:00", 29, 1615125909, 3600,
+     123},
+    {__LINE__, "%FT%T%Z", "2021-03-07T14:05:09Z tail", 20, 1615125909, 0, 0},
+    {__LINE__, "%I:%M %p%z", "02:05 PM+01:00", 14, -2208938100, 3600, 0}, // %p, then more
+    {__LINE__, "%F %T%z", "2021-03-07 14:05:09 +01:00", -1, 0, 0, 0}, // %z takes no blank
+};
+
+TEST(FormatSplit, RunsTheLibraryAndTheLayerInTurn) {
+    for (const SplitRow& row : splitRows) {
+        SCOPED_TRACE(row.line);
+        const std::string format = row.format;
+        const ts::ParsedFormat parsed = ts::parseFormat(format);
+        const ts::CompiledFormat compiled(format, parsed.elements, parsed.elements.size(), true);
+        std::string text = row.text;
+        tm t{};
+        t.tm_mday = 1;
+        ts::ExtraFields extra;
+        ts::MeridiemCache cache;
+        const char* end = compiled.run(&text[0], &text[0] + text.size(), t, extra, cache);
+        EXPECT_EQ(text, row.text); // bytes cut for the library are put back
+        if (row.consumed < 0) {
+            EXPECT_EQ(end, nullptr);
+            continue;
+        }
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end - text.c_str(), row.consumed);
+        EXPECT_EQ(ts::epochSeconds(t), row.local);
+        EXPECT_EQ(extra.offsetSeconds, row.offset);
+        EXPECT_EQ(extra.fraction, row.fraction);
+    }
+}
+
+TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {
+    const std::string format = "%Y-%m-%d";
+    const ts::ParsedFormat parsed = ts::parseFormat(format);
+    const ts::CompiledFormat compiled(format, parsed.elements, parsed.elements.size(), true);
+    const ts::MatchStarts starts(format, parsed.elements);
+    const ts::SearchableFormat searchable{compiled, starts, false};
+    std::string text = "pid 12021-03-07 then 2021-03-08.";
+    tm start{};
+    start.tm_mday = 1;
+    tm t{};
+    ts::ExtraFields extra;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    ASSERT_TRUE(ts::searchText(searchable, &text[0], &text[0] + text.size(), start, t, extra,
+                               begin, end));
+    EXPECT_EQ(begin - text.c_str(), 21);
+    EXPECT_EQ(end - text.c_str(), 31);
+    EXPECT_EQ(t.tm_mday, 8);
+}
+
+TEST(Calendar, RoundTripsOverFourHundredYears) {
+    for (long long day = -146097; day <= 146097; day += 97) {
+        const tm t = ts::recordOf(day * 86400 + 3723);
+        EXPECT_EQ(ts::epochSeconds(t), day * 86400 + 3723);
+        EXPECT_EQ(ts::weekdayOf(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday), t.tm_wday);
+    }
+}
+
+ts::TimeZone zoneNamed(const char* name) {
+    ts::TimeZone zone;
+    EXPECT_TRUE(ts::TimeZone::load(name, zone)) << name;
+    return zone;
+}
+
+struct LocalRow {
+    int line;
+    const char* zone;
+    long long local; // seconds as if local time were UTC
+    ts::LocalRule rule;
+    ts::PlacedTime::Outcome outcome;
+    long long seconds;
+    std::uint32_t nanoseconds;
+};
+
+// 2021-03-28 02:30 and 2021-10-31 02:30 in Paris; 1981-03-01 00:15 on Lord
+// Howe, where the clock moved half an hour at midnight.
+constexpr long long parisSpring = 1616898600;
+constexpr long long parisAutumn = 1635647400;
+constexpr long long lordHoweGap = 352253700;
+const LocalRow localRows[] = {
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::refuse,
+     ts::PlacedTime::Outcome::skipped, 0, 0},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::earlier,
+     ts::PlacedTime::Outcome::placed, parisSpring - 7200, 5},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::later, ts::PlacedTime::Outcome::placed,
+     parisSpring - 3600, 5},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::shiftForward,
+     ts::PlacedTime::Outcome::placed, 1616893200, 0},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::shiftBackward,
+     ts::PlacedTime::Outcome::placed, 1616893199, 999999999},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::notATime,
+     ts::PlacedTime::Outcome::notATime, 0, 5},
+    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::refuse,
+     ts::PlacedTime::Outcome::repeated, 0, 0},
+    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::earlier,
+     ts::PlacedTime::Outcome::placed, parisAutumn - 7200, 5},
+    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::later, ts::PlacedTime::Outcome::placed,
+     parisAutumn - 3600, 5},
+    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::shiftForward,
+     ts::PlacedTime::Outcome::repeated, 0, 0}, // shifting is for skipped times
+    {__LINE__, "Europe/Paris", parisAutumn + 86400, ts::LocalRule::refuse,
+     ts::PlacedTime::Outcome::placed, parisAutumn + 86400 - 3600, 5},
+    {__LINE__, "Australia/Lord_Howe", lordHoweGap, ts::LocalRule::shiftForward,
+     ts::PlacedTime::Outcome::placed, 352216800, 0}, // 00:30, the change
+};
+
+TEST(LocalTime, PlacesSkippedAndRepeatedTimesAsTheCallerChooses) {
+    if (!ts::TimeZone::hasDatabase()) GTEST_SKIP() << "no tz database in this build";
+    for (const LocalRow& row : localRows) {
+        SCOPED_TRACE(row.line);
+        const ts::TimeZone zone = zoneNamed(row.zone);
+        ts::ZoneCursor cursor(zone);
+        const ts::PlacedTime placed = ts::placeLocal(cursor, row.local, 5, row.rule, row.rule);
+        EXPECT_EQ(placed.outcome, row.outcome);
+        if (placed.outcome == ts::PlacedTime::Outcome::placed) {
+            EXPECT_EQ(placed.seconds, row.seconds);
+            EXPECT_EQ(placed.nanoseconds, row.nanoseconds);
+        }
+    }
+}
+
+TEST(TimeZone, FixedOffsetsAndUtcNeedNoDatabase) {
+    const ts::TimeZone plusOne = ts::TimeZone::fixed(3600);
+    int offset = 0;
+    std::string abbreviation;
+    ASSERT_TRUE(plusOne.offsetAt(0, offset, &abbreviation));
+    EXPECT_EQ(offset, 3600);
+    EXPECT_EQ(abbreviation, "+0100");
+    EXPECT_EQ(plusOne.lookup(3600).earlier, 0);
+    ts::TimeZone zone;
+    EXPECT_TRUE(ts::TimeZone::load("UTC", zone));
+    EXPECT_TRUE(zone.isUtc());
+    EXPECT_FALSE(ts::TimeZone::load("../../etc/passwd", zone));
+    EXPECT_FALSE(ts::TimeZone::load("Mars/Olympus", zone));
+}
+
+const char* const zoneNames[] = {"Europe/Paris", "America/New_York", "Australia/Lord_Howe",
+                                 "Europe/Dublin", "America/Santiago"};
+
+// Every half hour of 2020-2023, local and UTC, through a cursor: what the
+// zone itself says.
+std::vector<long long> walk(const ts::TimeZone& zone) {
+    ts::ZoneCursor cursor(zone);
+    std::vector<long long> seen;
+    for (long long t = 1577836800; t < 1704067200; t += 1800) {
+        const ts::LocalLookup local = cursor.lookup(t);
+        int offset = 0;
+        EXPECT_TRUE(cursor.offsetAt(t, offset));
+        seen.push_back(local.earlier * 4 + static_cast<int>(local.kind));
+        seen.push_back(local.later);
+        seen.push_back(offset);
+    }
+    return seen;
+}
+
+TEST(ZoneCursor, AgreesWithItsZone) {
+    if (!ts::TimeZone::hasDatabase()) GTEST_SKIP() << "no tz database in this build";
+    for (const char* name : zoneNames) {
+        SCOPED_TRACE(name);
+        const ts::TimeZone zone = zoneNamed(name);
+        std::vector<long long> direct;
+        for (long long t = 1577836800; t < 1704067200; t += 1800) {
+            const ts::LocalLookup local = zone.lookup(t);
+            int offset = 0;
+            EXPECT_TRUE(zone.offsetAt(t, offset));
+            direct.push_back(local.earlier * 4 + static_cast<int>(local.kind));
+            direct.push_back(local.later);
+            direct.push_back(offset);
+        }
+        EXPECT_EQ(walk(zone), direct);
+    }
+}
+
+// Zones are shared by threads, each with cursors of its own (and the tool's
+// ThreadSanitizer build runs this).
+TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {
+    if (!ts::TimeZone::hasDatabase()) GTEST_SKIP() << "no tz database in this build";
+    std::vector<ts::TimeZone> zones;
+    for (const char* name : zoneNames) {
+        zones.push_back(zoneNamed(name));
+    }
+    std::vector<std::vector<long long>> expected;
+    for (const ts::TimeZone& zone : zones) {
+        expected.push_back(walk(zone));
+    }
+    std::vector<int> agreed(4, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            for (std::size_t z = 0; z < zones.size(); ++z) {
+                const std::size_t which = (z + static_cast<std::size_t>(i)) % zones.size();
+                agreed[static_cast<std::size_t>(i)] += walk(zones[which]) == expected[which];
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int count : agreed) {
+        EXPECT_EQ(count, static_cast<int>(zones.size()));
+    }
+}
+
+} // namespace
