@@ -12,6 +12,8 @@ rm -rf build/wheel
 "$python" -m build --no-isolation --wheel python --outdir build/wheel >build/wheel.log 2>&1 ||
   { cat build/wheel.log; exit 1; }
 wheel=$(ls build/wheel/korvane_date-*.whl)
+# The licence travels with the wheel.
+"$python" -c 'import sys, zipfile; names = zipfile.ZipFile(sys.argv[1]).namelist(); assert any(n.endswith("LICENSE") for n in names), names' "$wheel"
 venv=$(mktemp -d)
 trap 'rm -rf "$venv"' EXIT
 "$python" -m venv --system-site-packages "$venv"
@@ -29,5 +31,8 @@ assert korvane_date.strptime("2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S") == \
     datetime.datetime(2021, 3, 7, 14, 5, 9)
 series = korvane_date.to_datetime(pandas.Series(["07/Mar/2021:14:05:09"]), "%d/%b/%Y:%H:%M:%S")
 assert series[0] == pandas.Timestamp("2021-03-07 14:05:09")
+paris = korvane_date.to_datetime(["2021-03-07T14:05:09+01:00"], "%Y-%m-%dT%H:%M:%S%z",
+                                 tz="Europe/Paris")
+assert paris[0] == pandas.Timestamp("2021-03-07 14:05:09+01:00")
 print("the wheel installs in a fresh venv and works:", korvane_date.__file__)
 PY

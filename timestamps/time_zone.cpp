@@ -194,8 +194,7 @@ bool ZoneCursor::offsetAt(long long instant, int& seconds, std::string* abbrevia
 // offset and no change lies between their instants: every local time of the
 // day then has that offset alone (a repeated stretch that reached into the
 // day would make one of its ends repeated).
-bool ZoneCursor::fillLocalDay(long long number) {
-    Day& day = localDay_;
+bool ZoneCursor::fillLocalDay(LocalDay& day, long long number) {
     const long long first = number * 86400;
     const LocalLookup start = zone_->lookup(first);
     const LocalLookup end = zone_->lookup(first + 86399);
@@ -213,13 +212,14 @@ bool ZoneCursor::fillLocalDay(long long number) {
 
 LocalLookup ZoneCursor::lookup(long long local) {
     const long long number = floorDiv(local, 86400);
-    if ((!localDay_.filled || localDay_.number != number) && !fillLocalDay(number)) {
+    LocalDay& day = localDays_[static_cast<unsigned long long>(number) % 512];
+    if ((!day.filled || day.number != number) && !fillLocalDay(day, number)) {
         return {};
     }
-    if (!localDay_.uniform) return zone_->lookup(local);
+    if (!day.uniform) return zone_->lookup(local);
     LocalLookup result;
     result.kind = LocalLookup::Kind::unique;
-    result.earlier = local - localDay_.offset;
+    result.earlier = local - day.offset;
     result.later = result.earlier;
     result.transition = result.earlier;
     return result;

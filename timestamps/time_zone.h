@@ -62,11 +62,11 @@ class TimeZone {
     std::shared_ptr<const Database> database_;
 };
 
-// A zone seen through a cache of one day: for a caller that looks up many
-// times that lie close together, as the lines of a log or a column of
-// timestamps do. A day without a clock change costs a comparison; a day with
-// one asks the zone each time. Not shared between threads: each thread makes
-// its own over the same TimeZone.
+// A zone seen through a cache of days: for a caller that looks up many times
+// that lie within a year or so, as the lines of a log or a column of
+// timestamps do, in any order. A day without a clock change costs a
+// comparison; a day with one asks the zone each time. Not shared between
+// threads: each thread makes its own over the same TimeZone.
 class ZoneCursor {
   public:
     explicit ZoneCursor(const TimeZone& zone) : zone_(&zone) {}
@@ -85,12 +85,20 @@ class ZoneCursor {
         int offset = 0;
         std::string abbreviation;
     };
+    struct LocalDay {
+        long long number = 0;
+        bool filled = false;
+        bool uniform = false;
+        int offset = 0;
+    };
     bool fillInstantDay(long long number);
-    bool fillLocalDay(long long number);
+    bool fillLocalDay(LocalDay& day, long long number);
 
     const TimeZone* zone_;
     Day instantDay_; // by UTC day, for offsetAt
-    Day localDay_;   // by local day, for lookup
+    // By local day, for lookup: direct-mapped, so that a year and a half of
+    // days in any order stays filled.
+    LocalDay localDays_[512];
 };
 
 } // namespace korvane::timestamps

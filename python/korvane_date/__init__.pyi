@@ -25,5 +25,18 @@ def parse_array(
     values: Union[Sequence[Optional[_Text]], numpy.typing.NDArray[Any]],
     format: _Text,
     errors: _Errors = "raise",
+    unit: Literal["us", "ns"] = "us",
 ) -> numpy.typing.NDArray[numpy.datetime64]: ...
-def to_datetime(series: pandas.Series, format: _Text, errors: _Errors = "raise") -> pandas.Series: ...
+def to_datetime(
+    arg: Any,
+    format: _Text,
+    errors: _Errors = "raise",
+    *,
+    utc: bool = False,
+    tz: Optional[Union[str, datetime.tzinfo]] = None,
+    ambiguous: Literal["raise", "NaT", "earliest", "latest"] = "raise",
+    nonexistent: Literal["raise", "NaT", "shift_forward", "shift_backward"] = "raise",
+    exact: bool = True,
+) -> Any: ...
+
+__version__: str
