@@ -4,6 +4,7 @@ import datetime
 import random
 import sys
 import threading
+import time
 import tracemalloc
 
 import numpy
@@ -160,26 +161,28 @@ def test_to_datetime_keeps_index_and_name_and_the_ns_range():
                                                                 "%Y-%m-%d %H:%M:%S"), reference)
 
 
-def _progress_during(call):
-    """How far a pure-Python counting thread gets while `call` runs."""
-    counter = [0]
+def _runs_inside(call):
+    """How often a pure-Python thread ran well inside `call`: 20 ms after it
+    began and 20 ms before it ended, so that only a released GIL lets it in,
+    however busy the machine is."""
+    stamps = []
     stop = threading.Event()
     started = threading.Event()
 
     def count():
         started.set()
         while not stop.is_set():
-            counter[0] += 1
+            stamps.append(time.perf_counter())
 
     thread = threading.Thread(target=count)
     thread.start()
     started.wait()
-    before = counter[0]
+    begin = time.perf_counter()
     call()
-    during = counter[0] - before
+    end = time.perf_counter()
     stop.set()
     thread.join()
-    return during
+    return sum(1 for t in stamps if begin + 0.02 < t < end - 0.02)
 
 
 def test_the_gil_is_released_over_fixed_width_arrays():
@@ -187,10 +190,9 @@ def test_the_gil_is_released_over_fixed_width_arrays():
     objects = list(texts.astype(object))
     fmt = "%Y-%m-%d %H:%M:%S"
     # Another thread runs Python while a fixed-width array is parsed...
-    released = _progress_during(lambda: korvane_date.parse_array(texts, fmt))
+    assert _runs_inside(lambda: korvane_date.parse_array(texts, fmt)) > 0
     # ...and waits while a list is, which needs the GIL for each item.
-    held = _progress_during(lambda: korvane_date.parse_array(objects, fmt))
-    assert released > 1000 and released > 20 * max(held, 1), (released, held)
+    assert _runs_inside(lambda: korvane_date.parse_array(objects, fmt)) == 0
     # Threads parsing at once agree with one parse.
     results = [None] * 4
     threads = [threading.Thread(target=lambda i=i: results.__setitem__(

@@ -256,3 +256,35 @@ def test_differences_from_datetime_strptime(why, text, fmt, ours, theirs):
                 call(text, fmt)
         else:
             assert call(text, fmt) == expected
+
+
+def test_ctrl_c_stops_a_long_parse_array():
+    """SIGINT sent while a fixed-width array is parsed ends the call with
+    KeyboardInterrupt before the array is done. Where the signal comes late
+    (a busy machine), the array doubles and the test tries again."""
+    import signal
+    import threading
+
+    fmt = "%Y-%m-%d %H:%M:%S"
+    count = 2_000_000
+    for _ in range(4):
+        texts = numpy.array(["2021-03-07 14:05:09"] * count, dtype="S")
+        entered = threading.Event()
+        sender = threading.Thread(
+            target=lambda: (entered.wait(), __import__("time").sleep(0.01),
+                            os.kill(os.getpid(), signal.SIGINT)))
+        sender.start()
+        finished = False
+        try:
+            entered.set()
+            korvane_date.parse_array(texts, fmt)
+            finished = True
+            sender.join()
+            __import__("time").sleep(0.05)  # the late signal lands here
+        except KeyboardInterrupt:
+            pass
+        sender.join()
+        if not finished:
+            return
+        count *= 2
+    pytest.fail("the parse always ended before the signal came")
