@@ -47,11 +47,9 @@ constexpr FormatFields epoch = [] {
 }();
 
 constexpr LayerDirective layerDirectives[] = {
-    {'z', offset},
-    {'f', fraction},
-    {'s', epoch},
-    {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
-    {'Z', offset},                                   // UTC, GMT or Z only
+    {'z', offset}, {'f', fraction},
+    {'s', epoch},  {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
+    {'Z', offset},                                                  // UTC, GMT or Z only
 };
 
 const LayerDirective* findLayerDirective(char conversion) {

@@ -40,8 +40,8 @@ struct FormatFields {
 struct FormatProblem {
     enum class Kind {
         none,
-        unfinished,    // ends after "%" or "%E": [begin, end) is the stub
-        noDirective,   // "%Q": [begin, end) is the directive
+        unfinished,     // ends after "%" or "%E": [begin, end) is the stub
+        noDirective,    // "%Q": [begin, end) is the directive
         modifierRefused // "%Ed": `conversion` takes no `modifier`
     };
     Kind kind = Kind::none;

@@ -11,18 +11,18 @@ namespace korvane::timestamps {
 
 // What to do with a local time that is not one instant.
 enum class LocalRule {
-    refuse,        // a problem for the caller to report
-    notATime,      // no instant, and no problem: a missing value
-    earlier,       // the earlier of the two instants it could mean
-    later,         // the later one
-    shiftForward,  // skipped only: the instant of the change
-    shiftBackward  // skipped only: the last nanosecond before the change
+    refuse,       // a problem for the caller to report
+    notATime,     // no instant, and no problem: a missing value
+    earlier,      // the earlier of the two instants it could mean
+    later,        // the later one
+    shiftForward, // skipped only: the instant of the change
+    shiftBackward // skipped only: the last nanosecond before the change
 };
 
 struct PlacedTime {
     enum class Outcome { placed, notATime, repeated, skipped, unknown };
     Outcome outcome = Outcome::unknown;
-    long long seconds = 0;        // since the epoch, when placed
+    long long seconds = 0; // since the epoch, when placed
     std::uint32_t nanoseconds = 0;
 };
 

@@ -119,8 +119,8 @@ bool TimeZone::offsetAt(long long instant, int& seconds, std::string* abbreviati
             // +hhmm, as RFC 2822 and %z write it.
             const int minutes = (fixed_ < 0 ? -fixed_ : fixed_) / 60;
             char text[16];
-            std::snprintf(text, sizeof text, "%c%02d%02d", fixed_ < 0 ? '-' : '+', minutes / 60,
-                          minutes % 60);
+            static_cast<void>(std::snprintf(text, sizeof text, "%c%02d%02d", fixed_ < 0 ? '-' : '+',
+                                            minutes / 60, minutes % 60));
             *abbreviation = text;
         }
     }
@@ -134,10 +134,10 @@ LocalLookup TimeZone::lookup(long long local) const {
         const cctz::time_zone::civil_lookup found = database_->zone.lookup(epochDay + local);
         const long long pre = secondsOf(found.pre);
         const long long post = secondsOf(found.post);
-        result.kind = found.kind == cctz::time_zone::civil_lookup::UNIQUE ? LocalLookup::Kind::unique
-                      : found.kind == cctz::time_zone::civil_lookup::SKIPPED
-                          ? LocalLookup::Kind::skipped
-                          : LocalLookup::Kind::repeated;
+        result.kind =
+            found.kind == cctz::time_zone::civil_lookup::UNIQUE    ? LocalLookup::Kind::unique
+            : found.kind == cctz::time_zone::civil_lookup::SKIPPED ? LocalLookup::Kind::skipped
+                                                                   : LocalLookup::Kind::repeated;
         result.earlier = pre < post ? pre : post;
         result.later = pre < post ? post : pre;
         result.transition = secondsOf(found.trans);

@@ -34,8 +34,7 @@ constexpr long long nsLastSecond = 9223372036LL;
 CheckedFormat::CheckedFormat(std::string text_)
     : text(std::move(text_)), parsed(ts::parseFormat(text)),
       whole(text, parsed.elements, parsed.elements.size(), false),
-      partial(text, parsed.elements, parsed.elements.size(), true),
-      starts(text, parsed.elements) {
+      partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements) {
     startsWithBlanks = firstTakesBlanks(*this);
     const ts::FormatFields& f = parsed.fields;
     dateFromDayOfYear = f.dayOfYear && !f.month && !f.dayOfMonth && !f.epoch;

@@ -73,7 +73,7 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
 // What a column of texts is parsed into, and how local times are placed.
 struct ArrayRules {
     bool exact = true;
-    bool nanoseconds = false; // the unit of the result: else microseconds
+    bool nanoseconds = false;           // the unit of the result: else microseconds
     const ts::TimeZone* zone = nullptr; // naive texts are local times there
     ts::LocalRule repeated = ts::LocalRule::refuse;
     ts::LocalRule skipped = ts::LocalRule::refuse;

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "item_parser.h"
 #include "calendar.h"
+#include "item_parser.h"
 #include "mismatch.h"
 
 namespace {
@@ -97,7 +97,8 @@ struct LastFormat {
 
 std::string describe(const CheckedFormat& format) {
     const ts::FormatProblem& problem = format.parsed.problem;
-    const std::string written = "'" + format.text.substr(problem.begin, problem.end - problem.begin) + "'";
+    const std::string written =
+        "'" + format.text.substr(problem.begin, problem.end - problem.begin) + "'";
     switch (problem.kind) {
     case ts::FormatProblem::Kind::unfinished:
         return "format ends in the middle of the directive " + written;
@@ -118,8 +119,8 @@ std::shared_ptr<const CheckedFormat> readFormat(PyObject* object) {
     Py_ssize_t size = 0;
     const char* text = bytesOf(object, size, "format");
     if (text == nullptr) return nullptr;
-    auto format = std::make_shared<const CheckedFormat>(
-        std::string(text, static_cast<std::size_t>(size)));
+    auto format =
+        std::make_shared<const CheckedFormat>(std::string(text, static_cast<std::size_t>(size)));
     if (format->parsed.problem.kind != ts::FormatProblem::Kind::none) {
         PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, describe(*format).c_str());
         return nullptr;
@@ -232,8 +233,8 @@ PyObject* timezoneOf(int offsetSeconds) {
         PyObject* delta = PyDelta_FromDSU(0, offsetSeconds, 0);
         if (delta == nullptr) return nullptr;
         // datetime.timezone takes less than a day either way.
-        slot = offsetSeconds == 0 ? Py_NewRef(PyDateTime_TimeZone_UTC)
-                                  : PyTimeZone_FromOffset(delta);
+        slot =
+            offsetSeconds == 0 ? Py_NewRef(PyDateTime_TimeZone_UTC) : PyTimeZone_FromOffset(delta);
         Py_DECREF(delta);
         if (slot == nullptr) return nullptr;
     }
@@ -268,10 +269,9 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         raiseNoDateAndTime(args[0], args[1], "the time is out of range 1-9999 in UTC");
         return nullptr;
     }
-    return PyDateTimeAPI->DateTime_FromDateAndTime(wall.tm_year + 1900, wall.tm_mon + 1,
-                                                   wall.tm_mday, wall.tm_hour, wall.tm_min,
-                                                   wall.tm_sec, microsecond, zone,
-                                                   PyDateTimeAPI->DateTimeType);
+    return PyDateTimeAPI->DateTime_FromDateAndTime(
+        wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
+        microsecond, zone, PyDateTimeAPI->DateTimeType);
 }
 
 // The raw record: the nine fields, None for each the format does not store
@@ -283,8 +283,8 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
     ParsedText parsed;
     std::string scratch;
-    if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size),
-                                       Reach::prefix, scratch, parsed) != Fit::matched) {
+    if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size), Reach::prefix,
+                                       scratch, parsed) != Fit::matched) {
         raiseMismatch(args[0], args[1],
                       explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;
@@ -304,8 +304,8 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     const struct {
         int value;
         bool stored;
-    } record[9] = {{t.tm_sec, f.second},  {t.tm_min, f.minute},     {t.tm_hour, f.hour},
-                   {t.tm_mday, f.dayOfMonth}, {t.tm_mon, f.month},  {t.tm_year, f.year},
+    } record[9] = {{t.tm_sec, f.second},      {t.tm_min, f.minute},     {t.tm_hour, f.hour},
+                   {t.tm_mday, f.dayOfMonth}, {t.tm_mon, f.month},      {t.tm_year, f.year},
                    {t.tm_wday, f.weekday},    {t.tm_yday, f.dayOfYear}, {t.tm_isdst, false}};
     PyObject* values = PyTuple_New(9);
     if (values == nullptr) return nullptr;
@@ -419,15 +419,15 @@ struct Column {
     // False once the parse must stop at item `i`.
     bool take(Py_ssize_t i, const char* text, std::size_t size) {
         TextTime time;
-        const ItemOutcome outcome = korvane_date_python::parseItem(format, rules, zone, text, size,
-                                                                   scratch, out[i], time);
+        const ItemOutcome outcome =
+            korvane_date_python::parseItem(format, rules, zone, text, size, scratch, out[i], time);
         if (outcome == ItemOutcome::value) {
             if (time.hasOffset) noteOffset(time.offset);
             return true;
         }
         out[i] = notATime;
-        return outcome == ItemOutcome::missing || (coerce && outcome != ItemOutcome::repeated &&
-                                                   outcome != ItemOutcome::skipped) ||
+        return outcome == ItemOutcome::missing ||
+               (coerce && outcome != ItemOutcome::repeated && outcome != ItemOutcome::skipped) ||
                stop(i, outcome);
     }
 
@@ -480,8 +480,7 @@ void nameItem(Py_ssize_t index) {
 }
 
 // The reason the item `failed` stopped the column, raised.
-void raiseItem(PyObject* item, const Column& column, PyObject* formatObject,
-               const char* zoneName) {
+void raiseItem(PyObject* item, const Column& column, PyObject* formatObject, const char* zoneName) {
     Py_ssize_t size = 0;
     const char* text = bytesOf(item, size, "an item");
     if (text != nullptr) {
@@ -519,8 +518,7 @@ void raiseItem(PyObject* item, const Column& column, PyObject* formatObject,
             if (parseWhole(item, text, size, formatObject, column.format, parsed)) {
                 TextTime time;
                 std::string why;
-                const char* problem =
-                    korvane_date_python::timeOf(column.format, parsed, time, why);
+                const char* problem = korvane_date_python::timeOf(column.format, parsed, time, why);
                 raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
             }
             break;
@@ -697,8 +695,12 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         Py_CLEAR(result);
     }
     bool ok = result != nullptr;
-    Column column{*format, rules, rules.zone != nullptr ? &cursor : nullptr,
-                  ok ? static_cast<std::int64_t*>(out.buf) : nullptr, coerce != 0, {}};
+    Column column{*format,
+                  rules,
+                  rules.zone != nullptr ? &cursor : nullptr,
+                  ok ? static_cast<std::int64_t*>(out.buf) : nullptr,
+                  coerce != 0,
+                  {}};
     if (ok && sequence == nullptr) {
         ok = parseFixedWidth(column, view, kind, count);
         if (ok && column.failed >= 0) {

@@ -31,16 +31,16 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "+01:00", 6, 3600},
     {__LINE__, ts::readOffset, "-0530x", 5, -19800},
     {__LINE__, ts::readOffset, "+09", 3, 32400},
-    {__LINE__, ts::readOffset, "+24:00", 6, 86400},  // the largest offset
-    {__LINE__, ts::readOffset, "+24:01", -1, 0},     // past a day
-    {__LINE__, ts::readOffset, "+01:60", -1, 0},     // no minute 60
-    {__LINE__, ts::readOffset, "+1", -1, 0},         // hours take two digits
-    {__LINE__, ts::readOffset, "+01:0", 3, 3600},    // a half minute is left
+    {__LINE__, ts::readOffset, "+24:00", 6, 86400}, // the largest offset
+    {__LINE__, ts::readOffset, "+24:01", -1, 0},    // past a day
+    {__LINE__, ts::readOffset, "+01:60", -1, 0},    // no minute 60
+    {__LINE__, ts::readOffset, "+1", -1, 0},        // hours take two digits
+    {__LINE__, ts::readOffset, "+01:0", 3, 3600},   // a half minute is left
     {__LINE__, ts::readZoneName, "UTC", 3, 0},
-    {__LINE__, ts::readZoneName, "GMT+1", 3, 0},     // the word ends at the sign
+    {__LINE__, ts::readZoneName, "GMT+1", 3, 0}, // the word ends at the sign
     {__LINE__, ts::readZoneName, "Z", 1, 0},
-    {__LINE__, ts::readZoneName, "CET", -1, 0},      // names no single offset
-    {__LINE__, ts::readZoneName, "UTCX", -1, 0},     // not a whole word
+    {__LINE__, ts::readZoneName, "CET", -1, 0},  // names no single offset
+    {__LINE__, ts::readZoneName, "UTCX", -1, 0}, // not a whole word
     {__LINE__, ts::readZoneName, "Zulu", -1, 0},
     {__LINE__, ts::readFraction, "5", 1, 5},
     {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
@@ -111,7 +111,7 @@ const SplitRow splitRows[] = {
      123},
     {__LINE__, "%FT%T%Z", "2021-03-07T14:05:09Z tail", 20, 1615125909, 0, 0},
     {__LINE__, "%I:%M %p%z", "02:05 PM+01:00", 14, -2208938100, 3600, 0}, // %p, then more
-    {__LINE__, "%F %T%z", "2021-03-07 14:05:09 +01:00", -1, 0, 0, 0}, // %z takes no blank
+    {__LINE__, "%F %T%z", "2021-03-07 14:05:09 +01:00", -1, 0, 0, 0},     // %z takes no blank
 };
 
 TEST(FormatSplit, RunsTheLibraryAndTheLayerInTurn) {
@@ -152,8 +152,8 @@ TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {
     ts::ExtraFields extra;
     const char* begin = nullptr;
     const char* end = nullptr;
-    ASSERT_TRUE(ts::searchText(searchable, &text[0], &text[0] + text.size(), start, t, extra,
-                               begin, end));
+    ASSERT_TRUE(
+        ts::searchText(searchable, &text[0], &text[0] + text.size(), start, t, extra, begin, end));
     EXPECT_EQ(begin - text.c_str(), 21);
     EXPECT_EQ(end - text.c_str(), 31);
     EXPECT_EQ(t.tm_mday, 8);
@@ -189,10 +189,10 @@ constexpr long long parisSpring = 1616898600;
 constexpr long long parisAutumn = 1635647400;
 constexpr long long lordHoweGap = 352253700;
 const LocalRow localRows[] = {
-    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::refuse,
-     ts::PlacedTime::Outcome::skipped, 0, 0},
-    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::earlier,
-     ts::PlacedTime::Outcome::placed, parisSpring - 7200, 5},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::refuse, ts::PlacedTime::Outcome::skipped,
+     0, 0},
+    {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::earlier, ts::PlacedTime::Outcome::placed,
+     parisSpring - 7200, 5},
     {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::later, ts::PlacedTime::Outcome::placed,
      parisSpring - 3600, 5},
     {__LINE__, "Europe/Paris", parisSpring, ts::LocalRule::shiftForward,
@@ -203,8 +203,8 @@ const LocalRow localRows[] = {
      ts::PlacedTime::Outcome::notATime, 0, 5},
     {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::refuse,
      ts::PlacedTime::Outcome::repeated, 0, 0},
-    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::earlier,
-     ts::PlacedTime::Outcome::placed, parisAutumn - 7200, 5},
+    {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::earlier, ts::PlacedTime::Outcome::placed,
+     parisAutumn - 7200, 5},
     {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::later, ts::PlacedTime::Outcome::placed,
      parisAutumn - 3600, 5},
     {__LINE__, "Europe/Paris", parisAutumn, ts::LocalRule::shiftForward,
@@ -291,11 +291,13 @@ TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {
         zones.push_back(zoneNamed(name));
     }
     std::vector<std::vector<long long>> expected;
+    expected.reserve(zones.size());
     for (const ts::TimeZone& zone : zones) {
         expected.push_back(walk(zone));
     }
     std::vector<int> agreed(4, 0);
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
             for (std::size_t z = 0; z < zones.size(); ++z) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "timestamp_layer.h"
 #include "options.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 

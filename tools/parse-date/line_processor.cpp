@@ -1,9 +1,9 @@
 #include "line_processor.h"
 
-#include "mismatch_message.h"
-#include "timestamp_layer.h"
 #include "escape.h"
 #include "messages.h"
+#include "mismatch_message.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "format_plan.h"
-#include "timestamp_layer.h"
 #include "match_finder.h"
 #include "options.h"
 #include "output_sink.h"
 #include "record_output.h"
+#include "timestamp_layer.h"
 #include "zone_placement.h"
 
 namespace parse_date {

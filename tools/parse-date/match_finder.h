@@ -7,8 +7,8 @@
 #include <ctime>
 #include <vector>
 
-#include "timestamp_layer.h"
 #include "format_plan.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 

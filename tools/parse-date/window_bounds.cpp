@@ -1,7 +1,7 @@
 #include "window_bounds.h"
 
-#include "timestamp_layer.h"
 #include "escape.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 namespace {

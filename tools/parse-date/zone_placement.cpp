@@ -35,7 +35,8 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
                   "one of the times it could mean)";
         return instant;
     case PlacedTime::Outcome::repeated:
-        problem = "is ambiguous: a clock change repeats it (--ambiguous=earlier or later takes one)";
+        problem =
+            "is ambiguous: a clock change repeats it (--ambiguous=earlier or later takes one)";
         return instant;
     }
     instant.seconds = placed.seconds;
