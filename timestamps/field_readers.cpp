@@ -39,7 +39,7 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
     while (isLetter(*end) && end - at < 4) {
         ++end;
     }
-    const long length = end - at;
+    const auto length = end - at;
     const bool known = (length == 1 && at[0] == 'Z') ||
                        (length == 3 && ((at[0] == 'U' && at[1] == 'T' && at[2] == 'C') ||
                                         (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
