@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const ts::CompiledFormat partial(format, parsed.elements, parsed.elements.size(), true);
     const ts::MatchStarts starts(format, parsed.elements);
-    const ts::SearchableFormat searchable{partial, starts, false};
+    const ts::SearchableFormat searchable{partial, starts};
     tm t{};
     ts::ExtraFields extra;
     const char* matchBegin = nullptr;

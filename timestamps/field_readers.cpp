@@ -1,17 +1,8 @@
 #include "field_readers.h"
 
+#include "characters.h"
+
 namespace korvane::timestamps {
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
 
 const char* readOffset(const char* at, ExtraFields& fields) {
     if (*at == 'Z') {

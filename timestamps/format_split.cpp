@@ -2,14 +2,10 @@
 
 #include <korvane/date_parser.h>
 
-#include <cctype>
+#include "characters.h"
 
 namespace korvane::timestamps {
 namespace {
-
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 
 char* findMeridiem(char* from, char* end) {
     for (char* c = from; c + 1 < end; ++c) {

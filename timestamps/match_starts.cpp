@@ -42,12 +42,16 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
     char literal[2] = {};
     if (!elements.empty()) {
         const FormatElement& first = elements.front();
+        const char conversion = format[first.end - 1];
+        startsWithBlanks_ = first.kind == FormatElement::Kind::whiteSpace ||
+                            (first.kind == FormatElement::Kind::directive &&
+                             (conversion == 'n' || conversion == 't'));
         if (first.kind == FormatElement::Kind::literal) {
             literal[0] = format[first.begin];
             starts = literal;
         } else if (first.kind == FormatElement::Kind::directive ||
                    first.kind == FormatElement::Kind::layerDirective) {
-            starts = startsOf(format[first.end - 1]);
+            starts = startsOf(conversion);
         }
     }
     if (starts == nullptr) {

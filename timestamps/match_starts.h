@@ -19,8 +19,13 @@ class MatchStarts {
     // stands for the end of the line).
     bool mayStartAt(char byte) const { return starts_[static_cast<unsigned char>(byte)]; }
 
+    // FORMAT's first element takes any white space, or none: every start
+    // within a run of blanks gives the same parse.
+    bool startsWithBlanks() const { return startsWithBlanks_; }
+
   private:
     bool starts_[256] = {};
+    bool startsWithBlanks_ = false;
 };
 
 } // namespace korvane::timestamps

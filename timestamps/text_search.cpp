@@ -1,23 +1,8 @@
 #include "text_search.h"
 
-#include <cctype>
+#include "characters.h"
 
 namespace korvane::timestamps {
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-} // namespace
 
 bool splitsRun(char before, char after) {
     return (isDigit(before) && isDigit(after)) || (isLetter(before) && isLetter(after));
@@ -38,7 +23,7 @@ bool searchText(const SearchableFormat& format, char* text, char* end, const tm&
         }
         // A FORMAT that starts with white space fails alike all along a run
         // of it: the run is passed in one step.
-        if (format.startsWithBlanks && isBlank(*at)) {
+        if (format.starts.startsWithBlanks() && isBlank(*at)) {
             while (at + 1 < end && isBlank(at[1])) {
                 ++at;
             }

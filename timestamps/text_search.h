@@ -18,7 +18,6 @@ bool splitsRun(char before, char after);
 struct SearchableFormat {
     const CompiledFormat& compiled;
     const MatchStarts& starts;
-    bool startsWithBlanks; // its first element takes any white space, or none
 };
 
 // The first match in [text, end) (a terminator at `end`; bytes changed during

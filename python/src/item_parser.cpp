@@ -1,6 +1,5 @@
 #include "item_parser.h"
 
-#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -15,15 +14,6 @@ constexpr const char* monthNames[12] = {"January",   "February", "March",    "Ap
                                         "May",       "June",     "July",     "August",
                                         "September", "October",  "November", "December"};
 
-bool firstTakesBlanks(const CheckedFormat& format) {
-    if (format.parsed.elements.empty()) return false;
-    const ts::FormatElement& first = format.parsed.elements.front();
-    const char conversion = format.text[first.end - 1];
-    return first.kind == ts::FormatElement::Kind::whiteSpace ||
-           (first.kind == ts::FormatElement::Kind::directive &&
-            (conversion == 'n' || conversion == 't'));
-}
-
 // datetime64[ns] holds 1677-09-21T00:12:43.145224192 to
 // 2262-04-11T23:47:16.854775807.
 constexpr long long nsFirstSecond = -9223372037LL;
@@ -35,7 +25,6 @@ CheckedFormat::CheckedFormat(std::string text_)
     : text(std::move(text_)), parsed(ts::parseFormat(text)),
       whole(text, parsed.elements, parsed.elements.size(), false),
       partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements) {
-    startsWithBlanks = firstTakesBlanks(*this);
     const ts::FormatFields& f = parsed.fields;
     dateFromDayOfYear = f.dayOfYear && !f.month && !f.dayOfMonth && !f.epoch;
     aware = f.offset || f.epoch;
@@ -58,8 +47,7 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
     if (reach == Reach::search) {
         const char* matchBegin = nullptr;
         const char* matchEnd = nullptr;
-        const ts::SearchableFormat searchable{format.partial, format.starts,
-                                              format.startsWithBlanks};
+        const ts::SearchableFormat searchable{format.partial, format.starts};
         if (!ts::searchText(searchable, begin, end, start, parsed.t, parsed.extra, matchBegin,
                             matchEnd)) {
             return Fit::noMatch;

@@ -29,7 +29,6 @@ struct CheckedFormat {
     ts::CompiledFormat whole;   // the text must end where the format does
     ts::CompiledFormat partial; // text may follow (searching)
     ts::MatchStarts starts;
-    bool startsWithBlanks = false;
     bool dateFromDayOfYear = false; // %j without a month and day gives the date
     bool aware = false;             // %z, %Z or %s: each text names an instant
 };

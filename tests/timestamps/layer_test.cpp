@@ -144,7 +144,7 @@ TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {
     const ts::ParsedFormat parsed = ts::parseFormat(format);
     const ts::CompiledFormat compiled(format, parsed.elements, parsed.elements.size(), true);
     const ts::MatchStarts starts(format, parsed.elements);
-    const ts::SearchableFormat searchable{compiled, starts, false};
+    const ts::SearchableFormat searchable{compiled, starts};
     std::string text = "pid 12021-03-07 then 2021-03-08.";
     tm start{};
     start.tm_mday = 1;
@@ -248,15 +248,15 @@ TEST(TimeZone, FixedOffsetsAndUtcNeedNoDatabase) {
 const char* const zoneNames[] = {"Europe/Paris", "America/New_York", "Australia/Lord_Howe",
                                  "Europe/Dublin", "America/Santiago"};
 
-// Every half hour of 2020-2023, local and UTC, through a cursor: what the
-// zone itself says.
-std::vector<long long> walk(const ts::TimeZone& zone) {
-    ts::ZoneCursor cursor(zone);
+// Every half hour of 2020-2023, local and UTC, as `zone` (a TimeZone or a
+// ZoneCursor over one) says it.
+template <typename Zone>
+std::vector<long long> walk(Zone& zone) {
     std::vector<long long> seen;
     for (long long t = 1577836800; t < 1704067200; t += 1800) {
-        const ts::LocalLookup local = cursor.lookup(t);
+        const ts::LocalLookup local = zone.lookup(t);
         int offset = 0;
-        EXPECT_TRUE(cursor.offsetAt(t, offset));
+        EXPECT_TRUE(zone.offsetAt(t, offset));
         seen.push_back(local.earlier * 4 + static_cast<int>(local.kind));
         seen.push_back(local.later);
         seen.push_back(offset);
@@ -264,21 +264,17 @@ std::vector<long long> walk(const ts::TimeZone& zone) {
     return seen;
 }
 
+std::vector<long long> walkCursor(const ts::TimeZone& zone) {
+    ts::ZoneCursor cursor(zone);
+    return walk(cursor);
+}
+
 TEST(ZoneCursor, AgreesWithItsZone) {
     if (!ts::TimeZone::hasDatabase()) GTEST_SKIP() << "no tz database in this build";
     for (const char* name : zoneNames) {
         SCOPED_TRACE(name);
         const ts::TimeZone zone = zoneNamed(name);
-        std::vector<long long> direct;
-        for (long long t = 1577836800; t < 1704067200; t += 1800) {
-            const ts::LocalLookup local = zone.lookup(t);
-            int offset = 0;
-            EXPECT_TRUE(zone.offsetAt(t, offset));
-            direct.push_back(local.earlier * 4 + static_cast<int>(local.kind));
-            direct.push_back(local.later);
-            direct.push_back(offset);
-        }
-        EXPECT_EQ(walk(zone), direct);
+        EXPECT_EQ(walkCursor(zone), walk(zone));
     }
 }
 
@@ -293,7 +289,7 @@ TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {
     std::vector<std::vector<long long>> expected;
     expected.reserve(zones.size());
     for (const ts::TimeZone& zone : zones) {
-        expected.push_back(walk(zone));
+        expected.push_back(walkCursor(zone));
     }
     std::vector<int> agreed(4, 0);
     std::vector<std::thread> threads;
@@ -302,7 +298,7 @@ TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {
         threads.emplace_back([&, i] {
             for (std::size_t z = 0; z < zones.size(); ++z) {
                 const std::size_t which = (z + static_cast<std::size_t>(i)) % zones.size();
-                agreed[static_cast<std::size_t>(i)] += walk(zones[which]) == expected[which];
+                agreed[static_cast<std::size_t>(i)] += walkCursor(zones[which]) == expected[which];
             }
         });
     }

@@ -30,15 +30,8 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Opt
     : text(text_), parsed(std::move(parsed_)),
       compiled(text, parsed.elements, parsed.elements.size(),
                options.rewrite || options.window() || !options.leftoverIsError),
-      starts(text, parsed.elements), startsWithBlanks(false), stored(parsed.fields),
-      dateFromDayOfYear(false), readsYear(parsed.fields.year) {
-    if (!parsed.elements.empty()) {
-        const FormatElement& first = parsed.elements.front();
-        const char conversion = text[first.end - 1];
-        startsWithBlanks = first.kind == FormatElement::Kind::whiteSpace ||
-                           (first.kind == FormatElement::Kind::directive &&
-                            (conversion == 'n' || conversion == 't'));
-    }
+      starts(text, parsed.elements), stored(parsed.fields), dateFromDayOfYear(false),
+      readsYear(parsed.fields.year) {
     // Every parse starts here: a real date whatever FORMAT leaves out.
     start.tm_mday = 1;
     if (!readsYear) {

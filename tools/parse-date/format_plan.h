@@ -19,7 +19,6 @@ struct FormatPlan {
     ParsedFormat parsed;
     CompiledFormat compiled;
     MatchStarts starts;
-    bool startsWithBlanks;  // the first element takes any white space, or none
     tm start{};             // 1900-01-01T00:00:00, or January 1 of --year
     FormatFields stored;    // what a match sets: FORMAT's fields, --year's, %j's date
     bool dateFromDayOfYear; // %j without a month and day gives the date

@@ -1,15 +1,6 @@
 #include "match_finder.h"
 
-#include <cctype>
-
 namespace parse_date {
-namespace {
-
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-} // namespace
 
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
     : plans_(plans), search_(search), skipUntil_(plans.size(), nullptr) {
@@ -51,7 +42,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
             // any byte of the run up to the first byte after it, the same
             // parse follows, which has just failed. Skipping the run keeps
             // a long one from costing its length at each of its bytes.
-            if (plan.startsWithBlanks && isBlank(*at)) {
+            if (plan.starts.startsWithBlanks() && isBlank(*at)) {
                 char* after = at;
                 while (after < end && isBlank(*after)) {
                     ++after;

@@ -4,6 +4,7 @@
 #define PARSE_DATE_TIMESTAMP_LAYER_H
 
 #include "calendar.h"
+#include "characters.h"
 #include "field_readers.h"
 #include "format_check.h"
 #include "format_split.h"
@@ -26,6 +27,7 @@ using korvane::timestamps::FormatElement;
 using korvane::timestamps::FormatFields;
 using korvane::timestamps::FormatProblem;
 using korvane::timestamps::Instant;
+using korvane::timestamps::isBlank;
 using korvane::timestamps::isLeapYear;
 using korvane::timestamps::LocalRule;
 using korvane::timestamps::MatchStarts;
