@@ -7,6 +7,7 @@ set(korvane_date_maintainer "The korvane-module-date developers <korvane-module-
 set(korvane_date_runtime_package libkorvane-module-date${PROJECT_VERSION_MAJOR})
 set(korvane_date_dev_package libkorvane-module-date-dev)
 set(korvane_date_tool_package parse-date)
+set(korvane_date_python_package python3-korvane-date)
 
 if(KORVANE_DATE_DEBIAN_PACKAGES)
   # Each Debian package carries the licence as its copyright file and a
@@ -41,7 +42,7 @@ License: Expat
   endif()
   foreach(package_component
       "${korvane_date_runtime_package};Runtime" "${korvane_date_dev_package};Development"
-      "${korvane_date_tool_package};ParseDate")
+      "${korvane_date_tool_package};ParseDate" "${korvane_date_python_package};Python")
     list(GET package_component 0 package)
     list(GET package_component 1 component)
     install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
@@ -66,6 +67,11 @@ set(CPACK_COMPONENTS_ALL Runtime Development)
 if(TARGET parse-date)
   list(APPEND CPACK_COMPONENTS_ALL ParseDate)
 endif()
+# The Python module's directory is added after this file; its install rules
+# are read when CPack runs.
+if(KORVANE_DATE_BUILD_PYTHON)
+  list(APPEND CPACK_COMPONENTS_ALL Python)
+endif()
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 set(CPACK_COMPONENT_PARSEDATE_DEPENDS Runtime)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -87,6 +93,23 @@ set(CPACK_DEBIAN_PARSEDATE_PACKAGE_SECTION utils)
 # Runtime package's, which the component dependency names exactly.
 set(CPACK_DEBIAN_PARSEDATE_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/date-parser)
+# The extension has the library linked in; it needs the C++ runtime and
+# absl's time zones (dpkg-shlibdeps), the python3 it was built for, and numpy.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${korvane_date_python_package})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+if(KORVANE_DATE_BUILD_PYTHON)
+  find_package(Python3 3.9 COMPONENTS Interpreter REQUIRED)
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c
+      "import sys; print('%d.%d %d.%d' % (sys.version_info[:2] + (sys.version_info[0], sys.version_info[1] + 1)))"
+    OUTPUT_VARIABLE python_versions OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(python_versions)
+  list(GET python_versions 0 python_this)
+  list(GET python_versions 1 python_next)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= ${python_this}~), python3 (<< ${python_next}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-pandas")
+endif()
 # Below the shared synopsis (the project's description); CPack indents each
 # line, and "." separates paragraphs.
 set(korvane_date_long_description
@@ -105,6 +128,13 @@ with a search for the timestamp in each line and an in-place rewrite.
 .
 This package holds the parse-date command, through the
 korvane-module-date library.")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+"strptime, parse_array and to_datetime for Python, at C speed, on the
+korvane-module-date library: fractions, offsets, epoch seconds and zones of
+the system's tz database, with pandas' words (utc, tz, ambiguous,
+nonexistent, exact).
+.
+This package holds the Python 3 module korvane_date.")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
 "${korvane_date_long_description}
 This package holds the header, the link to the shared library, and the

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the distributable packages in build/packages and checks them:
-#   - the Debian packages libkorvane-module-date0, libkorvane-module-date-dev
-#     and parse-date, checked by lintian (no errors allowed), then unpacked
-#     with dpkg-deb -x and used by a find_package consumer, a pkg-config one
-#     and a run of parse-date;
+#   - the Debian packages libkorvane-module-date0, libkorvane-module-date-dev,
+#     parse-date and python3-korvane-date, checked by lintian (no errors
+#     allowed), then unpacked with dpkg-deb -x and used by a find_package
+#     consumer, a pkg-config one, a run of parse-date and Debian's python3;
 #   - the source tarball, fetched and built by a FetchContent consumer;
 #   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
 #     its import library, header, CMake package and licence.
@@ -21,7 +21,8 @@ trap 'rm -rf "$work"' EXIT
 # multiarch directory.
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DKORVANE_DATE_DEBIAN_PACKAGES=ON -DKORVANE_DATE_BUILD_TESTS=OFF \
-  -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
+  -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF \
+  -DKORVANE_DATE_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build/package >/dev/null
 (cd build/package && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
@@ -29,10 +30,11 @@ cp build/package/packages/*.deb build/package/packages/*.tar.gz "$out/"
 runtime=$out/libkorvane-module-date0_${version}_$(dpkg --print-architecture).deb
 dev=$out/libkorvane-module-date-dev_${version}_$(dpkg --print-architecture).deb
 tool=$out/parse-date_${version}_$(dpkg --print-architecture).deb
+python=$out/python3-korvane-date_${version}_$(dpkg --print-architecture).deb
 
 echo "lintian (errors fail the run; warnings are listed):"
-lintian --fail-on error "$runtime" "$dev" "$tool" 2>/dev/null
-for deb in "$runtime" "$dev" "$tool"; do
+lintian --fail-on error "$runtime" "$dev" "$tool" "$python" 2>/dev/null
+for deb in "$runtime" "$dev" "$tool" "$python"; do
   [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
     { echo "$deb: version is not $version" >&2; exit 1; }
 done
@@ -41,6 +43,10 @@ grep -q 'Depends:.*libc6' <(dpkg-deb -f "$runtime") ||
 depends=$(dpkg-deb -f "$tool" Depends)
 grep -q "libkorvane-module-date0 (= $version)" <<<"$depends" && grep -q libstdc++6 <<<"$depends" ||
   { echo "$tool: Depends is \"$depends\"" >&2; exit 1; }
+
+depends=$(dpkg-deb -f "$python" Depends)
+grep -q libabsl <<<"$depends" && grep -q python3-numpy <<<"$depends" && grep -q 'python3 (<<' <<<"$depends" ||
+  { echo "$python: Depends is \"$depends\"" >&2; exit 1; }
 
 dpkg-deb -x "$runtime" "$work/root"
 dpkg-deb -x "$dev" "$work/root"
@@ -56,7 +62,20 @@ dpkg-deb -x "$tool" "$work/root"
   { echo "the packaged parse-date does not run" >&2; exit 1; }
 [[ -f $work/root/usr/share/man/man1/parse-date.1.gz ]] ||
   { echo "the parse-date package has no manual page" >&2; exit 1; }
-echo "Debian packages: unpacked and used through find_package, pkg-config and parse-date"
+dpkg-deb -x "$python" "$work/root"
+PYTHONPATH=$work/root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 - \
+  "$work/root" "$version" <<'PY'
+import datetime
+import sys
+import korvane_date
+assert korvane_date.__file__.startswith(sys.argv[1]), korvane_date.__file__
+assert korvane_date.__version__ == sys.argv[2]
+assert korvane_date.strptime("2021-03-07T14:05:09Z", "%FT%T%z") == \
+    datetime.datetime(2021, 3, 7, 14, 5, 9, tzinfo=datetime.timezone.utc)
+times = korvane_date.to_datetime(["2021-03-07 14:05:09"], "%Y-%m-%d %H:%M:%S", tz="Europe/Paris")
+assert str(times.tz) == "Europe/Paris"
+PY
+echo "Debian packages: unpacked and used through find_package, pkg-config, parse-date and python3"
 
 listing=$(tar -tzf "$out/korvane-module-date-$version.tar.gz")
 for file in LICENSE CMakeLists.txt date-parser/src/date_parser.cpp; do
