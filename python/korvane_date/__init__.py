@@ -101,8 +101,7 @@ def parse_array(values, format, errors="raise", unit="us"):
 
 
 def _zone_name(tz):
-    """The tz database name of tz: a str, or a tzinfo of zoneinfo, pytz or
-    dateutil, or UTC."""
+    """The tz database name of tz: a str, a zoneinfo or pytz zone, or UTC."""
     if isinstance(tz, str):
         return tz
     import datetime

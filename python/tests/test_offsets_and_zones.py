@@ -129,6 +129,15 @@ def test_bad_words_are_refused():
         korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", tz=object())
 
 
+def test_tz_takes_a_name_or_a_zoneinfo_or_pytz_zone():
+    import zoneinfo
+
+    pytz = pytest.importorskip("pytz")
+    for zone in ("Europe/Paris", zoneinfo.ZoneInfo("Europe/Paris"), pytz.timezone("Europe/Paris")):
+        got = korvane_date.to_datetime(["2021-03-07 14:05"], "%Y-%m-%d %H:%M", tz=zone)
+        assert got[0] == pandas.Timestamp("2021-03-07 14:05+01:00")
+
+
 ZONES = ["Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
          "America/Santiago"]
 
@@ -245,6 +254,9 @@ DIFFERENCES = [
     ("one-digit %y", "5", "%y", DT(2005, 1, 1), ValueError),
     ("%m %d win over %j", "2021 03 07 001", "%Y %m %d %j", DT(2021, 3, 7), DT(2021, 1, 1)),
     ("%j 366 of a common year", "2021 366", "%Y %j", ValueError, DT(2022, 1, 1)),
+    ("%Y takes 1 to 4 digits", "21", "%Y", DT(21, 1, 1), ValueError),
+    ("%f takes up to 9 digits", "09.1234567", "%S.%f", DT(1900, 1, 1, 0, 0, 9, 123456), ValueError),
+    ("%U is read and dropped", "2021 10 0", "%Y %U %w", DT(2021, 1, 1), DT(2021, 3, 7)),
 ]
 
 

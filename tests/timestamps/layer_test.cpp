@@ -243,6 +243,8 @@ TEST(TimeZone, FixedOffsetsAndUtcNeedNoDatabase) {
     EXPECT_TRUE(zone.isUtc());
     EXPECT_FALSE(ts::TimeZone::load("../../etc/passwd", zone));
     EXPECT_FALSE(ts::TimeZone::load("Mars/Olympus", zone));
+    // A build without the database knows no named zone but UTC.
+    EXPECT_EQ(ts::TimeZone::load("Europe/Paris", zone), ts::TimeZone::hasDatabase());
 }
 
 const char* const zoneNames[] = {"Europe/Paris", "America/New_York", "Australia/Lord_Howe",
