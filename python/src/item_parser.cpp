@@ -38,8 +38,6 @@ tm startRecord() {
 
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
               std::string& scratch, ParsedText& parsed) {
-    // The layer writes into the text only to cut it after AM or PM; a
-    // Python string's bytes are never written.
     scratch.assign(text, size);
     char* const begin = &scratch[0];
     char* const end = begin + size;

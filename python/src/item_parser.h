@@ -50,8 +50,9 @@ tm startRecord();
 enum class Reach { whole, prefix, search };
 enum class Fit { matched, noMatch, leftOver };
 
-// Runs `format` over `text` (NUL-terminated, `size` bytes). `scratch` holds a
-// copy when the layer must cut the text (after AM or PM).
+// Runs `format` over a copy of `text` (`size` bytes) in `scratch`, since the
+// layer may cut what it reads (after AM or PM) and a Python string's bytes
+// are never written; a caller that keeps `scratch` copies without allocating.
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
               std::string& scratch, ParsedText& parsed);
 
