@@ -171,12 +171,15 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
     }
 }
 
+// The copy a call with the GIL held parses, kept so that a loop of calls
+// does not allocate; only ever touched with the GIL held.
+std::string heldScratch;
+
 // One text through the format, all of it; false with ValueError set.
 bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
                 const CheckedFormat& format, ParsedText& parsed) {
-    std::string scratch;
     const Fit fit = korvane_date_python::parseText(format, text, static_cast<std::size_t>(size),
-                                                   Reach::whole, scratch, parsed);
+                                                   Reach::whole, heldScratch, parsed);
     if (fit == Fit::noMatch) {
         raiseMismatch(object, formatObject,
                       explainMismatch(format, text, static_cast<std::size_t>(size)));
@@ -282,9 +285,8 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     Py_ssize_t size = 0;
     if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
     ParsedText parsed;
-    std::string scratch;
     if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size), Reach::prefix,
-                                       scratch, parsed) != Fit::matched) {
+                                       heldScratch, parsed) != Fit::matched) {
         raiseMismatch(args[0], args[1],
                       explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;
