@@ -72,4 +72,20 @@ const char* readEpoch(const char* at, ExtraFields& fields) {
     return c;
 }
 
+Instant epochInstant(const ExtraFields& fields) {
+    Instant instant;
+    instant.seconds = fields.epoch;
+    instant.fractionDigits = fields.fractionDigits;
+    instant.fraction = fields.fraction;
+    if (fields.epochNegative && fields.fraction != 0) {
+        std::uint32_t unit = 1;
+        for (int i = 0; i < fields.fractionDigits; ++i) {
+            unit *= 10;
+        }
+        instant.seconds -= 1;
+        instant.fraction = unit - fields.fraction;
+    }
+    return instant;
+}
+
 } // namespace korvane::timestamps

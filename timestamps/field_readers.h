@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "instant.h"
+
 namespace korvane::timestamps {
 
 // What the layer's directives read, beside the record.
@@ -30,6 +32,10 @@ const char* readFraction(const char* at, ExtraFields& fields);
 
 // %s: an optional minus and digits, within the years 0-9999.
 const char* readEpoch(const char* at, ExtraFields& fields);
+
+// The instant %s read, with the fraction %f read: the fraction belongs to
+// the number, so "-1.25" is -2 and .75, and "-0.75" is -1 and .25.
+Instant epochInstant(const ExtraFields& fields);
 
 } // namespace korvane::timestamps
 

@@ -70,22 +70,10 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
     tm& t = parsed.t;
     const ts::ExtraFields& extra = parsed.extra;
     out = TextTime{};
-    std::uint32_t nanoseconds = 0;
-    if (extra.fractionDigits > 0) {
-        ts::Instant fraction;
-        fraction.fraction = extra.fraction;
-        fraction.fractionDigits = extra.fractionDigits;
-        nanoseconds = fraction.nanoseconds();
-    }
     if (extra.hasEpoch) {
-        // The fraction belongs to the number: -1.25 is a quarter second
-        // after -2.
-        out.seconds = extra.epoch;
-        if (extra.epochNegative && nanoseconds != 0) {
-            out.seconds -= 1;
-            nanoseconds = 1000000000U - nanoseconds;
-        }
-        out.nanoseconds = nanoseconds;
+        const ts::Instant epoch = ts::epochInstant(extra);
+        out.seconds = epoch.seconds;
+        out.nanoseconds = epoch.nanoseconds();
         out.aware = true;
         if (out.seconds < -62135596800LL) { // 0001-01-01T00:00:00Z
             why = "it is before the year 1";
@@ -116,8 +104,11 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
         why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
         return why.c_str();
     }
+    ts::Instant fraction;
+    fraction.fraction = extra.fraction;
+    fraction.fractionDigits = extra.fractionDigits;
     out.seconds = ts::epochSeconds(t);
-    out.nanoseconds = nanoseconds;
+    out.nanoseconds = fraction.nanoseconds();
     if (extra.hasOffset) {
         out.aware = true;
         out.hasOffset = true;

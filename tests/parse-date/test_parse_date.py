@@ -111,8 +111,8 @@ INVOCATIONS = [
     ("options only", ["--json"], b"", b"", rb"parse-date: no FORMAT given; usage: .*\n", 2),
     # --epoch: seconds since 1970-01-01T00:00:00 UTC, proleptic Gregorian.
     ("epoch", ["--epoch", ISO, "1969-12-31 23:59:59", "2021-03-07 14:05:09",
-               "0000-01-01 00:00:00", "9999-12-31 23:59:61"], b"",
-     b"-1\n1615125909\n-62167219200\n253402300801\n", rb"", 0),
+               "0000-01-01 00:00:00", "9999-12-31 23:59:59"], b"",
+     b"-1\n1615125909\n-62167219200\n253402300799\n", rb"", 0),
     ("epoch counts a day past the month's end on, as timegm",
      ["--epoch", "%Y-%m-%d", "2021-02-30"], b"", b"1614643200\n", rb"", 0),
     # --strict: dates that exist and agree with themselves.
@@ -348,6 +348,36 @@ INVOCATIONS = [
      b"2021-03-07T10:00:00.000Z b\n", rb"", 0),
     ("a bad --since", ["--since=yesterday", "%F"], b"", b"",
      rb'parse-date: --since takes a time in ISO 8601 .*, not "yesterday"; usage: .*\n', 2),
+    # Defects of the third trial, each failing before its fix.
+    ("-F: a FORMAT that matches only the start gives way to one that matches all",
+     ["-F", "%F %T", "-F", "%F %T,%f", "2021-03-07 14:05:09,123", "2021-03-07 14:05:10"], b"",
+     b"2021-03-07T14:05:09.123\n2021-03-07T14:05:10\n", rb"", 0),
+    ("-F: with no FORMAT to the end, the first one's left-over is the error",
+     ["-F", "%F", "-F", "%F %H", "2021-03-07 14:05"], b"", b"",
+     rb'parse-date: input 1: "2021-03-07 14:05" has " 14:05" left over\n', 1),
+    ("--search --rest=error: the match that reaches the end",
+     ["--search", "--rest=error", "%F", "2021-03-07 then 2021-03-08"], b"",
+     b"2021-03-08T00:00:00\n", rb"", 0),
+    ("a negative %s.%f: the fraction belongs to the number",
+     ["--epoch", "%s.%f", "--", "-1.25", "-0.000000001", "1.25"], b"",
+     b"-1.25\n-0.000000001\n1.25\n", rb"", 0),
+    ("a negative %s.%f in ISO", ["%s.%f", "--", "-0.75"], b"",
+     b"1969-12-31T23:59:59.25Z\n", rb"", 0),
+    ("a year past 9999 is an error", ["%FT%T%z", "9999-12-31T23:00:00-02:00",
+                                      "9999-12-31T23:00:00+02:00"], b"",
+     b"9999-12-31T21:00:00Z\n",
+     rb'parse-date: input 1: "9999-12-31T23:00:00-02:00" is outside the years 0-9999\n', 1),
+    ("--year rolling past 9999", ["--year=9999", "%b %d", "Dec 31", "Jan 01"], b"",
+     b"9999-12-31T00:00:00\n", rb'parse-date: input 2: "Jan 01" is outside the years 0-9999\n', 1),
+    ("a day --to-zone moves past 9999", ["--to-zone=Asia/Tokyo", "%FT%T%z",
+                                         "9999-12-31T20:00:00Z"], b"", b"",
+     rb'parse-date: input 1: .* is outside the years 0-9999\n', 1),
+    ("--since: a day the month lacks", ["--since=2021-02-30", "%F"], b"", b"",
+     rb'parse-date: --since "2021-02-30" is no date: February 2021 has 28 days; usage: .*\n', 2),
+    ("--until: second 61", ["--until=2021-03-07T23:59:61", "%F"], b"", b"",
+     rb'parse-date: --until "2021-03-07T23:59:61" is no time: second 61 .*; usage: .*\n', 2),
+    ("--since after --until", ["--since=2021-03-08", "--until=2021-03-07", "%F"], b"", b"",
+     rb'parse-date: --since is after --until: no time lies between them; usage: .*\n', 2),
     ("help", ["--help"], b"", None, rb"", 0),
     ("version", ["--version"], b"", b"parse-date (korvane-module-date) 0.0.0\n", rb"", 0),
 ]
@@ -406,6 +436,14 @@ class Json(unittest.TestCase):
         self.assertEqual([jday[k] for k in self.FIELDS],
                          [None, None, None, 7, 2, 121, None, 65, None])
         self.assertEqual([syslog[k] for k in ("tm_year", "tm_mon", "tm_mday")], [121, 2, 8])
+
+    def test_epoch_gives_its_date_and_the_offset_read(self):
+        _, (plain, zoned) = self.records(["%s %z"], b"1615125909 +0000\n1615125909 +0100\n")
+        for obj in (plain, zoned):
+            self.assertEqual([obj[k] for k in ("tm_year", "tm_mon", "tm_mday", "tm_hour")],
+                             [121, 2, 7, 14])
+            self.assertEqual(obj["epoch"], 1615125909)
+        self.assertEqual((plain["offset_seconds"], zoned["offset_seconds"]), (0, 3600))
 
     def test_search_gives_the_offset(self):
         _, (obj,) = self.records(["--search", "--rest=ignore", "%H:%M"], b"at 12:30 sharp\n")
@@ -707,6 +745,11 @@ class Files(unittest.TestCase):
                 r = run(args)
                 self.assertEqual(r.returncode, 2)
                 self.assertIn(why, r.stderr)
+
+    def test_in_place_refuses_a_pipe_behind_dev_stdin(self):
+        r = run(["-i", "--rewrite", ISO, "-f", "/dev/stdin"], stdin=b"2021-03-07 14:05:09\n")
+        self.assertEqual(r.returncode, 3)
+        self.assertIn(b'cannot rewrite "/dev/stdin" in place: not a regular file', r.stderr)
 
     def test_in_place_on_a_full_disk_leaves_the_original(self):
         disk = os.path.join(self.dir.name, "disk")

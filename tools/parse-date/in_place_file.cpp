@@ -36,6 +36,13 @@ InPlaceFile::~InPlaceFile() {
 }
 
 bool InPlaceFile::open(const std::string& path, std::string& error) {
+    // What the name leads to first: a pipe behind /dev/stdin has no path
+    // that realpath could give, and is no file to rewrite either.
+    struct stat given {};
+    if (::stat(path.c_str(), &given) == 0 && !S_ISREG(given.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
         error = std::strerror(errno);

@@ -17,7 +17,9 @@ constexpr long long halfYear = 15778800;
 LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPlan>& plans,
                              ZonePlacement& zones, const Window& window, OutputSink& out)
     : options_(options), plans_(plans), zones_(zones), window_(window), out_(&out),
-      finder_(plans, options.search), zoned_(options.hasZone || options.hasToZone) {}
+      finder_(plans, options.search,
+              options.leftoverIsError && !options.rewrite && !options.window()),
+      zoned_(options.hasZone || options.hasToZone) {}
 
 void LineProcessor::parseInput(InputLabel label, const std::string& input) {
     input_ = input;
@@ -57,6 +59,12 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         reject(label, line, lineEnd, problem);
         return;
     }
+    if (!withinYears(instant)) {
+        reject(label, line, lineEnd, "is outside the years 0-9999");
+        return;
+    }
+    // %s leaves the record alone: its fields are the epoch's, in UTC.
+    if (match.tool.hasEpoch) t = recordOf(instant.seconds);
     if (options_.window()) {
         inWindow_ = window_.holds(instant);
         if (!inWindow_) return;
@@ -165,6 +173,18 @@ void LineProcessor::print(std::string& out, const tm& t, const Instant& instant,
     }
     appendFraction(out, instant);
     if (placed) appendOffset(out, offset, zones_.printsUtc());
+}
+
+// The instant, and the fields it prints as in --to-zone, lie within the
+// years 0-9999; only an instant within a day of either end needs the zone.
+bool LineProcessor::withinYears(const Instant& instant) {
+    constexpr long long first = -62167219200LL; // 0000-01-01T00:00:00Z
+    constexpr long long last = 253402300799LL;  // 9999-12-31T23:59:59Z
+    if (instant.seconds < first || instant.seconds > last) return false;
+    if (instant.seconds >= first + 86400 && instant.seconds <= last - 86400) return true;
+    int offset = 0;
+    const tm shown = zones_.fieldsIn(instant, offset, nullptr);
+    return shown.tm_year >= -1900 && shown.tm_year <= 9999 - 1900;
 }
 
 void LineProcessor::tooLong(InputLabel label) {

@@ -85,6 +85,7 @@ class LineProcessor {
 
   private:
     void noMatch(InputLabel label, std::string& line, const char* lineEnd);
+    bool withinYears(const Instant& instant);
     bool rollYear(const FormatPlan& plan, tm& t);
     void print(std::string& out, const tm& t, const Instant& instant, bool placed);
     void reject(InputLabel label, const std::string& line, const char* lineEnd,

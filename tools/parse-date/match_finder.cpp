@@ -2,8 +2,8 @@
 
 namespace parse_date {
 
-MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search)
-    : plans_(plans), search_(search), skipUntil_(plans.size(), nullptr) {
+MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd)
+    : plans_(plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr) {
     for (const FormatPlan& plan : plans) {
         for (int byte = 0; byte < 256; ++byte) {
             anyMayStart_[byte] =
@@ -30,13 +30,18 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     for (char*& skip : skipUntil_) {
         skip = line;
     }
+    Match shortMatch;
+    bool hasShort = false;
     for (char* at = line;;) {
         for (std::size_t i = 0; i < plans_.size(); ++i) {
             const FormatPlan& plan = plans_[i];
             if (at < skipUntil_[i]) continue;
             if (matchAt(plan, line, at, end, match)) {
                 match.format = i;
-                return true;
+                if (!toTheEnd_ || match.end == end) return true;
+                // Short of the end: kept, in case nothing reaches it.
+                if (!hasShort) shortMatch = match;
+                hasShort = true;
             }
             // Leading white space in FORMAT takes a whole run of it: from
             // any byte of the run up to the first byte after it, the same
@@ -50,12 +55,15 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
                 skipUntil_[i] = after + 1;
             }
         }
-        if (!search_ || at >= end) return false;
+        if (!search_ || at >= end) break;
         // Most bytes of a line can start no match: passed over at once.
         do {
             ++at;
         } while (at < end && !anyMayStart_[static_cast<unsigned char>(*at)]);
     }
+    if (!hasShort) return false;
+    match = shortMatch;
+    return true;
 }
 
 } // namespace parse_date

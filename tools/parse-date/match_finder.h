@@ -24,8 +24,9 @@ struct Match {
 class MatchFinder {
   public:
     // Under `search`, a match neither starts nor ends inside a run of digits
-    // or a run of letters.
-    MatchFinder(const std::vector<FormatPlan>& plans, bool search);
+    // or a run of letters. Under `toTheEnd`, a match that stops short of the
+    // line's end is taken only when no FORMAT, at no offset, reaches it.
+    MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd);
 
     // `line` holds `length` bytes and a terminator; NUL bytes inside it end
     // what the library reads, so no timestamp is read across one. Bytes of
@@ -38,6 +39,7 @@ class MatchFinder {
 
     const std::vector<FormatPlan>& plans_;
     bool search_;
+    bool toTheEnd_;
     // Per plan, for one line: offsets before this one need no try (a FORMAT
     // that starts with white space fails alike all along a run of it).
     std::vector<char*> skipUntil_;

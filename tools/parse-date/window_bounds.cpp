@@ -38,9 +38,10 @@ bool readBound(const char* option, const std::string& text, ZonePlacement& zones
         char* const begin = &line[0];
         char* const end = begin + line.size();
         if (compiled.run(begin, end, t, tool, cache) != end) continue;
+        // A date that does not exist is an error, never rolled over.
+        std::string problem = strictProblem(t, parsed.fields);
         int offset = 0;
-        std::string problem;
-        instant = zones.place(t, tool, offset, problem);
+        if (problem.empty()) instant = zones.place(t, tool, offset, problem);
         if (!problem.empty()) {
             error = std::string(option) + " ";
             appendQuoted(error, text.data(), text.size(), 64);
@@ -60,8 +61,15 @@ bool readBound(const char* option, const std::string& text, ZonePlacement& zones
 bool readWindow(const Options& options, ZonePlacement& zones, Window& window, std::string& error) {
     window.hasSince = !options.since.empty();
     window.hasUntil = !options.until.empty();
-    return (!window.hasSince || readBound("--since", options.since, zones, window.since, error)) &&
-           (!window.hasUntil || readBound("--until", options.until, zones, window.until, error));
+    if ((window.hasSince && !readBound("--since", options.since, zones, window.since, error)) ||
+        (window.hasUntil && !readBound("--until", options.until, zones, window.until, error))) {
+        return false;
+    }
+    if (window.hasSince && window.hasUntil && window.until < window.since) {
+        error = "--since is after --until: no time lies between them";
+        return false;
+    }
+    return true;
 }
 
 } // namespace parse_date

@@ -9,7 +9,9 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
     instant.fraction = extra.fraction;
     offset = 0;
     if (extra.hasEpoch) {
-        instant.seconds = extra.epoch;
+        // The epoch names the instant; an offset read beside it is reported.
+        instant = korvane::timestamps::epochInstant(extra);
+        offset = extra.hasOffset ? extra.offsetSeconds : 0;
         return instant;
     }
     const long long local = epochSeconds(t);
