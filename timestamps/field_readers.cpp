@@ -5,7 +5,7 @@
 namespace korvane::timestamps {
 
 const char* readOffset(const char* at, ExtraFields& fields) {
-    if (*at == 'Z') {
+    if (*at == 'Z' || *at == 'z') {
         fields.hasOffset = true;
         fields.offsetSeconds = 0;
         return at + 1;

@@ -20,7 +20,8 @@ struct ExtraFields {
     long long epoch = 0;
 };
 
-// %z: "Z", or a sign and hh, hhmm or hh:mm, at most 24:00.
+// %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm or hh:mm, at
+// most 24:00.
 const char* readOffset(const char* at, ExtraFields& fields);
 
 // %Z: "UTC", "GMT" or "Z", a whole word; any other abbreviation names no

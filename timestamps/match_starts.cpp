@@ -25,7 +25,7 @@ const char* startsOf(char conversion) {
     case 't':
         return nullptr; // white space, possibly none: anything
     case 'z':
-        return "Z+-";
+        return "Zz+-";
     case 'Z':
         return "UGZ"; // UTC, GMT, Z
     case 's':

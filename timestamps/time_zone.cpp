@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field_readers.h"
+
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
 #include <absl/time/internal/cctz/include/cctz/civil_time.h>
 #include <absl/time/internal/cctz/include/cctz/time_zone.h>
@@ -86,6 +88,13 @@ bool TimeZone::hasDatabase() {
 bool TimeZone::load(const std::string& name, TimeZone& zone) {
     if (name == "UTC") {
         zone = TimeZone();
+        return true;
+    }
+    if (name[0] == '+' || name[0] == '-') {
+        ExtraFields offset;
+        const char* end = readOffset(name.c_str(), offset);
+        if (end == nullptr || *end != '\0') return false;
+        zone = fixed(offset.offsetSeconds);
         return true;
     }
 #if KORVANE_TIMESTAMPS_TZ_DATABASE

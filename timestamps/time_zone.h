@@ -36,8 +36,9 @@ class TimeZone {
     // A zone `seconds` east of UTC all year, -86400 to 86400.
     static TimeZone fixed(int seconds);
 
-    // "UTC", or a zone the database has (Europe/Paris), into `zone`; false
-    // otherwise. Names that would leave the database's folder are refused.
+    // "UTC", a fixed offset as %z writes it (+01:00, -0530, +09), or a zone
+    // the database has (Europe/Paris), into `zone`; false otherwise. Names
+    // that would leave the database's folder are refused.
     static bool load(const std::string& name, TimeZone& zone);
 
     // Whether this build reads the system's tz database; without it, load()

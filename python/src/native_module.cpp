@@ -656,9 +656,10 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         if (!ts::TimeZone::load(zoneName, zone)) {
             PyErr_Format(PyExc_ValueError,
                          ts::TimeZone::hasDatabase()
-                             ? "tz takes UTC or a zone of the system's tz database "
-                               "(Europe/Paris), not %R"
-                             : "tz takes only UTC in this build, which has no tz database, not %R",
+                             ? "tz takes UTC, an offset (+01:00) or a zone of the system's tz "
+                               "database (Europe/Paris), not %R"
+                             : "tz takes only UTC or an offset (+01:00) in this build, which has "
+                               "no tz database, not %R",
                          args[5]);
             return nullptr;
         }

@@ -29,6 +29,8 @@ STRPTIME = [
     ("%f: 7-9 digits are cut to microseconds", "09.123456789", "%S.%f",
      DT(1900, 1, 1, 0, 0, 9, 123456)),
     ("%z: Z is UTC", "2021-03-07T14:05:09Z", "%FT%T%z", DT(2021, 3, 7, 14, 5, 9, tzinfo=UTC)),
+    ("%z: z, as RFC 3339 allows", "2021-03-07T14:05:09z", "%FT%T%z",
+     DT(2021, 3, 7, 14, 5, 9, tzinfo=UTC)),
     ("%z: -hhmm", "2021-03-07 14:05 -0530", "%F %H:%M %z", DT(2021, 3, 7, 14, 5, tzinfo=tz(-5, -30))),
     ("%z: +hh", "2021-03-07 14:05+09", "%F %H:%M%z", DT(2021, 3, 7, 14, 5, tzinfo=tz(9))),
     ("%Z: GMT is offset zero", "07 Mar 2021 14:05:09 GMT", "%d %b %Y %T %Z",
@@ -121,8 +123,8 @@ def test_to_datetime_exact_false_finds_the_timestamp():
 def test_bad_words_are_refused():
     for kwargs, pattern in (({"ambiguous": "infer"}, "ambiguous must be one of"),
                             ({"nonexistent": "shift"}, "nonexistent must be one of"),
-                            ({"tz": "Mars/Olympus"}, "tz takes UTC or a zone"),
-                            ({"tz": "../../etc/passwd"}, "tz takes UTC or a zone")):
+                            ({"tz": "Mars/Olympus"}, r"tz takes UTC, an offset \(\+01:00\) or a zone"),
+                            ({"tz": "../../etc/passwd"}, "tz takes UTC, an offset")):
         with pytest.raises(ValueError, match=pattern):
             korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", **kwargs)
     with pytest.raises(TypeError, match="tz must be a zone name"):
@@ -133,7 +135,8 @@ def test_tz_takes_a_name_or_a_zoneinfo_or_pytz_zone():
     import zoneinfo
 
     pytz = pytest.importorskip("pytz")
-    for zone in ("Europe/Paris", zoneinfo.ZoneInfo("Europe/Paris"), pytz.timezone("Europe/Paris")):
+    for zone in ("Europe/Paris", zoneinfo.ZoneInfo("Europe/Paris"), pytz.timezone("Europe/Paris"),
+                 "+01:00"):
         got = korvane_date.to_datetime(["2021-03-07 14:05"], "%Y-%m-%d %H:%M", tz=zone)
         assert got[0] == pandas.Timestamp("2021-03-07 14:05+01:00")
 

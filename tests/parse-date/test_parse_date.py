@@ -315,10 +315,15 @@ INVOCATIONS = [
     ("no zone and no offset: output as before", ["%F %T", "2021-07-07 14:05:09"], b"",
      b"2021-07-07T14:05:09\n", rb"", 0),
     ("a zone the database lacks", ["--zone=Mars/Olympus", "%F"], b"", b"",
-     rb'parse-date: --zone takes UTC or a zone of the system.s tz database \(Europe/Paris\), '
-     rb'not "Mars/Olympus"; usage: .*\n', 2),
+     rb'parse-date: --zone takes UTC, an offset \(\+01:00\) or a zone of the system.s tz '
+     rb'database \(Europe/Paris\), not "Mars/Olympus"; usage: .*\n', 2),
     ("a zone name that leaves the database", ["--to-zone=../../etc/passwd", "%F"], b"", b"",
-     rb'parse-date: --to-zone takes UTC or a zone .*\n', 2),
+     rb'parse-date: --to-zone takes UTC, an offset .*\n', 2),
+    ("--zone and --to-zone take fixed offsets", ["--zone=+01:00", "--to-zone=-0530", "%F %T",
+                                                 "2021-03-07 14:05:09"], b"",
+     b"2021-03-07T07:35:09-05:30\n", rb"", 0),
+    ("%z takes a lower-case z, as RFC 3339 allows", ["%FT%T%z", "2021-03-07T14:05:09z"], b"",
+     b"2021-03-07T14:05:09Z\n", rb"", 0),
     # Several formats: the first that matches; under --search the earliest match.
     ("-F: each line takes the first FORMAT that matches",
      ["-F", "%F %T", "-F", "%d/%b/%Y:%T", "--format=%s", "2021-03-07 14:05:09",

@@ -28,6 +28,7 @@ struct ReaderRow {
 
 const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "Z", 1, 0},
+    {__LINE__, ts::readOffset, "z", 1, 0}, // RFC 3339 allows it
     {__LINE__, ts::readOffset, "+01:00", 6, 3600},
     {__LINE__, ts::readOffset, "-0530x", 5, -19800},
     {__LINE__, ts::readOffset, "+09", 3, 32400},
@@ -243,6 +244,9 @@ TEST(TimeZone, FixedOffsetsAndUtcNeedNoDatabase) {
     EXPECT_TRUE(zone.isUtc());
     EXPECT_FALSE(ts::TimeZone::load("../../etc/passwd", zone));
     EXPECT_FALSE(ts::TimeZone::load("Mars/Olympus", zone));
+    ASSERT_TRUE(ts::TimeZone::load("-05:30", zone)); // fixed, with or without a database
+    EXPECT_EQ(zone.lookup(0).earlier, 19800);
+    EXPECT_FALSE(ts::TimeZone::load("+01:00x", zone));
     // A build without the database knows no named zone but UTC.
     EXPECT_EQ(ts::TimeZone::load("Europe/Paris", zone), ts::TimeZone::hasDatabase());
 }

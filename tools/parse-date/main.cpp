@@ -36,10 +36,10 @@ int usage(const std::string& error) {
 bool openZone(const char* option, const std::string& name, TimeZone& zone, std::string& error) {
     if (TimeZone::load(name, zone)) return true;
     error = std::string(option) + (TimeZone::hasDatabase()
-                                       ? " takes UTC or a zone of the system's tz database "
-                                         "(Europe/Paris), not "
-                                       : " takes only UTC in this build, which has no tz "
-                                         "database, not ");
+                                       ? " takes UTC, an offset (+01:00) or a zone of the "
+                                         "system's tz database (Europe/Paris), not "
+                                       : " takes only UTC or an offset (+01:00) in this build, "
+                                         "which has no tz database, not ");
     appendQuoted(error, name.data(), name.size(), 64);
     return false;
 }
