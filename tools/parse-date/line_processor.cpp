@@ -56,7 +56,7 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
     std::string problem;
     const Instant instant = zones_.place(t, match.tool, offsetApplied, problem);
     if (!problem.empty()) {
-        reject(label, line, lineEnd, problem);
+        unplaced(label, line, lineEnd, t, match.tool, problem);
         return;
     }
     if (!withinYears(instant)) {
@@ -94,9 +94,7 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         out.append(match.end, restLength);
         lineEnded(lineEnd);
     } else if (options_.window()) {
-        startOutputLine();
-        out += line;
-        lineEnded(lineEnd);
+        writeLine(line, lineEnd);
     } else {
         print(out, t, instant, placed);
         out += '\n';
@@ -254,8 +252,39 @@ void LineProcessor::reject(InputLabel label, const std::string& line, const char
     }
 }
 
+// A local time a clock change skips or repeats fails in every mode, as it
+// does plainly; under --rewrite the line is still written, unchanged. Under
+// --since/--until it decides its record all the same when both instants it
+// could mean lie on one side of the window: then nothing failed unless the
+// line was to be rewritten.
+void LineProcessor::unplaced(InputLabel label, const std::string& line, const char* lineEnd,
+                             const tm& t, const ExtraFields& extra, const std::string& why) {
+    bool written = !options_.window() || inWindow_;
+    if (options_.window()) {
+        Instant earlier;
+        Instant later;
+        const bool decided = zones_.bothInstants(t, extra, earlier, later) &&
+                             window_.holds(earlier) == window_.holds(later);
+        inWindow_ = decided && window_.holds(earlier);
+        written = inWindow_;
+        if (decided && (!inWindow_ || !options_.rewrite)) {
+            if (inWindow_) {
+                ++counts_.parsed;
+                writeLine(line, lineEnd);
+            }
+            return;
+        }
+    }
+    fail(label, &line, why);
+    if (options_.rewrite && written) writeLine(line, lineEnd);
+}
+
 void LineProcessor::passThrough(const std::string& line, const char* lineEnd) {
     ++counts_.passedThrough;
+    writeLine(line, lineEnd);
+}
+
+void LineProcessor::writeLine(const std::string& line, const char* lineEnd) {
     startOutputLine();
     out_->buffer() += line;
     lineEnded(lineEnd);

@@ -86,6 +86,9 @@ class LineProcessor {
   private:
     void noMatch(InputLabel label, std::string& line, const char* lineEnd);
     bool withinYears(const Instant& instant);
+    void unplaced(InputLabel label, const std::string& line, const char* lineEnd, const tm& t,
+                  const ExtraFields& extra, const std::string& why);
+    void writeLine(const std::string& line, const char* lineEnd);
     bool rollYear(const FormatPlan& plan, tm& t);
     void print(std::string& out, const tm& t, const Instant& instant, bool placed);
     void reject(InputLabel label, const std::string& line, const char* lineEnd,

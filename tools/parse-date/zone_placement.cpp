@@ -47,6 +47,23 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
     return instant;
 }
 
+bool ZonePlacement::bothInstants(const tm& t, const ExtraFields& extra, Instant& earlier,
+                                 Instant& later) {
+    if (extra.hasEpoch || extra.hasOffset) return false;
+    const long long local = epochSeconds(t);
+    const PlacedTime first = placeLocal(zone_, local, 0, LocalRule::earlier, LocalRule::earlier);
+    const PlacedTime second = placeLocal(zone_, local, 0, LocalRule::later, LocalRule::later);
+    if (first.outcome != PlacedTime::Outcome::placed ||
+        second.outcome != PlacedTime::Outcome::placed) {
+        return false;
+    }
+    earlier.fractionDigits = later.fractionDigits = extra.fractionDigits;
+    earlier.fraction = later.fraction = extra.fraction;
+    earlier.seconds = first.seconds;
+    later.seconds = second.seconds;
+    return true;
+}
+
 tm ZonePlacement::fieldsIn(const Instant& instant, int& offset, std::string* abbreviation) {
     offset = 0;
     if (!toZone_.offsetAt(instant.seconds, offset, abbreviation)) {

@@ -23,6 +23,11 @@ class ZonePlacement {
     // `offset` is the one applied, for JSON.
     Instant place(const tm& t, const ExtraFields& extra, int& offset, std::string& problem);
 
+    // For a local time that place() could not place: the two instants it
+    // could mean (for a skipped time, read with the offsets after and before
+    // the change); false when there are none.
+    bool bothInstants(const tm& t, const ExtraFields& extra, Instant& earlier, Instant& later);
+
     // The fields of `instant` in --to-zone, and its offset there.
     tm fieldsIn(const Instant& instant, int& offset, std::string* abbreviation);
 
