@@ -330,10 +330,15 @@ INVOCATIONS = [
       "07/Mar/2021:14:05:09", "1615125909", "Mar 7"], b"",
      b"2021-03-07T14:05:09\n2021-03-07T14:05:09\n2021-03-07T14:05:09Z\n",
      rb'parse-date: input 4: "Mar 7" matches no FORMAT; the first: %F at "Mar 7"\n', 1),
-    ("-F --search: the earliest match, ties to the earlier FORMAT",
+    ("-F --search: the earliest match, at one start the longest, as grep -E's",
      ["--search", "--rewrite", "-F", "%H:%M", "-F", "%F", "-F", "%F %T"],
-     b"on 2021-03-07 14:05:09 at 10:00\n", b"on 2021-03-07T00:00:00 14:05:09 at 10:00\n",
+     b"on 2021-03-07 14:05:09 at 10:00\n", b"on 2021-03-07T14:05:09 at 10:00\n",
      rb"", 0),
+    ("-F --search: of equal matches, the earlier FORMAT",
+     ["--search", "--json", "-F", "%Y-%m-%d", "-F", "%F", "2021-03-07"], b"",
+     rb'{"input":1,"tm_sec":null,"tm_min":null,"tm_hour":null,"tm_mday":7,"tm_mon":2,'
+     rb'"tm_year":121,"tm_wday":null,"tm_yday":null,"tm_isdst":null,"offset":0,"consumed":10,'
+     rb'"rest":"","epoch":1615075200,"format":1}' b"\n", rb"", 0),
     # A syslog file that spans New Year: the year rolls over.
     ("a year-less format rolls into the next year, and a late line stays in its own",
      ["--search", "--rewrite", "--year=2021", "--zone=Europe/Paris", "%b %e %H:%M:%S"],

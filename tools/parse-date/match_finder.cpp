@@ -33,15 +33,25 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     Match shortMatch;
     bool hasShort = false;
     for (char* at = line;;) {
+        bool found = false;
         for (std::size_t i = 0; i < plans_.size(); ++i) {
             const FormatPlan& plan = plans_[i];
             if (at < skipUntil_[i]) continue;
-            if (matchAt(plan, line, at, end, match)) {
-                match.format = i;
-                if (!toTheEnd_ || match.end == end) return true;
-                // Short of the end: kept, in case nothing reaches it.
-                if (!hasShort) shortMatch = match;
-                hasShort = true;
+            Match& candidate = found ? trial_ : match;
+            if (matchAt(plan, line, at, end, candidate)) {
+                candidate.format = i;
+                if (toTheEnd_ && candidate.end != end) {
+                    // Short of the end: kept, in case nothing reaches it.
+                    if (!hasShort) shortMatch = candidate;
+                    hasShort = true;
+                } else if (!search_) {
+                    return true;
+                } else if (!found || candidate.end > match.end) {
+                    // At one start, the longest match wins, as grep -E's
+                    // does; then the FORMAT given first.
+                    if (found) match = candidate;
+                    found = true;
+                }
             }
             // Leading white space in FORMAT takes a whole run of it: from
             // any byte of the run up to the first byte after it, the same
@@ -55,6 +65,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
                 skipUntil_[i] = after + 1;
             }
         }
+        if (found) return true;
         if (!search_ || at >= end) break;
         // Most bytes of a line can start no match: passed over at once.
         do {

@@ -31,7 +31,8 @@ class MatchFinder {
     // `line` holds `length` bytes and a terminator; NUL bytes inside it end
     // what the library reads, so no timestamp is read across one. Bytes of
     // the line are changed during the call and restored before it returns.
-    // The earliest offset wins, and at one offset the earliest FORMAT.
+    // The earliest offset wins; at one offset, under search the longest
+    // match, and otherwise (or at equal length) the earliest FORMAT.
     bool find(char* line, std::size_t length, Match& match);
 
   private:
@@ -44,6 +45,7 @@ class MatchFinder {
     // that starts with white space fails alike all along a run of it).
     std::vector<char*> skipUntil_;
     MeridiemCache meridiem_;
+    Match trial_; // a later FORMAT's try at the start where one has matched
     bool anyMayStart_[256] = {}; // a byte some FORMAT's match can start at
 };
 
