@@ -162,9 +162,9 @@ def test_to_datetime_keeps_index_and_name_and_the_ns_range():
 
 
 def _runs_inside(call):
-    """How often a pure-Python thread ran well inside `call`: 20 ms after it
-    began and 20 ms before it ended, so that only a released GIL lets it in,
-    however busy the machine is."""
+    """When a pure-Python thread ran well inside `call` (20 ms after it began,
+    20 ms before it ended): how often, and the longest stretch, as a share of
+    that time, in which it did not run at all."""
     stamps = []
     stop = threading.Event()
     started = threading.Event()
@@ -182,7 +182,11 @@ def _runs_inside(call):
     end = time.perf_counter()
     stop.set()
     thread.join()
-    return sum(1 for t in stamps if begin + 0.02 < t < end - 0.02)
+    low, high = begin + 0.02, end - 0.02
+    inside = [t for t in stamps if low < t < high]
+    edges = [low, *inside, high]
+    longest = max(b - a for a, b in zip(edges, edges[1:]))
+    return len(inside), longest / (high - low)
 
 
 def test_the_gil_is_released_over_fixed_width_arrays():
@@ -190,9 +194,11 @@ def test_the_gil_is_released_over_fixed_width_arrays():
     objects = list(texts.astype(object))
     fmt = "%Y-%m-%d %H:%M:%S"
     # Another thread runs Python while a fixed-width array is parsed...
-    assert _runs_inside(lambda: korvane_date.parse_array(texts, fmt)) > 0
-    # ...and waits while a list is, which needs the GIL for each item.
-    assert _runs_inside(lambda: korvane_date.parse_array(objects, fmt)) == 0
+    assert _runs_inside(lambda: korvane_date.parse_array(texts, fmt))[0] > 0
+    # ...and waits while a list is, which needs the GIL for each item: at
+    # most a signal handler of another library, run between items, lets it
+    # in for a moment.
+    assert _runs_inside(lambda: korvane_date.parse_array(objects, fmt))[1] > 0.5
     # Threads parsing at once agree with one parse.
     results = [None] * 4
     threads = [threading.Thread(target=lambda i=i: results.__setitem__(

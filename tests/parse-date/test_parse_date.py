@@ -356,8 +356,24 @@ INVOCATIONS = [
                                                 "%F %T.%f"],
      b"2021-03-07 10:59:59.999 a\n2021-03-07 11:00:00.000 b\n",
      b"2021-03-07T10:00:00.000Z b\n", rb"", 0),
-    ("a bad --since", ["--since=yesterday", "%F"], b"", b"",
-     rb'parse-date: --since takes a time in ISO 8601 .*, not "yesterday"; usage: .*\n', 2),
+    ("a bad --since", ["--since=last week", "%F"], b"", b"",
+     rb'parse-date: --since takes a time in ISO 8601 .*, not "last week"; usage: .*\n', 2),
+    ("--since=@EPOCH, with a fraction", ["--since=@1615125909.5", "--epoch", "%s.%f",
+                                         "1615125909.4", "1615125909.5"], b"",
+     b"1615125909.5\n", rb"", 0),
+    ("--until=@EPOCH below zero", ["--until=@-1.25", "--epoch", "%s.%f", "--", "-1.5", "-1.0"],
+     b"", b"-1.5\n", rb"", 0),
+    ("--since in the basic ISO form", ["--since=20210307T140509Z", "%F %T",
+                                       "2021-03-07 14:05:08", "2021-03-07 14:05:09"], b"",
+     b"2021-03-07 14:05:09\n", rb"", 0),
+    ("--since with a comma fraction", ["--since=2021-03-07T14:05:09,5", "%F %T.%f",
+                                       "2021-03-07 14:05:09.4", "2021-03-07 14:05:09.5"], b"",
+     b"2021-03-07 14:05:09.5\n", rb"", 0),
+    ("a relative --since needs a unit it knows", ["--since=-1fortnight", "%F"], b"", b"",
+     rb'parse-date: --since "-1fortnight" is no time: a relative time is a number and a '
+     rb'unit .*\n', 2),
+    ("@ needs seconds", ["--until=@x", "%F"], b"", b"",
+     rb'parse-date: --until "@x" is no time: @ takes seconds since the epoch .*\n', 2),
     # Defects of the third trial, each failing before its fix.
     ("-F: a FORMAT that matches only the start gives way to one that matches all",
      ["-F", "%F %T", "-F", "%F %T,%f", "2021-03-07 14:05:09,123", "2021-03-07 14:05:10"], b"",
@@ -432,6 +448,44 @@ class Invocations(unittest.TestCase):
         for text in (b"%Y", b"%p", b"--epoch", b"--strict", b"--max-line", b"rest_hex",
                      b"1900-01-01T00:00:00"):
             self.assertIn(text, r.stdout)
+
+
+class TimeWords(unittest.TestCase):
+    """--since and --until relative to the run's start, in UTC; retried once
+    should the day change during a run."""
+
+    def window(self, bound, offsets, day_start=False):
+        import datetime
+        for _ in range(2):
+            now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None, microsecond=0)
+            base = now.replace(hour=0, minute=0, second=0) if day_start else now
+            lines = [(base + datetime.timedelta(seconds=s)).strftime(ISO) for s in offsets]
+            r = run([bound, "--epoch", ISO, *lines])
+            if datetime.datetime.now(datetime.timezone.utc).date() == now.date():
+                return r, lines
+        self.fail("the day changed twice")
+
+    def test_relative_times_count_from_the_run_start(self):
+        for bound, offsets, kept in (("--since=-1h", (-7200, -1800), 1),
+                                     ("--since=-30min", (-3600, -600), 1),
+                                     ("--until=-2d", (-3 * 86400, -86400), 1),
+                                     ("--until=now", (-60, 3600), 1),
+                                     ("--since=+1w", (6 * 86400, 8 * 86400), 1)):
+            with self.subTest(bound):
+                r, _ = self.window(bound, offsets)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(len(r.stdout.splitlines()), kept, r.stdout)
+
+    def test_days_and_a_time_of_day_are_in_the_zone(self):
+        for bound, offsets, kept in (("--since=today", (-1, 1), [1]),
+                                     ("--since=yesterday", (-86401, -86399), [1]),
+                                     ("--until=tomorrow", (86400, 86401), [0]),
+                                     ("--since=12:00", (43199, 43200), [1]),
+                                     ("--until=12:00:00.5", (43200, 43201), [0])):
+            with self.subTest(bound):
+                r, lines = self.window(bound, offsets, day_start=True)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(len(r.stdout.splitlines()), len(kept), (r.stdout, lines))
 
 
 class Json(unittest.TestCase):

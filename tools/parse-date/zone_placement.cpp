@@ -64,6 +64,12 @@ bool ZonePlacement::bothInstants(const tm& t, const ExtraFields& extra, Instant&
     return true;
 }
 
+tm ZonePlacement::localFields(long long instant) {
+    int offset = 0;
+    if (!zone_.offsetAt(instant, offset)) offset = 0;
+    return recordOf(instant + offset);
+}
+
 tm ZonePlacement::fieldsIn(const Instant& instant, int& offset, std::string* abbreviation) {
     offset = 0;
     if (!toZone_.offsetAt(instant.seconds, offset, abbreviation)) {

@@ -28,6 +28,9 @@ class ZonePlacement {
     // the change); false when there are none.
     bool bothInstants(const tm& t, const ExtraFields& extra, Instant& earlier, Instant& later);
 
+    // The fields of `instant` as local time of --zone.
+    tm localFields(long long instant);
+
     // The fields of `instant` in --to-zone, and its offset there.
     tm fieldsIn(const Instant& instant, int& offset, std::string* abbreviation);
 
