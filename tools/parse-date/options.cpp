@@ -31,35 +31,162 @@ enum LongOnly : int {
     optUntil,
 };
 
-// Kept in the order --help lists them; what a value-taking option's value is
-// called in a message.
+// What an option does with its value (null for one that takes none); false
+// for a value it cannot take.
+struct ParseState {
+    Options& options;
+    Command command;
+    enum class Rest { unset, error, ignore } rest;
+};
+using Apply = bool (*)(ParseState& state, const char* value);
+
+template <bool Options::*flag> bool setFlag(ParseState& state, const char*) {
+    state.options.*flag = true;
+    return true;
+}
+
+// Which of `names` `value` is; false for none.
+template <typename Choice, std::size_t count>
+bool choose(const char* value, const char* const (&names)[count], const Choice (&choices)[count],
+            Choice& chosen) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::strcmp(value, names[i]) == 0) {
+            chosen = choices[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseYear(const char* text, int& year);
+std::size_t parseSize(const char* text);
+
+// A row an option, kept in the order --help lists them: its getopt entry,
+// what its value is called in a message (null when it takes none), what it
+// does, and what a message about a bad value adds.
 struct OptionInfo {
     option getopt;
     const char* valueName;
+    Apply apply;
+    const char* hint;
 };
 
 constexpr OptionInfo optionTable[] = {
-    {{"file", required_argument, nullptr, 'f'}, "a FILE"},
-    {{"format", required_argument, nullptr, 'F'}, "a FORMAT"},
-    {{"json", no_argument, nullptr, optJson}, nullptr},
-    {{"epoch", no_argument, nullptr, optEpoch}, nullptr},
-    {{"output", required_argument, nullptr, optOutput}, "an OUT format"},
-    {{"strict", no_argument, nullptr, optStrict}, nullptr},
-    {{"year", required_argument, nullptr, optYear}, "a year 0-9999"},
-    {{"search", no_argument, nullptr, optSearch}, nullptr},
-    {{"rewrite", no_argument, nullptr, optRewrite}, nullptr},
-    {{"rest", required_argument, nullptr, optRest}, "error or ignore"},
-    {{"quiet", no_argument, nullptr, 'q'}, nullptr},
-    {{"max-line", required_argument, nullptr, optMaxLine}, "a number of BYTES"},
-    {{"zone", required_argument, nullptr, optZone}, "a zone NAME"},
-    {{"to-zone", required_argument, nullptr, optToZone}, "a zone NAME"},
-    {{"ambiguous", required_argument, nullptr, optAmbiguous}, "earlier, later or error"},
-    {{"in-place", optional_argument, nullptr, 'i'}, nullptr},
-    {{"since", required_argument, nullptr, optSince}, "a TIME in ISO 8601"},
-    {{"until", required_argument, nullptr, optUntil}, "a TIME in ISO 8601"},
-    {{"line-buffered", no_argument, nullptr, optLineBuffered}, nullptr},
-    {{"help", no_argument, nullptr, 'h'}, nullptr},
-    {{"version", no_argument, nullptr, optVersion}, nullptr},
+    {{"file", required_argument, nullptr, 'f'},
+     "a FILE",
+     [](ParseState& s, const char* v) {
+         s.options.files.emplace_back(v);
+         return true;
+     },
+     ""},
+    {{"format", required_argument, nullptr, 'F'},
+     "a FORMAT",
+     [](ParseState& s, const char* v) {
+         s.options.formats.emplace_back(v);
+         return true;
+     },
+     ""},
+    {{"json", no_argument, nullptr, optJson}, nullptr, setFlag<&Options::json>, ""},
+    {{"epoch", no_argument, nullptr, optEpoch}, nullptr, setFlag<&Options::epoch>, ""},
+    {{"output", required_argument, nullptr, optOutput},
+     "an OUT format",
+     [](ParseState& s, const char* v) {
+         s.options.hasOutputFormat = true;
+         s.options.outputFormat = v;
+         return true;
+     },
+     ""},
+    {{"strict", no_argument, nullptr, optStrict}, nullptr, setFlag<&Options::strict>, ""},
+    {{"year", required_argument, nullptr, optYear},
+     "a year 0-9999",
+     [](ParseState& s, const char* v) {
+         s.options.hasYear = parseYear(v, s.options.year);
+         return s.options.hasYear;
+     },
+     ""},
+    {{"search", no_argument, nullptr, optSearch}, nullptr, setFlag<&Options::search>, ""},
+    {{"rewrite", no_argument, nullptr, optRewrite}, nullptr, setFlag<&Options::rewrite>, ""},
+    {{"rest", required_argument, nullptr, optRest},
+     "error or ignore",
+     [](ParseState& s, const char* v) {
+         constexpr const char* names[] = {"error", "ignore"};
+         constexpr ParseState::Rest rests[] = {ParseState::Rest::error, ParseState::Rest::ignore};
+         return choose(v, names, rests, s.rest);
+     },
+     ""},
+    {{"quiet", no_argument, nullptr, 'q'}, nullptr, setFlag<&Options::quiet>, ""},
+    {{"max-line", required_argument, nullptr, optMaxLine},
+     "a number of BYTES",
+     [](ParseState& s, const char* v) {
+         s.options.maxLineLength = parseSize(v);
+         return s.options.maxLineLength != 0;
+     },
+     " (suffixes K, M, G)"},
+    {{"zone", required_argument, nullptr, optZone},
+     "a zone NAME",
+     [](ParseState& s, const char* v) {
+         s.options.zone = v;
+         s.options.hasZone = true;
+         return true;
+     },
+     ""},
+    {{"to-zone", required_argument, nullptr, optToZone},
+     "a zone NAME",
+     [](ParseState& s, const char* v) {
+         s.options.toZone = v;
+         s.options.hasToZone = true;
+         return true;
+     },
+     ""},
+    {{"ambiguous", required_argument, nullptr, optAmbiguous},
+     "earlier, later or error",
+     [](ParseState& s, const char* v) {
+         using Ambiguous = Options::Ambiguous;
+         constexpr const char* names[] = {"error", "earlier", "later"};
+         constexpr Ambiguous rules[] = {Ambiguous::error, Ambiguous::earlier, Ambiguous::later};
+         return choose(v, names, rules, s.options.ambiguous);
+     },
+     ""},
+    {{"in-place", optional_argument, nullptr, 'i'},
+     nullptr,
+     [](ParseState& s, const char* v) {
+         s.options.inPlace = true;
+         s.options.backupSuffix = v != nullptr ? v : "";
+         return true;
+     },
+     ""},
+    {{"since", required_argument, nullptr, optSince},
+     "a TIME in ISO 8601",
+     [](ParseState& s, const char* v) {
+         s.options.since = v;
+         return *v != '\0';
+     },
+     ""},
+    {{"until", required_argument, nullptr, optUntil},
+     "a TIME in ISO 8601",
+     [](ParseState& s, const char* v) {
+         s.options.until = v;
+         return *v != '\0';
+     },
+     ""},
+    {{"line-buffered", no_argument, nullptr, optLineBuffered},
+     nullptr,
+     setFlag<&Options::lineBuffered>,
+     ""},
+    {{"help", no_argument, nullptr, 'h'},
+     nullptr,
+     [](ParseState& s, const char*) {
+         s.command = Command::help;
+         return true;
+     },
+     ""},
+    {{"version", no_argument, nullptr, optVersion},
+     nullptr,
+     [](ParseState& s, const char*) {
+         s.command = Command::version;
+         return true;
+     },
+     ""},
 };
 constexpr std::size_t optionCount = sizeof optionTable / sizeof optionTable[0];
 
@@ -170,8 +297,13 @@ bool parseYear(const char* text, int& year) {
 }
 
 std::string badValue(int code, const char* value) {
-    return optionName(code) + " takes " + infoOf(code)->valueName + ", not " +
-           quotedArgument(value);
+    const OptionInfo* info = infoOf(code);
+    // An empty value where one is needed says so, as a missing one does.
+    if (*value == '\0' && (code == optSince || code == optUntil)) {
+        return optionName(code) + " needs " + info->valueName;
+    }
+    return optionName(code) + " takes " + info->valueName + ", not " + quotedArgument(value) +
+           info->hint;
 }
 
 } // namespace
@@ -183,107 +315,22 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     }
     CommandLine result;
     Options& options = result.options;
-    bool haveFormat = false;
     std::vector<std::string> positional;
-    enum class Rest { unset, error, ignore } rest = Rest::unset;
+    ParseState state{options, Command::parse, ParseState::Rest::unset};
     opterr = 0; // its messages are not ours: one line, bytes escaped
     for (;;) {
         const int previous = optind;
         const int code = getopt_long(argc, argv, shortOptions, longOptions, nullptr);
         if (code == -1) break;
-        switch (code) {
-        case 1: // no option: FORMAT, then inputs
+        if (code == 1) { // no option: FORMAT, then inputs
             positional.emplace_back(optarg);
-            break;
-        case 'F':
-            options.formats.emplace_back(optarg);
-            haveFormat = true;
-            break;
-        case optZone:
-            options.zone = optarg;
-            options.hasZone = true;
-            break;
-        case optToZone:
-            options.toZone = optarg;
-            options.hasToZone = true;
-            break;
-        case optAmbiguous:
-            if (std::strcmp(optarg, "error") == 0) {
-                options.ambiguous = Options::Ambiguous::error;
-            } else if (std::strcmp(optarg, "earlier") == 0) {
-                options.ambiguous = Options::Ambiguous::earlier;
-            } else if (std::strcmp(optarg, "later") == 0) {
-                options.ambiguous = Options::Ambiguous::later;
-            } else {
-                return usageError(badValue(code, optarg));
-            }
-            break;
-        case 'i':
-            options.inPlace = true;
-            options.backupSuffix = optarg != nullptr ? optarg : "";
-            break;
-        case optSince:
-        case optUntil:
-            if (*optarg == '\0')
-                return usageError(optionName(code) + " needs " + infoOf(code)->valueName);
-            (code == optSince ? options.since : options.until) = optarg;
-            break;
-        case 'h':
-            result.command = Command::help;
-            return result;
-        case optVersion:
-            result.command = Command::version;
-            return result;
-        case 'f':
-            options.files.emplace_back(optarg);
-            break;
-        case optJson:
-            options.json = true;
-            break;
-        case optEpoch:
-            options.epoch = true;
-            break;
-        case optStrict:
-            options.strict = true;
-            break;
-        case optRewrite:
-            options.rewrite = true;
-            break;
-        case optSearch:
-            options.search = true;
-            break;
-        case 'q':
-            options.quiet = true;
-            break;
-        case optLineBuffered:
-            options.lineBuffered = true;
-            break;
-        case optRest:
-            if (std::strcmp(optarg, "error") == 0) {
-                rest = Rest::error;
-            } else if (std::strcmp(optarg, "ignore") == 0) {
-                rest = Rest::ignore;
-            } else {
-                return usageError(badValue(code, optarg));
-            }
-            break;
-        case optYear:
-            options.hasYear = parseYear(optarg, options.year);
-            if (!options.hasYear) return usageError(badValue(code, optarg));
-            break;
-        case optOutput:
-            options.hasOutputFormat = true;
-            options.outputFormat = optarg;
-            break;
-        case optMaxLine:
-            options.maxLineLength = parseSize(optarg);
-            if (options.maxLineLength == 0) {
-                return usageError(badValue(code, optarg) + " (suffixes K, M, G)");
-            }
-            break;
-        case ':':
+            continue;
+        }
+        if (code == ':') {
             return usageError(optionName(optopt) + " needs " + infoOf(optopt)->valueName);
-        default: { // '?': getopt names no reason, so find it
+        }
+        const OptionInfo* info = infoOf(code);
+        if (info == nullptr) { // '?': getopt names no reason, so find it
             const char* arg = argv[optind > previous ? optind - 1 : previous];
             if (optopt == 0 || std::strncmp(arg, "--", 2) == 0) {
                 return usageError(badLongOption(arg));
@@ -291,24 +338,27 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             return usageError("unknown option " +
                               quotedArgument(std::string{'-', static_cast<char>(optopt)}.c_str()));
         }
+        if (!info->apply(state, optarg)) return usageError(badValue(code, optarg));
+        if (state.command != Command::parse) {
+            result.command = state.command;
+            return result;
         }
     }
+    const bool haveFormat = !options.formats.empty();
     // After "--", getopt hands over no more: the rest are FORMAT and inputs.
     for (int i = optind; i < argc; ++i) {
         positional.emplace_back(argv[i]);
     }
     auto next = positional.begin();
-    if (!haveFormat && next != positional.end()) {
-        options.formats.push_back(*next++);
-        haveFormat = true;
-    }
+    if (!haveFormat && next != positional.end()) options.formats.push_back(*next++);
     options.inputs.assign(next, positional.end());
-    if (!haveFormat) return usageError("no FORMAT given");
+    if (options.formats.empty()) return usageError("no FORMAT given");
     for (const std::string& format : options.formats) {
         // An unset "$FMT" would stamp every line with the start record.
         if (format.empty()) return usageError("FORMAT is empty");
     }
-    options.leftoverIsError = rest == Rest::error || (rest == Rest::unset && !options.search);
+    options.leftoverIsError = state.rest == ParseState::Rest::error ||
+                              (state.rest == ParseState::Rest::unset && !options.search);
     if (!options.files.empty() && !options.inputs.empty()) {
         return usageError("give INPUT arguments or -f FILE, not both");
     }
