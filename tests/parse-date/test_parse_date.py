@@ -825,6 +825,41 @@ class Files(unittest.TestCase):
                 self.assertEqual(r.returncode, 2)
                 self.assertIn(why, r.stderr)
 
+    def test_in_place_leaves_a_log_rotated_during_the_run(self):
+        import glob
+        import time
+        path = os.path.join(self.dir.name, "app.log")
+        lines = 400_000
+        for _ in range(4):
+            original = b"2021-03-07 14:05:09 x\n" * lines
+            with open(path, "wb") as f:
+                f.write(original)
+            process = subprocess.Popen([TOOL, "-i", "--rewrite", ISO, "-f", path],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            deadline = time.monotonic() + 30
+            while not glob.glob(os.path.join(self.dir.name, ".parse-date.app.log.*")):
+                if process.poll() is not None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.001)
+            # Rotated as logrotate does: renamed, and a new file made.
+            os.rename(path, path + ".1")
+            with open(path, "wb") as f:
+                f.write(b"new\n")
+            _, stderr = process.communicate(timeout=60)
+            with open(path + ".1", "rb") as f:
+                rotated = f.read()
+            if process.returncode == 0 and rotated != original:
+                lines *= 4  # the run ended before the rotation: a longer one
+                continue
+            self.assertEqual(process.returncode, 3, stderr)
+            self.assertIn(b"changed while it was read", stderr)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"new\n")
+            self.assertEqual(rotated, original)
+            self.assertEqual(glob.glob(os.path.join(self.dir.name, ".parse-date.*")), [])
+            return
+        self.fail("every run ended before the log could be rotated")
+
     def test_in_place_refuses_a_pipe_behind_dev_stdin(self):
         r = run(["-i", "--rewrite", ISO, "-f", "/dev/stdin"], stdin=b"2021-03-07 14:05:09\n")
         self.assertEqual(r.returncode, 3)

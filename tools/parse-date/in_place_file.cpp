@@ -60,10 +60,13 @@ bool InPlaceFile::open(const std::string& path, std::string& error) {
         return false;
     }
     input_ = openForReading(target_.c_str());
-    if (input_ == -1) {
+    struct stat opened {};
+    if (input_ == -1 || ::fstat(input_, &opened) != 0) {
         error = std::strerror(errno);
         return false;
     }
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
     const std::size_t slash = target_.rfind('/');
     std::string pattern =
         target_.substr(0, slash + 1) + ".parse-date." + target_.substr(slash + 1) + ".XXXXXX";
@@ -101,6 +104,13 @@ bool InPlaceFile::commit(const std::string& backupSuffix, std::string& error) {
     }
     if (std::fclose(output) != 0) {
         error = std::strerror(errno);
+        return false;
+    }
+    // A log rotated while it was read has a new file at its name, which the
+    // old one's rewrite must not replace.
+    struct stat now {};
+    if (::stat(target_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_) {
+        error = "the file changed while it was read (rotated?), so it is left as it is";
         return false;
     }
     if (!backupSuffix.empty()) {

@@ -6,6 +6,8 @@
 #ifndef PARSE_DATE_IN_PLACE_FILE_H
 #define PARSE_DATE_IN_PLACE_FILE_H
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -28,7 +30,8 @@ class InPlaceFile {
 
     // Puts the new text in place, the original kept as its name plus
     // `backupSuffix` when that is not empty. False with `error` when it
-    // could not; the original is then untouched.
+    // could not, or when another file now has the name (a log rotated
+    // during the run); the file there is then untouched.
     bool commit(const std::string& backupSuffix, std::string& error);
 
   private:
@@ -36,6 +39,8 @@ class InPlaceFile {
     std::string temporary_;
     int input_ = -1;
     std::FILE* output_ = nullptr;
+    dev_t device_ = 0; // the file read, to find it still there at the end
+    ino_t inode_ = 0;
 };
 
 } // namespace parse_date
