@@ -53,6 +53,10 @@ const char* readFraction(const char* at, ExtraFields& fields) {
 }
 
 const char* readEpoch(const char* at, ExtraFields& fields) {
+    return readEpochDigits(at, fields, 1);
+}
+
+const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits) {
     constexpr long long first = -62167219200LL; // 0000-01-01T00:00:00Z
     constexpr long long last = 253402300799LL;  // 9999-12-31T23:59:59Z
     const bool negative = *at == '-';
@@ -63,7 +67,7 @@ const char* readEpoch(const char* at, ExtraFields& fields) {
         value = value * 10 + (*c - '0');
         if (value > last) return nullptr;
     }
-    if (c == digits) return nullptr;
+    if (c == digits || c - digits < minDigits) return nullptr;
     if (negative) value = -value;
     if (value < first) return nullptr;
     fields.hasEpoch = true;

@@ -34,6 +34,9 @@ const char* readFraction(const char* at, ExtraFields& fields);
 // %s: an optional minus and digits, within the years 0-9999.
 const char* readEpoch(const char* at, ExtraFields& fields);
 
+// The same with at least `minDigits` digits.
+const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits);
+
 // The instant %s read, with the fraction %f read: the fraction belongs to
 // the number, so "-1.25" is -2 and .75, and "-0.75" is -1 and .25.
 Instant epochInstant(const ExtraFields& fields);

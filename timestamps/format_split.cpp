@@ -18,7 +18,8 @@ char* findMeridiem(char* from, char* end) {
 
 CompiledFormat::CompiledFormat(const std::string& format,
                                const std::vector<FormatElement>& elements, std::size_t count,
-                               bool restAllowed) {
+                               bool restAllowed, int epochMinDigits)
+    : epochMinDigits_(epochMinDigits) {
     bool meridiem = false;
     for (std::size_t i = 0; i < count; ++i) {
         const FormatElement& e = elements[i];
@@ -74,7 +75,7 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
             position = readFraction(here, extra);
             break;
         case Piece::Kind::epoch:
-            position = readEpoch(here, extra);
+            position = readEpochDigits(here, extra, epochMinDigits_);
             break;
         case Piece::Kind::library:
             if (piece.cutAfterMeridiem) {

@@ -25,8 +25,10 @@ class CompiledFormat {
   public:
     // The first `count` elements of a checked FORMAT. `restAllowed`: text
     // may follow a match, so a 12-hour time may be followed by text.
+    // `epochMinDigits`: the fewest digits %s takes (a search asks for an
+    // epoch's, not a pid's).
     CompiledFormat(const std::string& format, const std::vector<FormatElement>& elements,
-                   std::size_t count, bool restAllowed);
+                   std::size_t count, bool restAllowed, int epochMinDigits = 1);
 
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
@@ -42,6 +44,7 @@ class CompiledFormat {
         bool endsWithBlanks;   // its last element takes white space
     };
     std::vector<Piece> pieces_;
+    int epochMinDigits_;
 };
 
 } // namespace korvane::timestamps

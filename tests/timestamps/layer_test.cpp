@@ -52,6 +52,12 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readEpoch, "-", -1, 0},
 };
 
+TEST(FieldReaders, AnEpochCanAskForDigits) {
+    ts::ExtraFields fields;
+    EXPECT_EQ(ts::readEpochDigits("42424242", fields, 9), nullptr);
+    EXPECT_NE(ts::readEpochDigits("-424242424", fields, 9), nullptr);
+}
+
 TEST(FieldReaders, ReadWhatEachDirectiveTakes) {
     for (const ReaderRow& row : readerRows) {
         SCOPED_TRACE(row.line);

@@ -28,8 +28,11 @@ std::string describe(const std::string& format, const FormatProblem& problem) {
 
 FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Options& options)
     : text(text_), parsed(std::move(parsed_)),
+      // In a search, %s takes an epoch, not a pid or a status: nine digits
+      // and more (since 1973).
       compiled(text, parsed.elements, parsed.elements.size(),
-               options.rewrite || options.window() || !options.leftoverIsError),
+               options.rewrite || options.window() || !options.leftoverIsError,
+               options.search ? 9 : 1),
       starts(text, parsed.elements), stored(parsed.fields), dateFromDayOfYear(false),
       readsYear(parsed.fields.year) {
     // Every parse starts here: a real date whatever FORMAT leaves out.
