@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // The readers straight on the text.
-    for (const auto reader : {ts::readOffset, ts::readZoneName, ts::readFraction, ts::readEpoch}) {
+    for (const auto reader : {ts::readOffset, ts::readZoneName, ts::readFraction, ts::readEpoch,
+                              ts::readSubsecondEpoch}) {
         ts::ExtraFields fields;
         const char* stop = reader(text.c_str(), fields);
         if (stop != nullptr && (stop < begin || stop > end)) std::abort();

@@ -76,6 +76,23 @@ const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits) 
     return c;
 }
 
+const char* readSubsecondEpoch(const char* at, ExtraFields& fields) {
+    long long value = 0;
+    int digits = 0;
+    for (; isDigit(at[digits]); ++digits) {
+        if (digits == 16) return nullptr; // longer than microseconds
+        value = value * 10 + (at[digits] - '0');
+    }
+    if (digits != 13 && digits != 16) return nullptr;
+    const long long unit = digits == 13 ? 1000 : 1000000;
+    fields.hasEpoch = true;
+    fields.epochNegative = false;
+    fields.epoch = value / unit;
+    fields.fraction = static_cast<std::uint32_t>(value % unit);
+    fields.fractionDigits = digits == 13 ? 3 : 6;
+    return at + digits;
+}
+
 Instant epochInstant(const ExtraFields& fields) {
     Instant instant;
     instant.seconds = fields.epoch;

@@ -37,6 +37,11 @@ const char* readEpoch(const char* at, ExtraFields& fields);
 // The same with at least `minDigits` digits.
 const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits);
 
+// %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits), as
+// Java and JSON logs write them: 2001-09-09 to 2286-11-20. The part below the
+// second is the fraction.
+const char* readSubsecondEpoch(const char* at, ExtraFields& fields);
+
 // The instant %s read, with the fraction %f read: the fraction belongs to
 // the number, so "-1.25" is -2 and .75, and "-0.75" is -1 and .25.
 Instant epochInstant(const ExtraFields& fields);

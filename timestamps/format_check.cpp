@@ -50,6 +50,7 @@ constexpr LayerDirective layerDirectives[] = {
     {'z', offset}, {'f', fraction},
     {'s', epoch},  {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
     {'Z', offset},                                                  // UTC, GMT or Z only
+    {'Q', epoch}, // milliseconds or microseconds since the epoch
 };
 
 const LayerDirective* findLayerDirective(char conversion) {

@@ -1,6 +1,6 @@
 // A FORMAT checked before any input is read and split into its elements:
 // each directive must be one the library's language has, with a modifier it
-// accepts, or one this layer reads itself (%z, %f, %s, %F, %Z). Also says
+// accepts, or one this layer reads itself (%z, %f, %s, %Q, %F, %Z). Also says
 // which fields FORMAT gives.
 #ifndef KORVANE_TIMESTAMPS_FORMAT_CHECK_H
 #define KORVANE_TIMESTAMPS_FORMAT_CHECK_H
@@ -21,7 +21,7 @@ struct FormatElement {
 // Which fields of the record the elements of a format store: a weekday
 // (%a %A %w), a day of the year (%j), the three parts of a date and of a time;
 // and what the layer's own directives read: an offset (%z, %Z), a fraction
-// of a second (%f), seconds since the epoch (%s).
+// of a second (%f), an epoch (%s, %Q).
 struct FormatFields {
     bool weekday = false;
     bool dayOfYear = false;

@@ -28,6 +28,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
             pieces_.push_back({conversion == 'z'   ? Piece::Kind::offset
                                : conversion == 'Z' ? Piece::Kind::zoneName
                                : conversion == 'f' ? Piece::Kind::fraction
+                               : conversion == 'Q' ? Piece::Kind::subsecondEpoch
                                                    : Piece::Kind::epoch,
                                {},
                                false,
@@ -76,6 +77,9 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
             break;
         case Piece::Kind::epoch:
             position = readEpochDigits(here, extra, epochMinDigits_);
+            break;
+        case Piece::Kind::subsecondEpoch:
+            position = readSubsecondEpoch(here, extra);
             break;
         case Piece::Kind::library:
             if (piece.cutAfterMeridiem) {

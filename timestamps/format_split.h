@@ -37,7 +37,7 @@ class CompiledFormat {
 
   private:
     struct Piece {
-        enum class Kind { library, offset, zoneName, fraction, epoch };
+        enum class Kind { library, offset, zoneName, fraction, epoch, subsecondEpoch };
         Kind kind;
         std::string text;      // for the library: its format
         bool cutAfterMeridiem; // the library's stretch has %p, and text may follow it

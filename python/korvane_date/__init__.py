@@ -28,8 +28,9 @@ or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
 - %z: Z, +hh, +hhmm or +hh:mm;
 - %Z: UTC, GMT or Z; other abbreviations name no single offset: use tz=;
 - %s: seconds since the epoch, optionally negative;
+- %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits);
 - %F: %Y-%m-%d.
-A format the parser can never match (%Q, %Ed) raises ValueError at once.
+A format the parser can never match (%q, %Ed) raises ValueError at once.
 """
 from collections import namedtuple
 

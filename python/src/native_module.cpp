@@ -166,6 +166,8 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
                      "pass the zone as tz=)";
     case 'f':
         return why + " (1 to 9 digits)";
+    case 'Q':
+        return why + " (13 digits of milliseconds or 16 of microseconds since the epoch)";
     default:
         return why;
     }

@@ -57,7 +57,7 @@ ERRORS = [
 
 # (why, format, message pattern): refused before any text is read.
 FORMAT_ERRORS = [
-    ("a directive no one has", "%Q", r"bad format .%Q.: .%Q. is no directive"),
+    ("a directive no one has", "%q", r"bad format .%q.: .%q. is no directive"),
     ("a modifier it refuses", "%Ed", r"%d takes no E modifier"),
     ("a lone % at the end", "%Y%", r"format ends in the middle of the directive '%'"),
     ("a NUL in the format", "%Y\x00", r"format contains a NUL character"),

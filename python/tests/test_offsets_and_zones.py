@@ -39,6 +39,8 @@ STRPTIME = [
     ("%s.%f: the fraction belongs to the number", "-1.25", "%s.%f",
      DT(1969, 12, 31, 23, 59, 58, 750000, tzinfo=UTC)),
     ("%F is %Y-%m-%d", "2021-03-07", "%F", DT(2021, 3, 7)),
+    ("%Q: milliseconds since the epoch", "1615125909123", "%Q",
+     DT(2021, 3, 7, 14, 5, 9, 123000, tzinfo=UTC)),
 ]
 
 
@@ -46,7 +48,7 @@ STRPTIME = [
 def test_strptime_reads_the_added_directives(why, text, fmt, expected):
     got = korvane_date.strptime(text, fmt)
     assert got == expected and got.tzinfo == expected.tzinfo
-    if "%s" not in fmt and "%F" not in fmt and "%Z" not in fmt and len(text.split(".")[-1]) < 10:
+    if not any(d in fmt for d in ("%s", "%Q", "%F", "%Z")) and len(text.split(".")[-1]) < 10:
         try:
             assert got == DT.strptime(text, fmt)
         except ValueError:  # datetime takes at most 6 digits of %f

@@ -76,8 +76,8 @@ INVOCATIONS = [
      rb'parse-date: line 1: "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b" does not match: '
      rb'%Y at "\\xc2\\x9b1\\xe2\\x80\\xae\\xe2\\x80\\xa8\\x1b"\n', 1),
     # FORMAT is checked before any input is read.
-    ("no such directive", ["%Q"], b"2021-03-07\n" * 1000, b"",
-     rb'parse-date: FORMAT has "%Q", which is no directive \(see parse-date --help\)\n', 2),
+    ("no such directive", ["%q"], b"2021-03-07\n" * 1000, b"",
+     rb'parse-date: FORMAT has "%q", which is no directive \(see parse-date --help\)\n', 2),
     ("a modifier the directive refuses", ["%Ed"], b"07\n", b"",
      rb'parse-date: FORMAT has "%Ed": %d takes no E modifier \(see parse-date --help\)\n', 2),
     ("a trailing %", ["%Y%"], b"2021\n", b"",
@@ -384,6 +384,11 @@ INVOCATIONS = [
     ("--search --rest=error: the match that reaches the end",
      ["--search", "--rest=error", "%F", "2021-03-07 then 2021-03-08"], b"",
      b"2021-03-08T00:00:00\n", rb"", 0),
+    ("%Q: milliseconds or microseconds since the epoch",
+     ["%Q", "1615125909123", "1615125909123456", "16151259091234"], b"",
+     b"2021-03-07T14:05:09.123Z\n2021-03-07T14:05:09.123456Z\n",
+     rb'parse-date: input 3: "16151259091234" does not match: %Q at .*\(13 digits of '
+     rb'milliseconds or 16 of microseconds since the epoch\)\n', 1),
     ("--search: %s takes nine digits or more, not a pid",
      ["--search", "--epoch", "%s"], b"pid 4242 at 1615125909 done\nexit 1\n",
      b"1615125909\n", rb'parse-date: line 2: "exit 1" does not match FORMAT anywhere\n', 1),

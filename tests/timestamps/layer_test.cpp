@@ -50,6 +50,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readEpoch, "-1", 2, -1},
     {__LINE__, ts::readEpoch, "253402300800", -1, 0}, // the year 10000
     {__LINE__, ts::readEpoch, "-", -1, 0},
+    {__LINE__, ts::readSubsecondEpoch, "1615125909123", 13, 1615125909},    // milliseconds
+    {__LINE__, ts::readSubsecondEpoch, "1615125909123456", 16, 1615125909}, // microseconds
+    {__LINE__, ts::readSubsecondEpoch, "16151259091234", -1, 0},            // neither
+    {__LINE__, ts::readSubsecondEpoch, "16151259091234567", -1, 0},
 };
 
 TEST(FieldReaders, AnEpochCanAskForDigits) {
@@ -69,9 +73,11 @@ TEST(FieldReaders, ReadWhatEachDirectiveTakes) {
         }
         ASSERT_NE(end, nullptr);
         EXPECT_EQ(end - row.text, row.consumed);
-        const long long value = row.reader == ts::readFraction ? fields.fraction
-                                : row.reader == ts::readEpoch  ? fields.epoch
-                                                               : fields.offsetSeconds;
+        const long long value =
+            row.reader == ts::readFraction ? fields.fraction
+            : row.reader == ts::readEpoch || row.reader == ts::readSubsecondEpoch
+                ? fields.epoch
+                : fields.offsetSeconds;
         EXPECT_EQ(value, row.offset);
     }
 }
@@ -87,7 +93,7 @@ const FormatRow formatRows[] = {
     {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", ts::FormatProblem::Kind::none, 14},
     {__LINE__, "%F %T %Z", ts::FormatProblem::Kind::none, 5},
     {__LINE__, "%s", ts::FormatProblem::Kind::none, 1},
-    {__LINE__, "%Q", ts::FormatProblem::Kind::noDirective, 0},
+    {__LINE__, "%q", ts::FormatProblem::Kind::noDirective, 0},
     {__LINE__, "%Ez", ts::FormatProblem::Kind::modifierRefused, 0}, // the layer's take none
     {__LINE__, "%Ed", ts::FormatProblem::Kind::modifierRefused, 0}, // the library's rule
     {__LINE__, "%Y%", ts::FormatProblem::Kind::unfinished, 1},
@@ -262,8 +268,7 @@ const char* const zoneNames[] = {"Europe/Paris", "America/New_York", "Australia/
 
 // Every half hour of 2020-2023, local and UTC, as `zone` (a TimeZone or a
 // ZoneCursor over one) says it.
-template <typename Zone>
-std::vector<long long> walk(Zone& zone) {
+template <typename Zone> std::vector<long long> walk(Zone& zone) {
     std::vector<long long> seen;
     for (long long t = 1577836800; t < 1704067200; t += 1800) {
         const ts::LocalLookup local = zone.lookup(t);

@@ -120,7 +120,7 @@ const char* const helpText = PARSE_DATE_USAGE
     "parse-date's own, read by the tool between the library's stretches:\n"
     "  %z  Z (or z), +hh, +hhmm or +hh:mm, at most 24:00; moved to UTC by it\n"
     "  %f  a fraction of a second, 1-9 digits, kept exactly\n"
-    "  %s  seconds since the epoch, optionally negative: the whole date and time\n"    "      (under --search, nine digits or more: an epoch, not a pid)\n"
+    "  %s  seconds since the epoch, optionally negative: the whole date and time\n"    "      (under --search, nine digits or more: an epoch, not a pid)\n"    "  %Q  an epoch in milliseconds (13 digits) or microseconds (16 digits)\n"
     "  %F  %Y-%m-%d\n"
     "  %Z  UTC, GMT or Z, read as offset zero; other abbreviations (CET, EST) are\n"
     "      refused, since several zones share them: give the zone with --zone\n"

@@ -36,6 +36,8 @@ const char* layerHintFor(char conversion) {
         return " (1 to 9 digits)";
     case 's':
         return " (seconds since the epoch, within the years 0-9999)";
+    case 'Q':
+        return " (13 digits of milliseconds or 16 of microseconds since the epoch)";
     default:
         return "";
     }
