@@ -8,7 +8,7 @@ cd "$root"
 cmake --workflow --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in parse_fuzzer timestamps_fuzzer guard_page_fuzzer; do
+for target in parse_fuzzer timestamps_fuzzer tool_fuzzer guard_page_fuzzer; do
   mkdir -p "$scratch/$target"
   "build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" \
     -artifact_prefix="$scratch/$target/" -print_final_stats=1 "$scratch/$target" fuzz/corpus \
