@@ -4,10 +4,6 @@
 
 namespace korvane::timestamps {
 
-bool splitsRun(char before, char after) {
-    return (isDigit(before) && isDigit(after)) || (isLetter(before) && isLetter(after));
-}
-
 bool searchText(const SearchableFormat& format, char* text, char* end, const tm& start, tm& t,
                 ExtraFields& extra, const char*& matchBegin, const char*& matchEnd) {
     MeridiemCache cache;

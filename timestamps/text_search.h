@@ -5,15 +5,12 @@
 
 #include <ctime>
 
+#include "characters.h"
 #include "field_readers.h"
 #include "format_split.h"
 #include "match_starts.h"
 
 namespace korvane::timestamps {
-
-// Whether a boundary between `before` and `after` would split a number or a
-// word: "12021-03-07" holds no date at offset 1, and "14:05:091" no time.
-bool splitsRun(char before, char after);
 
 struct SearchableFormat {
     const CompiledFormat& compiled;

@@ -189,6 +189,7 @@ bool ZoneCursor::fillInstantDay(long long number) {
 }
 
 bool ZoneCursor::offsetAt(long long instant, int& seconds, std::string* abbreviation) {
+    if (zone_->isFixed()) return zone_->offsetAt(instant, seconds, abbreviation);
     const long long number = floorDiv(instant, 86400);
     if ((!instantDay_.filled || instantDay_.number != number) && !fillInstantDay(number)) {
         return false;
@@ -220,6 +221,7 @@ bool ZoneCursor::fillLocalDay(LocalDay& day, long long number) {
 }
 
 LocalLookup ZoneCursor::lookup(long long local) {
+    if (zone_->isFixed()) return zone_->lookup(local);
     const long long number = floorDiv(local, 86400);
     LocalDay& day = localDays_[static_cast<unsigned long long>(number) % 512];
     if ((!day.filled || day.number != number) && !fillLocalDay(day, number)) {

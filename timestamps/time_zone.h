@@ -47,6 +47,9 @@ class TimeZone {
 
     bool isUtc() const { return database_ == nullptr && fixed_ == 0; }
 
+    // UTC or a fixed offset: every lookup is a subtraction, with no cache.
+    bool isFixed() const { return database_ == nullptr; }
+
     // Seconds east of UTC in force at `instant`, and its abbreviation (CET)
     // when asked; false outside what the zone can say.
     bool offsetAt(long long instant, int& seconds, std::string* abbreviation = nullptr) const;

@@ -30,26 +30,24 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     for (char*& skip : skipUntil_) {
         skip = line;
     }
-    Match shortMatch;
     bool hasShort = false;
     for (char* at = line;;) {
-        bool found = false;
+        bool found = false; // under search, a match at `at` is in best_
         for (std::size_t i = 0; i < plans_.size(); ++i) {
             const FormatPlan& plan = plans_[i];
             if (at < skipUntil_[i]) continue;
-            Match& candidate = found ? trial_ : match;
-            if (matchAt(plan, line, at, end, candidate)) {
-                candidate.format = i;
-                if (toTheEnd_ && candidate.end != end) {
+            if (matchAt(plan, line, at, end, match)) {
+                match.format = i;
+                if (toTheEnd_ && match.end != end) {
                     // Short of the end: kept, in case nothing reaches it.
-                    if (!hasShort) shortMatch = candidate;
+                    if (!hasShort) shortMatch_ = match;
                     hasShort = true;
-                } else if (!search_) {
+                } else if (!search_ || plans_.size() == 1) {
                     return true;
-                } else if (!found || candidate.end > match.end) {
+                } else if (!found || match.end > best_.end) {
                     // At one start, the longest match wins, as grep -E's
                     // does; then the FORMAT given first.
-                    if (found) match = candidate;
+                    best_ = match;
                     found = true;
                 }
             }
@@ -65,7 +63,10 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
                 skipUntil_[i] = after + 1;
             }
         }
-        if (found) return true;
+        if (found) {
+            match = best_;
+            return true;
+        }
         if (!search_ || at >= end) break;
         // Most bytes of a line can start no match: passed over at once.
         do {
@@ -73,7 +74,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
         } while (at < end && !anyMayStart_[static_cast<unsigned char>(*at)]);
     }
     if (!hasShort) return false;
-    match = shortMatch;
+    match = shortMatch_;
     return true;
 }
 

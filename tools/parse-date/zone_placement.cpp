@@ -21,6 +21,10 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
         instant.offsetSeconds = offset;
         return instant;
     }
+    if (zone_.zone().isUtc()) {
+        instant.seconds = local;
+        return instant;
+    }
     const LocalRule rule = ambiguous_ == Options::Ambiguous::earlier ? LocalRule::earlier
                            : ambiguous_ == Options::Ambiguous::later ? LocalRule::later
                                                                      : LocalRule::refuse;
