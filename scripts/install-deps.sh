@@ -21,6 +21,8 @@ packages=(
   # arrow, pendulum)
   python3-ciso8601 python3-dateutil python3-arrow python3-pendulum
   libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
+  # parse-date's gzip inputs
+  zlib1g-dev
   # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld
   # and the LLVM tools, on Wine's C runtime and Windows headers, for the
   # MSVC-ABI DLL; checks, and wine to run the tests

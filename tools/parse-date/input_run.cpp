@@ -1,16 +1,19 @@
 #include "input_run.h"
 
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
+#include "format_detection.h"
 #include "in_place_file.h"
+#include "input_source.h"
 #include "line_processor.h"
 #include "line_reader.h"
 #include "messages.h"
 #include "output_sink.h"
 #include "platform_io.h"
+#include "record_merge.h"
 
 namespace parse_date {
 namespace {
@@ -23,9 +26,9 @@ enum class StreamEnd { read, unreadable, stopRun };
 
 // The lines of one stream, `file` as given to -f (null: standard input
 // without -f).
-StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& options, int fd,
-                    const std::string* file) {
-    LineReader lines(fd, options.maxLineLength, options.rewrite);
+StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& options,
+                    InputStream& input, const std::string* file) {
+    LineReader lines(input, options.maxLineLength, options.rewrite);
     std::string line;
     std::string piece;
     unsigned long number = 0;
@@ -40,7 +43,7 @@ StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& op
             markPending = false;
             if (result == LineReader::Result::end) break;
             if (result == LineReader::Result::error) {
-                processor.reportStream(file, "read", std::strerror(errno));
+                processor.reportStream(file, "read", input.error().c_str());
                 processor.endOfStream();
                 return StreamEnd::unreadable;
             }
@@ -83,9 +86,15 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
                      "\n");
         return false;
     }
+    InputStream input(edit.input());
+    if (input.compressed()) {
+        writeMessage("parse-date: cannot rewrite " + quotedName(file) +
+                     " in place: it is compressed (gzip)\n");
+        return false;
+    }
     OutputSink fileOut(edit.output());
     processor.useOutput(fileOut);
-    end = readLines(processor, fileOut, options, edit.input(), &file);
+    end = readLines(processor, fileOut, options, input, &file);
     processor.useOutput(out);
     processor.startNewOutput();
     if (end != StreamEnd::read) return false; // the reader said why
@@ -98,58 +107,138 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
     return false;
 }
 
+// --detect: what fits each input, on standard output; 1 when nothing
+// fits one of them, 3 when one cannot be read.
+int detectInputs(const Options& options) {
+    OutputSink out(stdout, options.lineBuffered);
+    int status = allParsed;
+    const std::size_t count = options.files.empty() ? 1 : options.files.size();
+    for (std::size_t i = 0; i < count && !out.failed(); ++i) {
+        InputSource source(options.files.empty() ? nullptr : &options.files[i]);
+        std::string error;
+        if (!source.open(error)) {
+            writeMessage("parse-date: cannot open " + quotedName(source.name()) + ": " + error +
+                         "\n");
+            status = ioError;
+            continue;
+        }
+        const std::string& head = source.stream().head(detectionLines, detectionBytes);
+        if (!source.stream().error().empty()) {
+            out.flush();
+            writeMessage("parse-date: cannot read " + quotedName(source.name()) + ": " +
+                         source.stream().error() + "\n");
+            status = ioError;
+            continue;
+        }
+        const Detection detection = detectFormats(head, options);
+        if (!describeDetection(detection, source.name(), out.buffer())) {
+            if (!detection.undecided) {
+                out.flush();
+                writeMessage("parse-date: " + whyNone(detection, source.name()) + "\n");
+            }
+            if (status == allParsed) status = someFailed;
+        }
+        out.written();
+    }
+    if (!out.flush()) return reportWriteError();
+    return status;
+}
+
+// "name:" before each line: -H, or --merge of several inputs.
+std::string prefixFor(const Options& options, const InputSource& source) {
+    const bool named = options.fileNames == Options::FileNames::always ||
+                       (options.fileNames == Options::FileNames::byDefault && options.merge &&
+                        options.files.size() > 1);
+    return named && !options.json ? source.name() + ":" : std::string();
+}
+
 } // namespace
 
 int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
               const Window& window) {
+    if (options.detect) return detectInputs(options);
     OutputSink out(stdout, options.lineBuffered);
+    if (options.merge && !options.histogram()) {
+        return runMerge(options, plans, zones, window, out);
+    }
     LineProcessor processor(options, plans, zones, window, out);
+    Histogram histogram(options.histogramSeconds, zones);
+    if (options.histogram()) processor.countInto(histogram);
     StreamEnd end = StreamEnd::read;
     bool someFileUnread = false;
+    bool someUndetected = false;
     if (!options.inputs.empty()) {
         unsigned long number = 0;
         for (const std::string& input : options.inputs) {
             processor.parseInput({nullptr, "input", ++number}, input);
             if (out.failed()) break;
         }
-    } else if (options.files.empty()) {
-        end = readLines(processor, out, options, standardInput, nullptr);
-        someFileUnread = end == StreamEnd::unreadable;
     } else {
-        for (const std::string& file : options.files) {
+        const std::size_t count = options.files.empty() ? 1 : options.files.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string* file = options.files.empty() ? nullptr : &options.files[i];
             if (options.inPlace) {
                 someFileUnread =
-                    !rewriteInPlace(processor, out, options, file, end) || someFileUnread;
-            } else if (file == "-") {
-                end = readLines(processor, out, options, standardInput, &file);
-            } else {
-                const int fd = openForReading(file.c_str());
-                if (fd == -1) {
-                    processor.reportStream(&file, "open", std::strerror(errno));
-                    someFileUnread = true;
+                    !rewriteInPlace(processor, out, options, *file, end) || someFileUnread;
+                if (end == StreamEnd::stopRun || out.failed()) break;
+                continue;
+            }
+            InputSource source(file);
+            std::string error;
+            if (!source.open(error)) {
+                processor.reportStream(file, "open", error.c_str());
+                someFileUnread = true;
+                continue;
+            }
+            std::unique_ptr<InputFormats> detected;
+            if (options.autoFormats) {
+                if (!detectInputFormats(options, source.stream(), source.name(), detected,
+                                        error)) {
+                    out.flush();
+                    writeMessage("parse-date: " + error + "\n");
+                    someUndetected = true;
                     continue;
                 }
-                end = readLines(processor, out, options, fd, &file);
-                closeDescriptor(fd);
+                processor.useFormats(detected->options, detected->plans);
             }
+            processor.usePrefix(prefixFor(options, source));
+            end = readLines(processor, out, options, source.stream(), file);
             someFileUnread = someFileUnread || end == StreamEnd::unreadable;
             if (end == StreamEnd::stopRun || out.failed()) break;
+        }
+        processor.useFormats(options, plans);
+    }
+    if (options.histogram() && !out.failed() && end != StreamEnd::stopRun) {
+        std::string error;
+        if (!histogram.write(out, options, standardOutputIsTerminal() ? terminalColumns() : 0,
+                             error)) {
+            out.flush();
+            writeMessage("parse-date: " + error + "\n");
+            someUndetected = true;
         }
     }
     if (!out.flush()) {
         return reportWriteError();
     }
-    const Counts& counts = processor.counts();
-    if (options.quiet && counts.failed + counts.tooLong + counts.passedThrough != 0) {
-        writeMessage("parse-date: " + std::to_string(counts.parsed) + " parsed, " +
-                     std::to_string(counts.failed) + " failed, " + std::to_string(counts.tooLong) +
-                     " too long, " + std::to_string(counts.passedThrough) + " passed through\n");
+    return finalStatus(options, processor.counts(), 0,
+                       end == StreamEnd::stopRun || someFileUnread, someUndetected);
+}
+
+int finalStatus(const Options& options, const Counts& counts, unsigned long long outOfOrder,
+                bool inputLost, bool someFailedWhole) {
+    if (options.quiet && (counts.failed + counts.tooLong + counts.passedThrough + outOfOrder != 0)) {
+        std::string summary = "parse-date: " + std::to_string(counts.parsed) + " parsed, " +
+                              std::to_string(counts.failed) + " failed, " +
+                              std::to_string(counts.tooLong) + " too long, " +
+                              std::to_string(counts.passedThrough) + " passed through";
+        if (outOfOrder != 0) summary += ", " + std::to_string(outOfOrder) + " records out of order";
+        writeMessage(summary + "\n");
     }
-    if (end == StreamEnd::stopRun || someFileUnread) return ioError;
+    if (inputLost) return ioError;
     // Under --rewrite a line too long to look at passes through like any
     // other line without a timestamp: no failure.
     const unsigned long long failures = counts.failed + (options.rewrite ? 0 : counts.tooLong);
-    return failures != 0 ? someFailed : allParsed;
+    return failures != 0 || someFailedWhole ? someFailed : allParsed;
 }
 
 } // namespace parse_date

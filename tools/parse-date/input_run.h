@@ -17,6 +17,12 @@ namespace parse_date {
 int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
               const Window& window);
 
+// The -q summary, then the exit status: `inputLost` when an input could
+// not be read to its end, `someFailedWhole` when one had no FORMAT that
+// fits (-F auto) or the histogram was refused.
+int finalStatus(const Options& options, const Counts& counts, unsigned long long outOfOrder,
+                bool inputLost, bool someFailedWhole);
+
 } // namespace parse_date
 
 #endif // PARSE_DATE_INPUT_RUN_H

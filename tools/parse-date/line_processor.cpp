@@ -12,14 +12,36 @@ namespace {
 // without a year has gone into the next year: half of 365.25 days.
 constexpr long long halfYear = 15778800;
 
+// Lines that make records: a timestamped line and the lines after it that
+// have none, which go with it.
+bool readsRecords(const Options& options) {
+    return options.window() || options.merge || options.histogram();
+}
+
+bool findsWholeLines(const Options& options) {
+    return options.leftoverIsError && !options.rewrite && !readsRecords(options);
+}
+
+// Merged, the lines before a stream's first timestamp go with its first
+// record; under --since or --until they are outside the window.
+bool keepsLeadingLines(const Options& options) {
+    return options.merge && !options.window() && !options.histogram();
+}
+
 } // namespace
 
 LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPlan>& plans,
                              ZonePlacement& zones, const Window& window, OutputSink& out)
-    : options_(options), plans_(plans), zones_(zones), window_(window), out_(&out),
-      finder_(plans, options.search,
-              options.leftoverIsError && !options.rewrite && !options.window()),
-      zoned_(options.hasZone || options.hasToZone) {}
+    : options_(&options), plans_(&plans), zones_(zones), window_(window), out_(&out),
+      finder_(plans, options.search, findsWholeLines(options)),
+      zoned_(options.hasZone || options.hasToZone), records_(readsRecords(options)),
+      inWindow_(keepsLeadingLines(options)) {}
+
+void LineProcessor::useFormats(const Options& options, const std::vector<FormatPlan>& plans) {
+    options_ = &options;
+    plans_ = &plans;
+    finder_ = MatchFinder(plans, options.search, findsWholeLines(options));
+}
 
 void LineProcessor::parseInput(InputLabel label, const std::string& input) {
     input_ = input;
@@ -27,17 +49,18 @@ void LineProcessor::parseInput(InputLabel label, const std::string& input) {
 }
 
 void LineProcessor::parse(InputLabel label, std::string& line, const char* lineEnd) {
+    startedRecord_ = false;
     Match match;
     if (!finder_.find(&line[0], line.size(), match)) {
         noMatch(label, line, lineEnd);
         return;
     }
-    const FormatPlan& plan = plans_[match.format];
+    const FormatPlan& plan = (*plans_)[match.format];
     tm& t = match.t;
     const auto offset = static_cast<std::size_t>(match.begin - line.data());
     const auto consumed = static_cast<std::size_t>(match.end - match.begin);
     const std::size_t restLength = line.size() - offset - consumed;
-    if (restLength != 0 && options_.leftoverIsError && !options_.rewrite && !options_.window()) {
+    if (restLength != 0 && options_->leftoverIsError && !options_->rewrite && !records_) {
         std::string why = "has ";
         appendQuoted(why, match.end, restLength, quotedLimit);
         why += " left over";
@@ -45,7 +68,7 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         return;
     }
     const bool rolled = rollYear(plan, t);
-    if (options_.strict && !match.tool.hasEpoch) {
+    if (options_->strict && !match.tool.hasEpoch) {
         const std::string problem = strictProblem(t, plan.parsed.fields);
         if (!problem.empty()) {
             reject(label, line, lineEnd, problem);
@@ -65,14 +88,20 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
     }
     // %s leaves the record alone: its fields are the epoch's, in UTC.
     if (match.tool.hasEpoch) t = recordOf(instant.seconds);
-    if (options_.window()) {
+    if (records_) {
+        startedRecord_ = true;
+        recordInstant_ = instant;
         inWindow_ = window_.holds(instant);
         if (!inWindow_) return;
     }
     ++counts_.parsed;
+    if (histogram_ != nullptr) {
+        histogram_->add(instant, match.tool.hasOffset || match.tool.hasEpoch);
+        return;
+    }
     const bool placed = zoned_ || match.tool.hasOffset || match.tool.hasEpoch;
     std::string& out = out_->buffer();
-    if (options_.json) {
+    if (options_->json) {
         FormatFields stored = plan.stored;
         stored.year = stored.year || rolled;
         const std::size_t formatNumber = match.format + 1;
@@ -80,41 +109,40 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         // to three times a long rest while the buffer moves.
         out.reserve(out.size() + 2 * restLength + 512);
         appendJsonRecord(out, label,
-                         {t, stored, options_.search ? &offset : nullptr, consumed, match.end,
+                         {t, stored, options_->search ? &offset : nullptr, consumed, match.end,
                           restLength, instant,
-                          match.tool.hasOffset || options_.hasZone ? &offsetApplied : nullptr,
-                          plans_.size() > 1 ? &formatNumber : nullptr});
+                          match.tool.hasOffset || options_->hasZone ? &offsetApplied : nullptr,
+                          plans_->size() > 1 ? &formatNumber : nullptr});
         out_->written();
         return;
     }
-    if (options_.rewrite) {
+    if (options_->rewrite) {
         startOutputLine();
         out.append(line, 0, offset);
         print(out, t, instant, placed);
         out.append(match.end, restLength);
         lineEnded(lineEnd);
-    } else if (options_.window()) {
+    } else if (records_) {
         writeLine(line, lineEnd);
     } else {
+        startOutputLine();
         print(out, t, instant, placed);
-        out += '\n';
-        out_->written();
+        lineEnded("\n");
     }
 }
 
 void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lineEnd) {
-    if (options_.window()) {
-        // A continuation line: it goes with the record before it.
-        if (inWindow_) passThrough(line, lineEnd);
-    } else if (options_.rewrite) {
+    if (records_) {
+        continuation(line, lineEnd);
+    } else if (options_->rewrite) {
         passThrough(line, lineEnd);
-    } else if (options_.search) {
+    } else if (options_->search) {
         fail(label, &line,
-             plans_.size() > 1 ? "matches no FORMAT anywhere" : "does not match FORMAT anywhere");
+             plans_->size() > 1 ? "matches no FORMAT anywhere" : "does not match FORMAT anywhere");
     } else {
-        const FormatPlan& first = plans_.front();
+        const FormatPlan& first = plans_->front();
         fail(label, &line,
-             std::string(plans_.size() > 1 ? "matches no FORMAT; the first" : "does not match") +
+             std::string(plans_->size() > 1 ? "matches no FORMAT; the first" : "does not match") +
                  ": " + explainMismatch(first.text, first.parsed.elements, line, first.start));
     }
 }
@@ -149,16 +177,16 @@ bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
 // minute's 0; placed in a zone, the instant in --to-zone with its offset.
 // The raw fields are --json's.
 void LineProcessor::print(std::string& out, const tm& t, const Instant& instant, bool placed) {
-    if (options_.epoch) {
+    if (options_->epoch) {
         appendEpoch(out, instant);
         return;
     }
     int offset = 0;
-    if (options_.hasOutputFormat) {
+    if (options_->hasOutputFormat) {
         abbreviation_ = "UTC";
         const tm fields =
             placed ? zones_.fieldsIn(instant, offset, &abbreviation_) : recordOf(instant.seconds);
-        appendStrftime(out, options_.outputFormat, fields, {instant, offset, abbreviation_});
+        appendStrftime(out, options_->outputFormat, fields, {instant, offset, abbreviation_});
         return;
     }
     if (placed) {
@@ -188,7 +216,7 @@ bool LineProcessor::withinYears(const Instant& instant) {
 void LineProcessor::tooLong(InputLabel label) {
     ++counts_.tooLong;
     report(label, nullptr,
-           "longer than " + std::to_string(options_.maxLineLength) +
+           "longer than " + std::to_string(options_->maxLineLength) +
                " bytes (--max-line), skipped");
 }
 
@@ -202,6 +230,7 @@ void LineProcessor::passThroughBytes(const char* bytes, std::size_t length) {
 void LineProcessor::lineEnded(const char* lineEnd) {
     std::string& out = out_->buffer();
     out += lineEnd;
+    midLine_ = false;
     lastLineUnended_ = out.empty() || out.back() != '\n';
     out_->written();
 }
@@ -215,7 +244,7 @@ void LineProcessor::endOfStream() {
     separateStreams_ = separateStreams_ || lastLineUnended_;
     yearsRolled_ = 0;
     hasPrevious_ = false;
-    inWindow_ = false;
+    inWindow_ = keepsLeadingLines(*options_);
 }
 
 void LineProcessor::startOutputLine() {
@@ -223,11 +252,16 @@ void LineProcessor::startOutputLine() {
         out_->buffer() += '\n';
         separateStreams_ = false;
         lastLineUnended_ = false;
+        midLine_ = false;
+    }
+    if (!midLine_) {
+        out_->buffer() += prefix_;
+        midLine_ = true;
     }
 }
 
 void LineProcessor::reportStream(const std::string* file, const char* action, const char* error) {
-    if (options_.json) {
+    if (options_->json) {
         appendJsonError(out_->buffer(), {file, nullptr, 0},
                         std::string("cannot ") + action + ": " + error);
     }
@@ -243,9 +277,9 @@ void LineProcessor::reportStream(const std::string* file, const char* action, co
 // else a failure.
 void LineProcessor::reject(InputLabel label, const std::string& line, const char* lineEnd,
                            const std::string& why) {
-    if (options_.window()) {
-        if (inWindow_) passThrough(line, lineEnd);
-    } else if (options_.rewrite) {
+    if (records_) {
+        continuation(line, lineEnd);
+    } else if (options_->rewrite) {
         passThrough(line, lineEnd);
     } else {
         fail(label, &line, why);
@@ -259,24 +293,30 @@ void LineProcessor::reject(InputLabel label, const std::string& line, const char
 // line was to be rewritten.
 void LineProcessor::unplaced(InputLabel label, const std::string& line, const char* lineEnd,
                              const tm& t, const ExtraFields& extra, const std::string& why) {
-    bool written = !options_.window() || inWindow_;
-    if (options_.window()) {
+    bool written = !options_->window() || inWindow_;
+    if (options_->window()) {
         Instant earlier;
         Instant later;
         const bool decided = zones_.bothInstants(t, extra, earlier, later) &&
                              window_.holds(earlier) == window_.holds(later);
         inWindow_ = decided && window_.holds(earlier);
         written = inWindow_;
-        if (decided && (!inWindow_ || !options_.rewrite)) {
+        if (decided && (!inWindow_ || !options_->rewrite)) {
             if (inWindow_) {
                 ++counts_.parsed;
-                writeLine(line, lineEnd);
+                if (histogram_ == nullptr) writeLine(line, lineEnd);
             }
             return;
         }
     }
     fail(label, &line, why);
-    if (options_.rewrite && written) writeLine(line, lineEnd);
+    if (options_->rewrite && written) writeLine(line, lineEnd);
+}
+
+// A line without a timestamp among records goes with the record before
+// it. Records in JSON, and records counted, are their timestamps alone.
+void LineProcessor::continuation(const std::string& line, const char* lineEnd) {
+    if (inWindow_ && !options_->json && histogram_ == nullptr) passThrough(line, lineEnd);
 }
 
 void LineProcessor::passThrough(const std::string& line, const char* lineEnd) {
@@ -296,11 +336,11 @@ void LineProcessor::fail(InputLabel label, const std::string* line, const std::s
 }
 
 void LineProcessor::report(InputLabel label, const std::string* line, const std::string& why) {
-    if (options_.json) {
+    if (options_->json) {
         appendJsonError(out_->buffer(), label, why);
         out_->written();
     }
-    if (options_.quiet) return;
+    if (options_->quiet) return;
     out_->flush();
     std::string message = "parse-date: ";
     appendMessageLabel(message, label);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format_plan.h"
+#include "histogram.h"
 #include "match_finder.h"
 #include "options.h"
 #include "output_sink.h"
@@ -43,6 +44,21 @@ class LineProcessor {
 
     // Where the lines go from now on: -i gives each file a sink of its own.
     void useOutput(OutputSink& out) { out_ = &out; }
+
+    // The FORMATs found for a stream (-F auto), from its first line on;
+    // both outlive the processor's use of them.
+    void useFormats(const Options& options, const std::vector<FormatPlan>& plans);
+
+    // What begins each output line: -H's "name:".
+    void usePrefix(const std::string& prefix) { prefix_ = prefix; }
+
+    // --histogram: records are counted there instead of written.
+    void countInto(Histogram& histogram) { histogram_ = &histogram; }
+
+    // Whether the last line parse() took began a record (--merge), and at
+    // which instant; out of the window or not.
+    bool startedRecord() const { return startedRecord_; }
+    const Instant& recordInstant() const { return recordInstant_; }
 
     // One line, its bytes in `line` (changed during the call and restored);
     // `lineEnd` is what followed it, which --rewrite writes back.
@@ -94,26 +110,34 @@ class LineProcessor {
     void reject(InputLabel label, const std::string& line, const char* lineEnd,
                 const std::string& why);
     void passThrough(const std::string& line, const char* lineEnd);
+    void continuation(const std::string& line, const char* lineEnd);
     void fail(InputLabel label, const std::string* line, const std::string& why);
     void report(InputLabel label, const std::string* line, const std::string& why);
     void startOutputLine();
 
-    const Options& options_;
-    const std::vector<FormatPlan>& plans_;
+    const Options* options_;
+    const std::vector<FormatPlan>* plans_;
     ZonePlacement& zones_;
     const Window& window_;
     OutputSink* out_;
     MatchFinder finder_;
     // Times are placed in a zone, and printed with their offset.
     bool zoned_;
+    // Lines make records: --since, --until, --merge, --histogram.
+    bool records_;
     bool lastLineUnended_ = false; // what was last written ends without "\n"
     bool separateStreams_ = false;
+    bool midLine_ = false; // the prefix of the line being written is out
+    std::string prefix_;
+    Histogram* histogram_ = nullptr;
+    bool startedRecord_ = false;
+    Instant recordInstant_;
     // Formats without a year: the years added since the stream began, and
     // the last timestamp's seconds.
     int yearsRolled_ = 0;
     bool hasPrevious_ = false;
     long long previous_ = 0;
-    bool inWindow_ = false; // the last timestamp was, and so its continuation lines are
+    bool inWindow_; // the last timestamp was, and so its continuation lines are
     std::string input_;     // a copy of an INPUT argument, which the finder may change
     std::string abbreviation_;
     Counts counts_;

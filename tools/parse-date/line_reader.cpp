@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform_io.h"
 
 namespace parse_date {
 
@@ -32,7 +31,7 @@ bool LineReader::refill() {
 
 // Appends what one read gives to the buffer; false at the end or on an error.
 bool LineReader::readMore() {
-    const long got = readSome(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    const long got = input_.read(buffer_ + end_, sizeof buffer_ - end_);
     if (got <= 0) {
         atEnd_ = true;
         failed_ = got < 0;

@@ -1,4 +1,4 @@
-// Streams lines from a file descriptor, holding at most one line of a
+// Streams lines from an input, holding at most one line of a
 // bounded length: longer lines are reported and skipped, not kept. A line is
 // handed over as soon as its newline has been read, however slowly the
 // input comes (tail -f).
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "input_stream.h"
+
 namespace parse_date {
 
 class LineReader {
@@ -15,14 +17,14 @@ class LineReader {
     // With keepLongLines, a line past the limit is handed over in bounded
     // pieces (the start in `line`, the rest through nextPiece) instead of
     // being dropped, for a caller that passes it through.
-    LineReader(int fd, std::size_t maxLength, bool keepLongLines = false)
-        : fd_(fd), maxLength_(maxLength), keepLongLines_(keepLongLines) {}
+    LineReader(InputStream& input, std::size_t maxLength, bool keepLongLines = false)
+        : input_(input), maxLength_(maxLength), keepLongLines_(keepLongLines) {}
 
     enum class Result {
         line,    // `line` holds the next line without its "\n" or "\r\n"
         tooLong, // the next line is longer than maxLength; it is skipped
         end,     // no more input
-        error,   // reading failed; errno says why
+        error,   // reading failed; the input's error() says why
     };
 
     // A last line without a newline counts. tooLong comes as soon as the
@@ -48,7 +50,7 @@ class LineReader {
     bool readMore();
     bool skipRestOfLine();
 
-    int fd_;
+    InputStream& input_;
     std::size_t maxLength_;
     bool keepLongLines_;
     const char* lineEnd_ = "";

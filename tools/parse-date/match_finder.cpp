@@ -3,7 +3,7 @@
 namespace parse_date {
 
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd)
-    : plans_(plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr) {
+    : plans_(&plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr) {
     for (const FormatPlan& plan : plans) {
         for (int byte = 0; byte < 256; ++byte) {
             anyMayStart_[byte] =
@@ -33,8 +33,8 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     bool hasShort = false;
     for (char* at = line;;) {
         bool found = false; // under search, a match at `at` is in best_
-        for (std::size_t i = 0; i < plans_.size(); ++i) {
-            const FormatPlan& plan = plans_[i];
+        for (std::size_t i = 0; i < plans_->size(); ++i) {
+            const FormatPlan& plan = (*plans_)[i];
             if (at < skipUntil_[i]) continue;
             if (matchAt(plan, line, at, end, match)) {
                 match.format = i;
@@ -42,7 +42,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
                     // Short of the end: kept, in case nothing reaches it.
                     if (!hasShort) shortMatch_ = match;
                     hasShort = true;
-                } else if (!search_ || plans_.size() == 1) {
+                } else if (!search_ || plans_->size() == 1) {
                     return true;
                 } else if (!found || match.end > best_.end) {
                     // At one start, the longest match wins, as grep -E's

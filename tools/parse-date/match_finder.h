@@ -38,7 +38,7 @@ class MatchFinder {
   private:
     bool matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match);
 
-    const std::vector<FormatPlan>& plans_;
+    const std::vector<FormatPlan>* plans_;
     bool search_;
     bool toTheEnd_;
     // Per plan, for one line: offsets before this one need no try (a FORMAT

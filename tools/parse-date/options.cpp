@@ -29,6 +29,10 @@ enum LongOnly : int {
     optAmbiguous,
     optSince,
     optUntil,
+    optMerge,
+    optNoFilename,
+    optHistogram,
+    optDetect,
 };
 
 // What an option does with its value (null for one that takes none); false
@@ -59,6 +63,7 @@ bool choose(const char* value, const char* const (&names)[count], const Choice (
 }
 
 bool parseYear(const char* text, int& year);
+long long parseInterval(const char* text);
 std::size_t parseSize(const char* text);
 
 // A row an option, kept in the order --help lists them: its getopt entry,
@@ -169,6 +174,29 @@ constexpr OptionInfo optionTable[] = {
          return *v != '\0';
      },
      ""},
+    {{"merge", no_argument, nullptr, optMerge}, nullptr, setFlag<&Options::merge>, ""},
+    {{"with-filename", no_argument, nullptr, 'H'},
+     nullptr,
+     [](ParseState& s, const char*) {
+         s.options.fileNames = Options::FileNames::always;
+         return true;
+     },
+     ""},
+    {{"no-filename", no_argument, nullptr, optNoFilename},
+     nullptr,
+     [](ParseState& s, const char*) {
+         s.options.fileNames = Options::FileNames::never;
+         return true;
+     },
+     ""},
+    {{"histogram", required_argument, nullptr, optHistogram},
+     "an INTERVAL",
+     [](ParseState& s, const char* v) {
+         s.options.histogramSeconds = parseInterval(v);
+         return s.options.histogramSeconds != 0;
+     },
+     " (a number and s, m, h or d: 30s, 5m, 1h, 1d)"},
+    {{"detect", no_argument, nullptr, optDetect}, nullptr, setFlag<&Options::detect>, ""},
     {{"line-buffered", no_argument, nullptr, optLineBuffered},
      nullptr,
      setFlag<&Options::lineBuffered>,
@@ -192,7 +220,7 @@ constexpr std::size_t optionCount = sizeof optionTable / sizeof optionTable[0];
 
 // A leading '-' hands over FORMAT and the inputs in order, whatever
 // POSIXLY_CORRECT says; a leading ':' reports a missing value apart.
-constexpr const char* shortOptions = "-:f:F:hi::q";
+constexpr const char* shortOptions = "-:f:F:hHi::q";
 
 std::string quotedArgument(const char* arg) {
     std::string out;
@@ -296,6 +324,36 @@ bool parseYear(const char* text, int& year) {
     return true;
 }
 
+// A number of seconds, minutes, hours or days (up to a year); 0 when
+// malformed.
+long long parseInterval(const char* text) {
+    long long value = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9' && c - text < 6; ++c) {
+        value = value * 10 + (*c - '0');
+    }
+    if (c == text || c[0] == '\0' || c[1] != '\0') return 0;
+    constexpr long long perDay = 86400;
+    long long unit = 0;
+    switch (*c) {
+    case 's':
+        unit = 1;
+        break;
+    case 'm':
+        unit = 60;
+        break;
+    case 'h':
+        unit = 3600;
+        break;
+    case 'd':
+        unit = perDay;
+        break;
+    default:
+        return 0;
+    }
+    return value * unit <= 366 * perDay ? value * unit : 0;
+}
+
 std::string badValue(int code, const char* value) {
     const OptionInfo* info = infoOf(code);
     // An empty value where one is needed says so, as a missing one does.
@@ -350,13 +408,33 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         positional.emplace_back(argv[i]);
     }
     auto next = positional.begin();
-    if (!haveFormat && next != positional.end()) options.formats.push_back(*next++);
+    if (!haveFormat && !options.detect && next != positional.end()) {
+        options.formats.push_back(*next++);
+    }
     options.inputs.assign(next, positional.end());
+    if (options.detect) {
+        if (!options.inputs.empty()) {
+            return usageError("--detect reads files (-f FILE) or standard input, not INPUT "
+                              "arguments");
+        }
+        options.formats.clear();
+        return result;
+    }
     if (options.formats.empty()) return usageError("no FORMAT given");
+    // "auto" given to -F, not a FORMAT that reads the word.
+    options.autoFormats = haveFormat && std::find(options.formats.begin(), options.formats.end(),
+                                                  "auto") != options.formats.end();
+    if (options.autoFormats && options.formats.size() != 1) {
+        return usageError("-F auto finds every FORMAT itself: give no other -F");
+    }
+    if (options.autoFormats && !options.inputs.empty()) {
+        return usageError("-F auto reads files (-f FILE) or standard input, not INPUT arguments");
+    }
     for (const std::string& format : options.formats) {
         // An unset "$FMT" would stamp every line with the start record.
         if (format.empty()) return usageError("FORMAT is empty");
     }
+    options.restGiven = state.rest != ParseState::Rest::unset;
     options.leftoverIsError = state.rest == ParseState::Rest::error ||
                               (state.rest == ParseState::Rest::unset && !options.search);
     if (!options.files.empty() && !options.inputs.empty()) {
@@ -378,7 +456,16 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
         return usageError("--in-place cannot rewrite standard input");
     }
-    if (options.window() && options.json) {
+    if (options.merge && !options.inputs.empty()) {
+        return usageError("--merge merges files (-f FILE), not INPUT arguments");
+    }
+    if (options.merge && options.inPlace) {
+        return usageError("--merge writes one stream, not files in place");
+    }
+    if (options.histogram() && options.rewrite) {
+        return usageError("--histogram prints counts, not lines: no --rewrite");
+    }
+    if (options.window() && options.json && !options.merge && !options.histogram()) {
         return usageError("--since and --until print lines, not --json records");
     }
     return result;

@@ -36,6 +36,16 @@ struct Options {
     std::string since;        // --since and --until, as given (ISO 8601)
     std::string until;
     bool window() const { return !since.empty() || !until.empty(); }
+    // --merge: the records of all inputs as one stream in time order.
+    bool merge = false;
+    // -H and --no-filename: "name:" before each line; by default when
+    // --merge has several inputs.
+    enum class FileNames { byDefault, always, never } fileNames = FileNames::byDefault;
+    long long histogramSeconds = 0; // --histogram's INTERVAL; 0 for none
+    bool histogram() const { return histogramSeconds != 0; }
+    bool detect = false;      // --detect: print the FORMATs that fit each input
+    bool autoFormats = false; // -F auto: each input's FORMATs as --detect finds them
+    bool restGiven = false;   // --rest said whether a left-over is an error
     std::vector<std::string> files;  // -f, in order; "-" is standard input
     std::vector<std::string> inputs; // no files and no inputs: standard input
 };

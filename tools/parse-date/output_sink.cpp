@@ -5,6 +5,7 @@
 namespace parse_date {
 
 bool OutputSink::flush() {
+    if (out_ == nullptr) return true;
     if (failed_) {
         buffer_.clear();
         errno = error_;

@@ -1,5 +1,7 @@
 // Buffered standard output that notices every failed write. Line-buffered,
 // each line goes out as it is written: for a terminal or a pipe read live.
+// Over no file, what is written stays in the buffer for its owner to take
+// (--merge holds each input's next record so).
 #ifndef PARSE_DATE_OUTPUT_SINK_H
 #define PARSE_DATE_OUTPUT_SINK_H
 

@@ -8,8 +8,10 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +38,14 @@ void readStandardInputAsBytes() {
 
 bool standardOutputIsTerminal() {
     return _isatty(1) != 0;
+}
+
+int terminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0) {
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    }
+    return 80;
 }
 
 void useUtcAsLocalTime() {
@@ -69,6 +79,12 @@ void readStandardInputAsBytes() {}
 
 bool standardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) != 0;
+}
+
+int terminalColumns() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) return size.ws_col;
+    return 80;
 }
 
 void useUtcAsLocalTime() {

@@ -24,6 +24,10 @@ void readStandardInputAsBytes();
 
 bool standardOutputIsTerminal();
 
+// The width of the terminal standard output shows, or 80 when it does not
+// say.
+int terminalColumns();
+
 // The record parse-date prints is UTC unless told otherwise: strftime's
 // %s, %z and %Z must not follow the caller's TZ.
 void useUtcAsLocalTime();

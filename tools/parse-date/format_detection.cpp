@@ -1,0 +1,174 @@
+#include "format_detection.h"
+
+#include <cstdint>
+
+#include "log_shapes.h"
+#include "match_finder.h"
+
+namespace parse_date {
+namespace {
+
+// Rows of the table as a mask; the table has fewer than 64.
+using ShapeSet = std::uint64_t;
+
+std::size_t count(const std::vector<ShapeSet>& lines, std::size_t shape,
+                  const std::vector<bool>& covered) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!covered[i] && (lines[i] >> shape & 1U) != 0) ++n;
+    }
+    return n;
+}
+
+// The table's FORMATs as a search reads them: anywhere in a line, with
+// anything after them.
+struct ShapeFinder {
+    explicit ShapeFinder(const Options& base) : options(base) {
+        options.formats.clear();
+        for (std::size_t i = 0; i < logShapeCount; ++i) options.formats.emplace_back(logShapes[i].format);
+        options.search = true;
+        options.leftoverIsError = false;
+        options.rewrite = false;
+        std::string error;
+        plans = planFormats(options, error);
+        for (std::size_t i = 0; i < logShapeCount; ++i) {
+            single.emplace_back(1, plans[i]);
+        }
+        for (std::size_t i = 0; i < logShapeCount; ++i) {
+            anchored.emplace_back(single[i], false, false);
+        }
+    }
+
+    Options options;
+    std::vector<FormatPlan> plans;
+    std::vector<std::vector<FormatPlan>> single; // a row alone
+    std::vector<MatchFinder> anchored;          // a row alone, at a given start
+};
+
+} // namespace
+
+Detection detectFormats(const std::string& text, const Options& options) {
+    static_assert(sizeof(ShapeSet) * 8 > 26, "a bit a row");
+    ShapeFinder shapes(options);
+    MatchFinder finder(shapes.plans, true, false);
+    Detection detection;
+    std::vector<ShapeSet> found;    // per line, the rows that read its timestamp
+    std::vector<bool> atStart;      // per line, whether that timestamp begins it
+    std::string line;
+    std::size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (begin < text.size() && detection.linesRead < detectionLines) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, begin, end - begin);
+        begin = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++detection.linesRead;
+        Match match;
+        ShapeSet rows = 0;
+        if (finder.find(&line[0], line.size(), match)) {
+            rows = ShapeSet{1} << match.format;
+            const int swapped = logShapes[match.format].dayMonthSwapped;
+            const auto offset = static_cast<std::size_t>(match.begin - line.data());
+            Match other;
+            if (swapped >= 0 &&
+                shapes.anchored[static_cast<std::size_t>(swapped)].find(
+                    &line[offset], line.size() - offset, other) &&
+                other.end - &line[offset] == match.end - match.begin) {
+                rows |= ShapeSet{1} << swapped;
+            }
+            atStart.push_back(offset == 0);
+        } else {
+            atStart.push_back(false);
+        }
+        found.push_back(rows);
+    }
+    // Most lines first; then each next row for the lines none before it
+    // reads.
+    std::vector<bool> covered(found.size(), false);
+    for (;;) {
+        std::size_t best = 0;
+        std::size_t bestLines = 0;
+        for (std::size_t shape = 0; shape < logShapeCount; ++shape) {
+            const std::size_t n = count(found, shape, covered);
+            if (n > bestLines) {
+                best = shape;
+                bestLines = n;
+            }
+        }
+        if (bestLines == 0) break;
+        const int swapped = logShapes[best].dayMonthSwapped;
+        if (swapped >= 0 && count(found, static_cast<std::size_t>(swapped), covered) == bestLines) {
+            detection.undecided = true;
+            detection.either[0] = best;
+            detection.either[1] = static_cast<std::size_t>(swapped);
+            detection.undecidedLines = bestLines;
+            detection.formats.clear();
+            return detection;
+        }
+        DetectedFormat format{best, bestLines, true};
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (covered[i] || (found[i] >> best & 1U) == 0) continue;
+            covered[i] = true;
+            format.atStart = format.atStart && atStart[i];
+        }
+        detection.formats.push_back(format);
+    }
+    return detection;
+}
+
+namespace {
+
+std::string undecided(const Detection& detection, const std::string& name) {
+    return name + ": " + std::to_string(detection.undecidedLines) + " of " +
+           std::to_string(detection.linesRead) + " lines could be day-first or month-first: " +
+           logShapes[detection.either[0]].format + " or " + logShapes[detection.either[1]].format;
+}
+
+} // namespace
+
+bool describeDetection(const Detection& detection, const std::string& name, std::string& out) {
+    if (detection.undecided) {
+        out += undecided(detection, name) + "\n";
+        return false;
+    }
+    const std::string of = " of " + std::to_string(detection.linesRead) + " lines ";
+    for (const DetectedFormat& format : detection.formats) {
+        out += name + ": " + std::to_string(format.lines) + of +
+               (format.atStart ? "start with " : "hold ") + logShapes[format.shape].format + "\n";
+    }
+    return !detection.formats.empty();
+}
+
+std::string whyNone(const Detection& detection, const std::string& name) {
+    if (detection.linesRead == 0) return name + ": no lines to detect a FORMAT in";
+    return name + ": no timestamp of a shape --detect knows in its first " +
+           std::to_string(detection.linesRead) + (detection.linesRead == 1 ? " line" : " lines");
+}
+
+bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
+                        std::unique_ptr<InputFormats>& formats, std::string& error) {
+    const Detection detection =
+        detectFormats(input.head(detectionLines, detectionBytes), options);
+    if (detection.undecided) {
+        error = undecided(detection, name) + "; give -F";
+        return false;
+    }
+    if (detection.formats.empty()) {
+        error = whyNone(detection, name);
+        return false;
+    }
+    formats.reset(new InputFormats{options, {}});
+    Options& own = formats->options;
+    own.formats.clear();
+    for (const DetectedFormat& format : detection.formats) {
+        own.formats.emplace_back(logShapes[format.shape].format);
+        // Timestamps inside lines are searched for, as they were found.
+        own.search = own.search || !format.atStart;
+    }
+    if (!own.restGiven) own.leftoverIsError = !own.search;
+    std::string planError;
+    formats->plans = planFormats(own, planError);
+    return true;
+}
+
+} // namespace parse_date

@@ -1,0 +1,34 @@
+#include "input_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform_io.h"
+
+namespace parse_date {
+
+InputSource::~InputSource() {
+    stream_.reset();
+    if (ownsDescriptor_) closeDescriptor(fd_);
+}
+
+bool InputSource::open(std::string& error) {
+    if (file_ == nullptr || *file_ == "-") {
+        fd_ = standardInput;
+    } else {
+        fd_ = openForReading(file_->c_str());
+        if (fd_ == -1) {
+            error = std::strerror(errno);
+            return false;
+        }
+        ownsDescriptor_ = true;
+    }
+    stream_.reset(new InputStream(fd_));
+    return true;
+}
+
+std::string InputSource::name() const {
+    return file_ == nullptr || *file_ == "-" ? "(standard input)" : *file_;
+}
+
+} // namespace parse_date

@@ -1,0 +1,62 @@
+// The bytes of one input as a line reader wants them: read as they come,
+// or decompressed when the stream begins with gzip's magic number, as zcat
+// reads it (members one after another, as gzip appends them). The first
+// lines can be read ahead and looked at, then read again.
+#ifndef PARSE_DATE_INPUT_STREAM_H
+#define PARSE_DATE_INPUT_STREAM_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace parse_date {
+
+class InputStream {
+  public:
+    // Reads `fd`, which the caller opens and closes.
+    explicit InputStream(int fd);
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+    ~InputStream();
+
+    // Up to `size` bytes, as soon as some are there: their number, 0 at the
+    // end, -1 on an error, which error() then words. Bytes decompressed
+    // before damage are handed over first.
+    long read(char* into, std::size_t size);
+
+    // Whether the stream is gzip's; reads its first bytes to know.
+    bool compressed();
+
+    // Reads ahead until `lines` newlines or `limit` bytes have come, or
+    // the stream ends, and keeps them: read() hands them over again, and
+    // then any error that stopped the reading.
+    const std::string& head(std::size_t lines, std::size_t limit);
+
+    const std::string& error() const { return error_; }
+
+    // Whether this build reads gzip at all.
+    static bool readsGzip();
+
+  private:
+    long readRaw(char* into, std::size_t size);
+    long readDecompressed(char* into, std::size_t size);
+    bool startMember();
+
+    struct Inflater;
+    int fd_;
+    bool sniffed_ = false;
+    bool compressed_ = false;
+    std::string error_;
+    bool failed_ = false;
+    // Bytes read to tell gzip from text, not yet handed over.
+    char sniff_[2] = {};
+    std::size_t sniffBegin_ = 0;
+    std::size_t sniffEnd_ = 0;
+    std::unique_ptr<Inflater> inflater_;
+    std::string head_;
+    std::size_t headBegin_ = 0;
+};
+
+} // namespace parse_date
+
+#endif // PARSE_DATE_INPUT_STREAM_H

@@ -1,0 +1,39 @@
+#include "log_shapes.h"
+
+namespace parse_date {
+
+// Under a search the longest match at the earliest start wins, so a row
+// that reads a prefix of another's text (ISO without its fraction or
+// offset) only takes the lines the longer one does not fit.
+constexpr LogShape logShapes[] = {
+    {"%Y-%m-%dT%H:%M:%S", "ISO 8601", -1},
+    {"%Y-%m-%dT%H:%M:%S%z", "ISO 8601 and RFC 3339 with Z or an offset, RFC 5424 syslog", -1},
+    {"%Y-%m-%dT%H:%M:%S.%f", "ISO 8601 with a fraction", -1},
+    {"%Y-%m-%dT%H:%M:%S.%f%z", "RFC 3339 with a fraction, RFC 5424 syslog", -1},
+    {"%Y-%m-%dT%H:%M:%S,%f", "ISO 8601 with a comma fraction", -1},
+    {"%Y-%m-%dT%H:%M:%S,%f%z", "ISO 8601 with a comma fraction and an offset", -1},
+    {"%Y-%m-%d %H:%M:%S", "ISO 8601 with a space", -1},
+    {"%Y-%m-%d %H:%M:%S%z", "ISO 8601 with a space and an offset", -1},
+    {"%Y-%m-%d %H:%M:%S.%f", "ISO 8601 with a space and a fraction", -1},
+    {"%Y-%m-%d %H:%M:%S.%f%z", "ISO 8601 with a space, a fraction and an offset", -1},
+    {"%Y-%m-%d %H:%M:%S,%f", "Java (log4j, logback) and Python logging", -1},
+    {"%Y-%m-%d %H:%M:%S,%f%z", "ISO 8601 with a space, a comma fraction and an offset", -1},
+    {"%b %e %H:%M:%S", "RFC 3164 (BSD) syslog", -1},
+    {"%d/%b/%Y:%H:%M:%S %z", "common and combined access logs", -1},
+    {"%a, %d %b %Y %H:%M:%S %z", "RFC 2822 mail", -1},
+    {"%d %b %Y %H:%M:%S %z", "RFC 2822 mail without the day of the week", -1},
+    {"%a, %d %b %Y %H:%M:%S %Z", "HTTP dates (GMT)", -1},
+    {"%a %b %e %H:%M:%S %Y", "ctime and asctime", -1},
+    {"%a %b %e %H:%M:%S %Z %Y", "the default output of date in UTC", -1},
+    {"%Y/%m/%d %H:%M:%S", "year first with slashes", -1},
+    {"%m/%d/%Y %I:%M:%S %p", "US 12-hour with AM or PM", 21},
+    {"%d/%m/%Y %I:%M:%S %p", "day-first 12-hour with AM or PM", 20},
+    {"%m/%d/%Y %H:%M:%S", "month-first with slashes", 23},
+    {"%d/%m/%Y %H:%M:%S", "day-first with slashes", 22},
+    {"%d.%m.%Y %H:%M:%S", "day-first with dots", -1},
+    {"%s.%f", "epoch seconds with a fraction (audit logs)", -1},
+};
+
+const std::size_t logShapeCount = sizeof logShapes / sizeof logShapes[0];
+
+} // namespace parse_date

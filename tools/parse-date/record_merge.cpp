@@ -1,0 +1,225 @@
+#include "record_merge.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "format_detection.h"
+#include "input_run.h"
+#include "input_source.h"
+#include "line_reader.h"
+#include "messages.h"
+
+namespace parse_date {
+namespace {
+
+// Lines before an input's first timestamp wait for it up to this much;
+// then they go out as they are, so that a file without one is not held
+// whole.
+constexpr std::size_t leadingLimit = std::size_t{1} << 20;
+
+struct MergedInput {
+    explicit MergedInput(const std::string* file) : source(file), sink(nullptr) {}
+
+    InputSource source;
+    std::unique_ptr<InputFormats> formats; // -F auto
+    std::unique_ptr<LineReader> reader;
+    OutputSink sink; // the next record, then the one being read
+    std::unique_ptr<LineProcessor> processor;
+    std::string line;
+    std::string piece;
+    unsigned long number = 0;
+    bool ended = false;
+    // A whole record waits in the sink's first `readyEnd` bytes.
+    bool ready = false;
+    std::size_t readyEnd = 0;
+    bool readyTimed = false; // false for lines that came before any timestamp
+    Instant readyInstant;
+    bool started = false; // the record being read has its timestamp
+    Instant current;
+    bool sentAny = false;
+    Instant lastSent;
+};
+
+class Merge {
+  public:
+    Merge(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
+          const Window& window, OutputSink& out)
+        : options_(options), plans_(plans), zones_(zones), window_(window), out_(out) {}
+
+    int run();
+
+  private:
+    bool openInput(MergedInput& input);
+    void fill(MergedInput& input);
+    void readLine(MergedInput& input);
+    void endInput(MergedInput& input);
+    void send(MergedInput& input);
+
+    const Options& options_;
+    const std::vector<FormatPlan>& plans_;
+    ZonePlacement& zones_;
+    const Window& window_;
+    OutputSink& out_;
+    std::vector<std::unique_ptr<MergedInput>> inputs_;
+    bool inputLost_ = false;
+    bool someUndetected_ = false;
+    unsigned long long outOfOrder_ = 0;
+};
+
+bool Merge::openInput(MergedInput& input) {
+    std::string error;
+    if (!input.source.open(error)) {
+        out_.flush();
+        writeMessage("parse-date: cannot open " + quotedName(input.source.name()) + ": " + error +
+                     "\n");
+        inputLost_ = true;
+        return false;
+    }
+    const Options* options = &options_;
+    const std::vector<FormatPlan>* plans = &plans_;
+    if (options_.autoFormats) {
+        if (!detectInputFormats(options_, input.source.stream(), input.source.name(),
+                                input.formats, error)) {
+            out_.flush();
+            writeMessage("parse-date: " + error + "\n");
+            someUndetected_ = true;
+            return false;
+        }
+        options = &input.formats->options;
+        plans = &input.formats->plans;
+    }
+    input.reader.reset(new LineReader(input.source.stream(), options->maxLineLength,
+                                      options->rewrite));
+    input.processor.reset(new LineProcessor(*options, *plans, zones_, window_, input.sink));
+    const bool named = options_.fileNames == Options::FileNames::always ||
+                       (options_.fileNames == Options::FileNames::byDefault &&
+                        options_.files.size() > 1);
+    if (named && !options_.json) input.processor->usePrefix(input.source.name() + ":");
+    return true;
+}
+
+void Merge::endInput(MergedInput& input) {
+    input.ended = true;
+    input.processor->endOfStream();
+    if (!input.sink.buffer().empty()) {
+        input.ready = true;
+        input.readyEnd = input.sink.buffer().size();
+        input.readyTimed = input.started;
+        input.readyInstant = input.current;
+    }
+}
+
+void Merge::readLine(MergedInput& input) {
+    LineReader& lines = *input.reader;
+    LineProcessor& processor = *input.processor;
+    const LineReader::Result result = lines.next(input.line);
+    if (result == LineReader::Result::end) {
+        endInput(input);
+        return;
+    }
+    if (result == LineReader::Result::error) {
+        processor.reportStream(input.source.file(), "read", input.source.stream().error().c_str());
+        inputLost_ = true;
+        endInput(input);
+        return;
+    }
+    std::string& held = input.sink.buffer();
+    const std::size_t mark = held.size();
+    const InputLabel where{input.source.file(), "line", ++input.number};
+    if (result == LineReader::Result::line) {
+        processor.parse(where, input.line, lines.lineEnd());
+    } else if (options_.rewrite) {
+        processor.passThroughBytes(input.line);
+        while (lines.nextPiece(input.piece)) processor.passThroughBytes(input.piece);
+        processor.tooLongPassedThrough(lines.lineEnd());
+    } else {
+        processor.tooLong(where);
+    }
+    if (processor.startedRecord()) {
+        // The lines before it make the record before it, or go with it
+        // when it is the input's first.
+        if (input.started && mark != 0) {
+            input.ready = true;
+            input.readyEnd = mark;
+            input.readyTimed = true;
+            input.readyInstant = input.current;
+        }
+        input.started = true;
+        input.current = processor.recordInstant();
+    } else if (!input.started && held.size() > leadingLimit) {
+        input.ready = true;
+        input.readyEnd = held.size();
+        input.readyTimed = false;
+    }
+}
+
+void Merge::fill(MergedInput& input) {
+    while (!input.ready && !input.ended && !out_.failed()) readLine(input);
+}
+
+void Merge::send(MergedInput& input) {
+    std::string& held = input.sink.buffer();
+    if (input.readyTimed) {
+        if (input.sentAny && input.readyInstant < input.lastSent) ++outOfOrder_;
+        input.sentAny = true;
+        input.lastSent = input.readyInstant;
+    }
+    out_.buffer().append(held, 0, input.readyEnd);
+    held.erase(0, input.readyEnd);
+    input.ready = false;
+    input.readyEnd = 0;
+    out_.written();
+}
+
+int Merge::run() {
+    const std::size_t count = options_.files.empty() ? 1 : options_.files.size();
+    bool stopped = false;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::unique_ptr<MergedInput> input(
+                new MergedInput(options_.files.empty() ? nullptr : &options_.files[i]));
+            if (openInput(*input)) inputs_.push_back(std::move(input));
+        }
+        for (auto& input : inputs_) fill(*input);
+        while (!out_.failed()) {
+            MergedInput* next = nullptr;
+            for (auto& input : inputs_) {
+                if (!input->ready) continue;
+                // Lines without a timestamp go first; then the earliest,
+                // and the input given first.
+                if (next == nullptr || (next->readyTimed && !input->readyTimed) ||
+                    (next->readyTimed && input->readyTimed &&
+                     input->readyInstant < next->readyInstant)) {
+                    next = input.get();
+                }
+            }
+            if (next == nullptr) break;
+            send(*next);
+            fill(*next);
+        }
+    } catch (const std::bad_alloc&) {
+        out_.flush();
+        writeMessage("parse-date: out of memory while merging\n");
+        stopped = true;
+    }
+    if (!out_.flush()) return reportWriteError();
+    Counts counts;
+    for (const auto& input : inputs_) {
+        const Counts& own = input->processor->counts();
+        counts.parsed += own.parsed;
+        counts.failed += own.failed;
+        counts.tooLong += own.tooLong;
+        counts.passedThrough += own.passedThrough;
+    }
+    return finalStatus(options_, counts, outOfOrder_, inputLost_ || stopped, someUndetected_);
+}
+
+} // namespace
+
+int runMerge(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
+             const Window& window, OutputSink& out) {
+    return Merge(options, plans, zones, window, out).run();
+}
+
+} // namespace parse_date
