@@ -219,7 +219,7 @@ class Compressed(Folder):
                     self.assertTrue(parsed.startswith(self.expected(self.LINES)[:2000]))
                 else:
                     self.assertTrue(self.expected(self.LINES).startswith(parsed))
-                    self.assertGreater(len(parsed), 1000)
+                    self.assertEqual(parsed == "", why == "not deflate")
 
     def test_in_place_refuses_a_compressed_file_and_leaves_it(self):
         data = gzipped(self.LINES)
