@@ -8,7 +8,12 @@
 # ratios. Last, the tool's own directives and zones on a month of a log's
 # timestamps, one every 2.6 seconds, across a change to summer time: ISO 8601
 # with a fraction and an offset (%f, %z), and local times of Paris placed
-# with --zone, each against the plain run over the same timestamps.
+# with --zone, each against the plain run over the same timestamps. Then a
+# folder of logs: --merge of four files of a quarter of the lines each
+# (ISO 8601 with milliseconds and Z, interleaved in time) against sort -s -m
+# on the same files, byte-identical, and its peak memory there and on files
+# four times as long; a gzip file read directly against zcat piped into
+# parse-date; and -F auto against the same run with the FORMAT given.
 # usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,17 +80,67 @@ local=$(best "$work/local" "$tool" '%Y-%m-%d %H:%M:%S')
 offsets=$(best "$work/offsets" "$tool" '%FT%T.%f%z')
 zoned=$(best "$work/local" "$tool" --zone=Europe/Paris --ambiguous=later '%Y-%m-%d %H:%M:%S')
 
+# Four logs of a service's replicas, one every 2.6 s across them.
+python3 - "$lines" "$work" <<'PY'
+import datetime, sys
+n, work = int(sys.argv[1]), sys.argv[2]
+start = datetime.datetime(2021, 3, 15)
+logs = [open("%s/replica%d.log" % (work, k), "w") for k in range(4)]
+for i in range(n):
+    t = start + datetime.timedelta(microseconds=2_600_000 * i)
+    logs[i % 4].write(t.strftime("%Y-%m-%dT%H:%M:%S.%f")[:-3] + "Z web-%d GET /index.html 200\n" % (i % 4))
+for log in logs:
+    log.close()
+PY
+replicas=("$work"/replica0.log "$work"/replica1.log "$work"/replica2.log "$work"/replica3.log)
+merge_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
+for f in "${replicas[@]}"; do merge_args+=(-f "$f"); done
+merged=$(best /dev/null "$tool" "${merge_args[@]}")
+"$tool" "${merge_args[@]}" >"$work/merged.txt"
+sorted=$(LC_ALL=C best /dev/null sort -s -m "${replicas[@]}")
+LC_ALL=C sort -s -m "${replicas[@]}" | cmp -s - "$work/merged.txt" ||
+  { echo "cli-throughput.sh: --merge and sort -m differ" >&2; exit 1; }
+peak_kib() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null && cat "$work/peak"; }
+merge_kib=$(peak_kib "$tool" "${merge_args[@]}")
+long_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
+for k in 0 1 2 3; do
+  cat "${replicas[k]}" "${replicas[k]}" "${replicas[k]}" "${replicas[k]}" >"$work/long$k.log"
+  long_args+=(-f "$work/long$k.log")
+done
+long_kib=$(peak_kib "$tool" "${long_args[@]}")
+rm -f "$work"/long?.log
+gzip -c "$work/local" >"$work/local.gz"
+gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
+zcat_pipe=$(best "$work/local.gz" sh -c 'zcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
+given=$(best /dev/null "$tool" "${merge_args[@]}")
+auto_args=(--merge --no-filename -F auto)
+for f in "${replicas[@]}"; do auto_args+=(-f "$f"); done
+auto=$(best /dev/null "$tool" "${auto_args[@]}")
+"$tool" "${auto_args[@]}" | cmp -s - "$work/merged.txt" ||
+  { echo "cli-throughput.sh: -F auto merged otherwise" >&2; exit 1; }
+
 printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \
   "parse-date --search (prefixed log)" "$search" \
   "parse-date --search ' %Y' (16 MiB of blanks)" "$blanks" \
   "parse-date, a month of local times" "$local" \
   "parse-date '%FT%T.%f%z', the same times" "$offsets" \
-  "parse-date --zone=Europe/Paris, the same" "$zoned"
+  "parse-date --zone=Europe/Paris, the same" "$zoned" \
+  "parse-date --merge, four logs" "$merged" \
+  "sort -s -m (LC_ALL=C), the same logs" "$sorted" \
+  "parse-date -f FILE.gz (the month)" "$gzipped" \
+  "zcat FILE.gz | parse-date" "$zcat_pipe" \
+  "parse-date --merge -F FORMAT, four logs" "$given" \
+  "parse-date --merge -F auto, the same" "$auto"
 awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
   printf "parse-date is %.1fx faster than date -f\n", b / a
   printf "--search --rewrite takes %.2fx the time of plain, --search %.2fx\n", r / a, s / a
 }'
 awk -v l="$local" -v o="$offsets" -v z="$zoned" 'BEGIN {
   printf "%%f and %%z take %.2fx the time of the plain run, --zone %.2fx\n", o / l, z / l
+}'
+awk -v m="$merged" -v s="$sorted" -v g="$gzipped" -v z="$zcat_pipe" -v f="$given" -v a="$auto" \
+  -v k="$merge_kib" -v l="$long_kib" 'BEGIN {
+  printf "--merge takes %.2fx the time of sort -s -m; peak memory %.1f MiB, %.1f MiB on files 4x as long\n", m / s, k / 1024, l / 1024
+  printf "a gzip file reads at %.2fx the speed of zcat | parse-date; -F auto takes %.2fx the time of -F FORMAT\n", z / g, a / f
 }'

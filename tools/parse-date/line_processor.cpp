@@ -229,7 +229,8 @@ void LineProcessor::passThroughBytes(const char* bytes, std::size_t length) {
 
 void LineProcessor::lineEnded(const char* lineEnd) {
     std::string& out = out_->buffer();
-    out += lineEnd;
+    // "", "\n", "\r" or "\r\n": no strlen for one or two bytes.
+    out.append(lineEnd, lineEnd[0] == '\0' ? 0 : lineEnd[1] == '\0' ? 1 : 2);
     midLine_ = false;
     lastLineUnended_ = out.empty() || out.back() != '\n';
     out_->written();
@@ -255,7 +256,7 @@ void LineProcessor::startOutputLine() {
         midLine_ = false;
     }
     if (!midLine_) {
-        out_->buffer() += prefix_;
+        if (!prefix_.empty()) out_->buffer() += prefix_;
         midLine_ = true;
     }
 }

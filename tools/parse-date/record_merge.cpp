@@ -1,5 +1,7 @@
 #include "record_merge.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +20,22 @@ namespace {
 // whole.
 constexpr std::size_t leadingLimit = std::size_t{1} << 20;
 
+// An instant as two numbers that compare at once.
+struct Key {
+    long long seconds = 0;
+    std::uint32_t nanoseconds = 0;
+
+    bool operator<(const Key& other) const {
+        return seconds != other.seconds ? seconds < other.seconds
+                                        : nanoseconds < other.nanoseconds;
+    }
+};
+
+Key keyOf(const Instant& instant) { return {instant.seconds, instant.nanoseconds()}; }
+
+// Sent bytes stay in an input's buffer until there are this many.
+constexpr std::size_t sentLimit = std::size_t{1} << 15;
+
 struct MergedInput {
     explicit MergedInput(const std::string* file) : source(file), sink(nullptr) {}
 
@@ -30,15 +48,17 @@ struct MergedInput {
     std::string piece;
     unsigned long number = 0;
     bool ended = false;
-    // A whole record waits in the sink's first `readyEnd` bytes.
+    // A whole record waits in the sink's bytes from `sentEnd` to `readyEnd`
+    // (those before were sent, and are dropped now and then, not each time).
     bool ready = false;
+    std::size_t sentEnd = 0;
     std::size_t readyEnd = 0;
     bool readyTimed = false; // false for lines that came before any timestamp
-    Instant readyInstant;
+    Key readyKey;
     bool started = false; // the record being read has its timestamp
     Instant current;
     bool sentAny = false;
-    Instant lastSent;
+    Key lastSent;
 };
 
 class Merge {
@@ -102,11 +122,11 @@ bool Merge::openInput(MergedInput& input) {
 void Merge::endInput(MergedInput& input) {
     input.ended = true;
     input.processor->endOfStream();
-    if (!input.sink.buffer().empty()) {
+    if (input.sink.buffer().size() != input.sentEnd) {
         input.ready = true;
         input.readyEnd = input.sink.buffer().size();
         input.readyTimed = input.started;
-        input.readyInstant = input.current;
+        input.readyKey = keyOf(input.current);
     }
 }
 
@@ -139,15 +159,15 @@ void Merge::readLine(MergedInput& input) {
     if (processor.startedRecord()) {
         // The lines before it make the record before it, or go with it
         // when it is the input's first.
-        if (input.started && mark != 0) {
+        if (input.started && mark != input.sentEnd) {
             input.ready = true;
             input.readyEnd = mark;
             input.readyTimed = true;
-            input.readyInstant = input.current;
+                input.readyKey = keyOf(input.current);
         }
         input.started = true;
         input.current = processor.recordInstant();
-    } else if (!input.started && held.size() > leadingLimit) {
+    } else if (!input.started && held.size() - input.sentEnd > leadingLimit) {
         input.ready = true;
         input.readyEnd = held.size();
         input.readyTimed = false;
@@ -161,14 +181,20 @@ void Merge::fill(MergedInput& input) {
 void Merge::send(MergedInput& input) {
     std::string& held = input.sink.buffer();
     if (input.readyTimed) {
-        if (input.sentAny && input.readyInstant < input.lastSent) ++outOfOrder_;
+        if (input.sentAny && input.readyKey < input.lastSent) ++outOfOrder_;
         input.sentAny = true;
-        input.lastSent = input.readyInstant;
+        input.lastSent = input.readyKey;
     }
-    out_.buffer().append(held, 0, input.readyEnd);
-    held.erase(0, input.readyEnd);
+    out_.buffer().append(held, input.sentEnd, input.readyEnd - input.sentEnd);
+    input.sentEnd = input.readyEnd;
+    if (input.sentEnd == held.size()) {
+        held.clear();
+        input.sentEnd = 0;
+    } else if (input.sentEnd >= sentLimit) {
+        held.erase(0, input.sentEnd);
+        input.sentEnd = 0;
+    }
     input.ready = false;
-    input.readyEnd = 0;
     out_.written();
 }
 
@@ -182,21 +208,26 @@ int Merge::run() {
             if (openInput(*input)) inputs_.push_back(std::move(input));
         }
         for (auto& input : inputs_) fill(*input);
+        // Each input's next record as one key, side by side: an input
+        // without a record has none, lines without a timestamp the
+        // smallest.
+        constexpr Key none{std::numeric_limits<long long>::max(), 0};
+        constexpr Key untimed{std::numeric_limits<long long>::min(), 0};
+        std::vector<Key> keys(inputs_.size());
+        const auto keyOfInput = [&](const MergedInput& input) {
+            return !input.ready ? none : input.readyTimed ? input.readyKey : untimed;
+        };
+        for (std::size_t i = 0; i < inputs_.size(); ++i) keys[i] = keyOfInput(*inputs_[i]);
         while (!out_.failed()) {
-            MergedInput* next = nullptr;
-            for (auto& input : inputs_) {
-                if (!input->ready) continue;
-                // Lines without a timestamp go first; then the earliest,
-                // and the input given first.
-                if (next == nullptr || (next->readyTimed && !input->readyTimed) ||
-                    (next->readyTimed && input->readyTimed &&
-                     input->readyInstant < next->readyInstant)) {
-                    next = input.get();
-                }
+            // The earliest; of equal ones, the input given first.
+            std::size_t next = 0;
+            for (std::size_t i = 1; i < keys.size(); ++i) {
+                if (keys[i] < keys[next]) next = i;
             }
-            if (next == nullptr) break;
-            send(*next);
-            fill(*next);
+            if (keys.empty() || !inputs_[next]->ready) break;
+            send(*inputs_[next]);
+            fill(*inputs_[next]);
+            keys[next] = keyOfInput(*inputs_[next]);
         }
     } catch (const std::bad_alloc&) {
         out_.flush();

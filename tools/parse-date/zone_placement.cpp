@@ -14,7 +14,15 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
         offset = extra.hasOffset ? extra.offsetSeconds : 0;
         return instant;
     }
-    const long long local = epochSeconds(t);
+    // Lines of a log mostly share their date with the line before.
+    if (t.tm_mday != day_ || t.tm_mon != month_ || t.tm_year != year_) {
+        day_ = t.tm_mday;
+        month_ = t.tm_mon;
+        year_ = t.tm_year;
+        dayStart_ = korvane::timestamps::daysSinceEpoch(1900LL + year_, month_ + 1, day_) * 86400;
+    }
+    const long long local =
+        dayStart_ + static_cast<long long>(t.tm_hour) * 3600 + t.tm_min * 60LL + t.tm_sec;
     if (extra.hasOffset) {
         offset = extra.offsetSeconds;
         instant.seconds = local - offset;
