@@ -30,10 +30,10 @@ awk -v n="$lines" 'BEGIN {
     printf "%04d-%02d-%02d %02d:%02d:%02d\n", 1970 + i % 60, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60
 }' >"$work/input"
 
-best() { # INPUT command... : best of three wall times in seconds, INPUT on stdin
+best() { # INPUT command... : best of five wall times in seconds, INPUT on stdin
   local input=$1 best=""
   shift
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     local start end t
     start=$(date +%s.%N)
     "$@" <"$input" >"$work/out"

@@ -5,7 +5,9 @@
 //     it replaced, which is an ISO 8601 time;
 //   - --search prints what a plain parse of the line from where the match
 //     starts prints;
-//   - --since prints a subset of the lines, in order, unchanged.
+//   - --since prints a subset of the lines, in order, unchanged;
+//   - --merge of one input prints every line as it came;
+//   - --detect counts no line twice, and finds no more lines than it read.
 // The first byte chooses the modes; the rest splits as the other targets'
 // input does (FORMAT, NUL, lines), a second FORMAT after a tab in the first.
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "format_detection.h"
 #include "format_plan.h"
 #include "fuzz_input.h"
 #include "line_processor.h"
@@ -151,6 +154,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (next < lines.size() && lines[next] != line) ++next;
         if (next++ == lines.size()) std::abort(); // not one of the lines, or out of order
     }
+
+    Options merged = options;
+    merged.merge = true;
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    if (runLines(merged, lines) != joined) std::abort(); // a line lost, changed or moved
+
+    const Detection detection = detectFormats(text, options);
+    std::size_t found = 0;
+    for (const DetectedFormat& format : detection.formats) found += format.lines;
+    if (found > detection.linesRead || detection.linesRead > lines.size() + 1) std::abort();
 
     // --search against a plain parse from where its match starts: the match
     // start is where the line's rewrite first differs from the line.

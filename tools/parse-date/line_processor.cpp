@@ -311,7 +311,13 @@ void LineProcessor::unplaced(InputLabel label, const std::string& line, const ch
         }
     }
     fail(label, &line, why);
-    if (options_->rewrite && written) writeLine(line, lineEnd);
+    if (options_->rewrite && written) {
+        writeLine(line, lineEnd);
+    } else if (records_ && !options_->window() && inWindow_ && !options_->json &&
+               histogram_ == nullptr) {
+        // Merged, nothing is lost: the line stays with the record before it.
+        writeLine(line, lineEnd);
+    }
 }
 
 // A line without a timestamp among records goes with the record before
