@@ -133,8 +133,13 @@ bool describeDetection(const Detection& detection, const std::string& name, std:
     }
     const std::string of = " of " + std::to_string(detection.linesRead) + " lines ";
     for (const DetectedFormat& format : detection.formats) {
-        out += name + ": " + std::to_string(format.lines) + of +
-               (format.atStart ? "start with " : "hold ") + logShapes[format.shape].format + "\n";
+        out += name;
+        out += ": ";
+        out += std::to_string(format.lines);
+        out += of;
+        out += format.atStart ? "start with " : "hold ";
+        out += logShapes[format.shape].format;
+        out += '\n';
     }
     return !detection.formats.empty();
 }

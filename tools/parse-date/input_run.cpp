@@ -177,7 +177,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
         const std::size_t count = options.files.empty() ? 1 : options.files.size();
         for (std::size_t i = 0; i < count; ++i) {
             const std::string* file = options.files.empty() ? nullptr : &options.files[i];
-            if (options.inPlace) {
+            if (options.inPlace && file != nullptr) { // -i comes with -f
                 someFileUnread =
                     !rewriteInPlace(processor, out, options, *file, end) || someFileUnread;
                 if (end == StreamEnd::stopRun || out.failed()) break;

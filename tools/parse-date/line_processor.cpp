@@ -311,13 +311,10 @@ void LineProcessor::unplaced(InputLabel label, const std::string& line, const ch
         }
     }
     fail(label, &line, why);
-    if (options_->rewrite && written) {
-        writeLine(line, lineEnd);
-    } else if (records_ && !options_->window() && inWindow_ && !options_->json &&
-               histogram_ == nullptr) {
-        // Merged, nothing is lost: the line stays with the record before it.
-        writeLine(line, lineEnd);
-    }
+    // Merged, nothing is lost either: the line stays with the record before it.
+    const bool merged = records_ && !options_->window() && inWindow_ && !options_->json &&
+                        histogram_ == nullptr;
+    if ((options_->rewrite && written) || merged) writeLine(line, lineEnd);
 }
 
 // A line without a timestamp among records goes with the record before
