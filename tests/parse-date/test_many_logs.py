@@ -115,6 +115,17 @@ class Merge(Folder):
                 self.assertEqual((r.stdout.decode(), r.returncode), (out, status), r.stderr)
                 self.assertRegex(r.stderr.decode(), "^" + err + "$")
 
+    @unittest.skipUnless(has_tz_database(), "this build has no tz database")
+    def test_a_time_a_clock_change_skips_fails_and_its_line_stays(self):
+        self.write("x", "2021-03-28 01:59:00 a\n2021-03-28 02:30:00 skipped\n"
+                        "2021-03-28 03:00:00 b\n")
+        r = self.run_here(["--merge", "--zone=Europe/Paris", ISO, "-f", "x"])
+        self.assertEqual(r.stdout.decode(), "2021-03-28 01:59:00 a\n2021-03-28 02:30:00 skipped\n"
+                                            "2021-03-28 03:00:00 b\n")
+        self.assertRegex(r.stderr.decode(),
+                         r"^parse-date: x:2: .* a clock change skips it \(--ambiguous.*\)\n$")
+        self.assertEqual(r.returncode, 1)
+
     def test_json_records_in_time_order(self):
         self.write("a.log", A_LOG)
         self.write("b.log", B_LOG)
