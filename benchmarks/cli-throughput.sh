@@ -95,9 +95,15 @@ PY
 replicas=("$work"/replica0.log "$work"/replica1.log "$work"/replica2.log "$work"/replica3.log)
 merge_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
 for f in "${replicas[@]}"; do merge_args+=(-f "$f"); done
-merged=$(best /dev/null "$tool" "${merge_args[@]}")
+# In turns, as below, so that a slow spell of a shared machine falls on both.
+merged="" sorted=""
+for _ in 1 2 3 4 5 6 7; do
+  m=$(best /dev/null "$tool" "${merge_args[@]}")
+  s=$(LC_ALL=C best /dev/null sort -s -m "${replicas[@]}")
+  merged=$(awk -v t="$m" -v b="${merged:-99}" 'BEGIN { print (t < b) ? t : b }')
+  sorted=$(awk -v t="$s" -v b="${sorted:-99}" 'BEGIN { print (t < b) ? t : b }')
+done
 "$tool" "${merge_args[@]}" >"$work/merged.txt"
-sorted=$(LC_ALL=C best /dev/null sort -s -m "${replicas[@]}")
 LC_ALL=C sort -s -m "${replicas[@]}" | cmp -s - "$work/merged.txt" ||
   { echo "cli-throughput.sh: --merge and sort -m differ" >&2; exit 1; }
 peak_kib() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null && cat "$work/peak"; }
@@ -112,10 +118,16 @@ rm -f "$work"/long?.log
 gzip -c "$work/local" >"$work/local.gz"
 gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
 zcat_pipe=$(best "$work/local.gz" sh -c 'zcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
-given=$(best /dev/null "$tool" "${merge_args[@]}")
 auto_args=(--merge --no-filename -F auto)
 for f in "${replicas[@]}"; do auto_args+=(-f "$f"); done
-auto=$(best /dev/null "$tool" "${auto_args[@]}")
+# Two runs that differ by a few milliseconds, in turns.
+given="" auto=""
+for _ in 1 2 3 4 5 6 7; do
+  g=$(best /dev/null "$tool" "${merge_args[@]}")
+  a=$(best /dev/null "$tool" "${auto_args[@]}")
+  given=$(awk -v t="$g" -v b="${given:-99}" 'BEGIN { print (t < b) ? t : b }')
+  auto=$(awk -v t="$a" -v b="${auto:-99}" 'BEGIN { print (t < b) ? t : b }')
+done
 "$tool" "${auto_args[@]}" | cmp -s - "$work/merged.txt" ||
   { echo "cli-throughput.sh: -F auto merged otherwise" >&2; exit 1; }
 

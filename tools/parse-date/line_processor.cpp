@@ -50,7 +50,9 @@ void LineProcessor::parseInput(InputLabel label, const std::string& input) {
 
 void LineProcessor::parse(InputLabel label, std::string& line, const char* lineEnd) {
     startedRecord_ = false;
-    Match match;
+    // Kept from line to line: the finder sets all of it, and zeroing it
+    // anew cost a fifth of this function.
+    Match& match = match_;
     if (!finder_.find(&line[0], line.size(), match)) {
         noMatch(label, line, lineEnd);
         return;

@@ -121,6 +121,7 @@ class LineProcessor {
     const Window& window_;
     OutputSink* out_;
     MatchFinder finder_;
+    Match match_;
     // Times are placed in a zone, and printed with their offset.
     bool zoned_;
     // Lines make records: --since, --until, --merge, --histogram.

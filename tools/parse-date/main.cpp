@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     // Where it cannot be ignored, a closed pipe ends the run at once instead.
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
+    // The output sink buffers whole lines itself: a second buffer in stdio
+    // would only split each of its writes in two or three.
+    static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
     parse_date::useUtcAsLocalTime();
     parse_date::readStandardInputAsBytes();
     try {
