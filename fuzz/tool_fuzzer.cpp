@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((modes & 1) != 0) {
         options.hasZone = true;
         options.zone = "Europe/Paris";
-        options.ambiguous = (modes & 2) != 0 ? Options::Ambiguous::later : Options::Ambiguous::error;
+        options.ambiguous =
+            (modes & 2) != 0 ? Options::Ambiguous::later : Options::Ambiguous::error;
     }
     std::string error;
     if (planFormats(options, error).empty() || !error.empty()) return 0; // refused at the start
@@ -151,19 +152,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> kept = splitLines(runLines(since, lines));
     std::size_t next = 0;
     for (const std::string& line : kept) {
-        while (next < lines.size() && lines[next] != line) ++next;
+        while (next < lines.size() && lines[next] != line)
+            ++next;
         if (next++ == lines.size()) std::abort(); // not one of the lines, or out of order
     }
 
     Options merged = options;
     merged.merge = true;
     std::string joined;
-    for (const std::string& line : lines) joined += line + "\n";
+    for (const std::string& line : lines)
+        joined += line + "\n";
     if (runLines(merged, lines) != joined) std::abort(); // a line lost, changed or moved
 
     const Detection detection = detectFormats(text, options);
     std::size_t found = 0;
-    for (const DetectedFormat& format : detection.formats) found += format.lines;
+    for (const DetectedFormat& format : detection.formats)
+        found += format.lines;
     if (found > detection.linesRead || detection.linesRead > lines.size() + 1) std::abort();
 
     // --search against a plain parse from where its match starts: the match
@@ -182,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string marked = runLines(searchRewrite, {line});
             if (found.empty() || marked == line + "\n") continue;
             std::size_t start = 0;
-            while (start < line.size() && line[start] == marked[start]) ++start;
+            while (start < line.size() && line[start] == marked[start])
+                ++start;
             // A rewrite may share its first bytes with the time it replaced.
             bool agrees = false;
             for (std::size_t at = start + 1; at-- > 0 && !agrees;) {

@@ -25,7 +25,8 @@ std::size_t count(const std::vector<ShapeSet>& lines, std::size_t shape,
 struct ShapeFinder {
     explicit ShapeFinder(const Options& base) : options(base) {
         options.formats.clear();
-        for (std::size_t i = 0; i < logShapeCount; ++i) options.formats.emplace_back(logShapes[i].format);
+        for (std::size_t i = 0; i < logShapeCount; ++i)
+            options.formats.emplace_back(logShapes[i].format);
         options.search = true;
         options.leftoverIsError = false;
         options.rewrite = false;
@@ -42,7 +43,7 @@ struct ShapeFinder {
     Options options;
     std::vector<FormatPlan> plans;
     std::vector<std::vector<FormatPlan>> single; // a row alone
-    std::vector<MatchFinder> anchored;          // a row alone, at a given start
+    std::vector<MatchFinder> anchored;           // a row alone, at a given start
 };
 
 } // namespace
@@ -52,8 +53,8 @@ Detection detectFormats(const std::string& text, const Options& options) {
     ShapeFinder shapes(options);
     MatchFinder finder(shapes.plans, true, false);
     Detection detection;
-    std::vector<ShapeSet> found;    // per line, the rows that read its timestamp
-    std::vector<bool> atStart;      // per line, whether that timestamp begins it
+    std::vector<ShapeSet> found; // per line, the rows that read its timestamp
+    std::vector<bool> atStart;   // per line, whether that timestamp begins it
     std::string line;
     std::size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (begin < text.size() && detection.linesRead < detectionLines) {
@@ -120,8 +121,9 @@ namespace {
 
 std::string undecided(const Detection& detection, const std::string& name) {
     return name + ": " + std::to_string(detection.undecidedLines) + " of " +
-           std::to_string(detection.linesRead) + " lines could be day-first or month-first: " +
-           logShapes[detection.either[0]].format + " or " + logShapes[detection.either[1]].format;
+           std::to_string(detection.linesRead) +
+           " lines could be day-first or month-first: " + logShapes[detection.either[0]].format +
+           " or " + logShapes[detection.either[1]].format;
 }
 
 } // namespace
@@ -152,8 +154,7 @@ std::string whyNone(const Detection& detection, const std::string& name) {
 
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
                         std::unique_ptr<InputFormats>& formats, std::string& error) {
-    const Detection detection =
-        detectFormats(input.head(detectionLines, detectionBytes), options);
+    const Detection detection = detectFormats(input.head(detectionLines, detectionBytes), options);
     if (detection.undecided) {
         error = undecided(detection, name) + "; give -F";
         return false;

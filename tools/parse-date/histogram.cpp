@@ -67,7 +67,8 @@ bool Histogram::write(OutputSink& out, const Options& options, int columns, std:
     }
     const bool placed = anyPlaced_ || options.hasZone || options.hasToZone;
     unsigned long long most = 0;
-    for (const auto& row : counts_) most = std::max(most, row.second);
+    for (const auto& row : counts_)
+        most = std::max(most, row.second);
     const std::size_t countWidth = std::to_string(most).size();
     auto entry = counts_.begin();
     for (long long start = first;;) {
@@ -84,10 +85,11 @@ bool Histogram::write(OutputSink& out, const Options& options, int columns, std:
             if (columns != 0) line.append(countWidth - number.size(), ' ');
             line += number;
             if (columns != 0) {
-                const long long room =
-                    std::max<long long>(10, columns - static_cast<long long>(when.size() + countWidth + 2));
-                const auto bar = static_cast<std::size_t>(
-                    static_cast<double>(count) / static_cast<double>(most) * static_cast<double>(room));
+                const long long room = std::max<long long>(
+                    10, columns - static_cast<long long>(when.size() + countWidth + 2));
+                const auto bar =
+                    static_cast<std::size_t>(static_cast<double>(count) /
+                                             static_cast<double>(most) * static_cast<double>(room));
                 line += ' ';
                 line.append(bar, '#');
             }

@@ -47,19 +47,8 @@ StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& op
                 processor.endOfStream();
                 return StreamEnd::unreadable;
             }
-            const InputLabel where{file, "line", ++number};
-            if (result == LineReader::Result::line) {
-                processor.parse(where, line, lines.lineEnd());
-            } else if (options.rewrite) {
-                // Too long to look at, but nothing of a rewritten log is lost.
-                processor.passThroughBytes(line);
-                while (lines.nextPiece(piece)) {
-                    processor.passThroughBytes(piece);
-                }
-                processor.tooLongPassedThrough(lines.lineEnd());
-            } else {
-                processor.tooLong(where);
-            }
+            handOver(processor, lines, result, line, piece, {file, "line", ++number},
+                     options.rewrite);
         }
     } catch (const std::bad_alloc&) {
         // Whatever was parsed before still goes out.
@@ -144,14 +133,6 @@ int detectInputs(const Options& options) {
     return status;
 }
 
-// "name:" before each line: -H, or --merge of several inputs.
-std::string prefixFor(const Options& options, const InputSource& source) {
-    const bool named = options.fileNames == Options::FileNames::always ||
-                       (options.fileNames == Options::FileNames::byDefault && options.merge &&
-                        options.files.size() > 1);
-    return named && !options.json ? source.name() + ":" : std::string();
-}
-
 } // namespace
 
 int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
@@ -192,8 +173,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
             }
             std::unique_ptr<InputFormats> detected;
             if (options.autoFormats) {
-                if (!detectInputFormats(options, source.stream(), source.name(), detected,
-                                        error)) {
+                if (!detectInputFormats(options, source.stream(), source.name(), detected, error)) {
                     out.flush();
                     writeMessage("parse-date: " + error + "\n");
                     someUndetected = true;
@@ -201,7 +181,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
                 }
                 processor.useFormats(detected->options, detected->plans);
             }
-            processor.usePrefix(prefixFor(options, source));
+            processor.usePrefix(linePrefix(options, source));
             end = readLines(processor, out, options, source.stream(), file);
             someFileUnread = someFileUnread || end == StreamEnd::unreadable;
             if (end == StreamEnd::stopRun || out.failed()) break;
@@ -220,13 +200,37 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
     if (!out.flush()) {
         return reportWriteError();
     }
-    return finalStatus(options, processor.counts(), 0,
-                       end == StreamEnd::stopRun || someFileUnread, someUndetected);
+    return finalStatus(options, processor.counts(), 0, end == StreamEnd::stopRun || someFileUnread,
+                       someUndetected);
+}
+
+void handOver(LineProcessor& processor, LineReader& lines, LineReader::Result result,
+              std::string& line, std::string& piece, InputLabel where, bool rewrite) {
+    if (result == LineReader::Result::line) {
+        processor.parse(where, line, lines.lineEnd());
+    } else if (rewrite) {
+        // Too long to look at, but nothing of a rewritten log is lost.
+        processor.passThroughBytes(line);
+        while (lines.nextPiece(piece)) {
+            processor.passThroughBytes(piece);
+        }
+        processor.tooLongPassedThrough(lines.lineEnd());
+    } else {
+        processor.tooLong(where);
+    }
+}
+
+std::string linePrefix(const Options& options, const InputSource& source) {
+    const bool named = options.fileNames == Options::FileNames::always ||
+                       (options.fileNames == Options::FileNames::byDefault && options.merge &&
+                        options.files.size() > 1);
+    return named && !options.json ? source.name() + ":" : std::string();
 }
 
 int finalStatus(const Options& options, const Counts& counts, unsigned long long outOfOrder,
                 bool inputLost, bool someFailedWhole) {
-    if (options.quiet && (counts.failed + counts.tooLong + counts.passedThrough + outOfOrder != 0)) {
+    if (options.quiet &&
+        (counts.failed + counts.tooLong + counts.passedThrough + outOfOrder != 0)) {
         std::string summary = "parse-date: " + std::to_string(counts.parsed) + " parsed, " +
                               std::to_string(counts.failed) + " failed, " +
                               std::to_string(counts.tooLong) + " too long, " +

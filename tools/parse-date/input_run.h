@@ -3,10 +3,13 @@
 #ifndef PARSE_DATE_INPUT_RUN_H
 #define PARSE_DATE_INPUT_RUN_H
 
+#include <string>
 #include <vector>
 
 #include "format_plan.h"
+#include "input_source.h"
 #include "line_processor.h"
+#include "line_reader.h"
 #include "options.h"
 #include "zone_placement.h"
 
@@ -16,6 +19,15 @@ namespace parse_date {
 // rewritten, output unwritten or memory short.
 int runInputs(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
               const Window& window);
+
+// A line the reader handed over, whole or too long (`result`), to the
+// processor; under --rewrite a line too long is passed through in pieces.
+void handOver(LineProcessor& processor, LineReader& lines, LineReader::Result result,
+              std::string& line, std::string& piece, InputLabel where, bool rewrite);
+
+// "name:" before each printed line: -H, or --merge of several inputs; never
+// before a JSON record, which names its file.
+std::string linePrefix(const Options& options, const InputSource& source);
 
 // The -q summary, then the exit status: `inputLost` when an input could
 // not be read to its end, `someFailedWhole` when one had no FORMAT that

@@ -31,7 +31,9 @@ struct InputStream::Inflater {
     }
 };
 
-bool InputStream::readsGzip() { return true; }
+bool InputStream::readsGzip() {
+    return true;
+}
 
 // Sets up inflating with what sniffing read as its first input.
 bool InputStream::startMember() {
@@ -109,14 +111,18 @@ long InputStream::readDecompressed(char* into, std::size_t size) {
 
 struct InputStream::Inflater {};
 
-bool InputStream::readsGzip() { return false; }
+bool InputStream::readsGzip() {
+    return false;
+}
 
 bool InputStream::startMember() {
     error_ = "it is compressed with gzip, which this build does not read";
     return false;
 }
 
-long InputStream::readDecompressed(char*, std::size_t) { return -1; }
+long InputStream::readDecompressed(char*, std::size_t) {
+    return -1;
+}
 
 #endif
 

@@ -314,8 +314,8 @@ void LineProcessor::unplaced(InputLabel label, const std::string& line, const ch
     }
     fail(label, &line, why);
     // Merged, nothing is lost either: the line stays with the record before it.
-    const bool merged = records_ && !options_->window() && inWindow_ && !options_->json &&
-                        histogram_ == nullptr;
+    const bool merged =
+        records_ && !options_->window() && inWindow_ && !options_->json && histogram_ == nullptr;
     if ((options_->rewrite && written) || merged) writeLine(line, lineEnd);
 }
 

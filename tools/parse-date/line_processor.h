@@ -138,8 +138,8 @@ class LineProcessor {
     int yearsRolled_ = 0;
     bool hasPrevious_ = false;
     long long previous_ = 0;
-    bool inWindow_; // the last timestamp was, and so its continuation lines are
-    std::string input_;     // a copy of an INPUT argument, which the finder may change
+    bool inWindow_;     // the last timestamp was, and so its continuation lines are
+    std::string input_; // a copy of an INPUT argument, which the finder may change
     std::string abbreviation_;
     Counts counts_;
 };

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace parse_date {
 
 bool LineReader::refill() {

@@ -45,8 +45,8 @@ class MatchFinder {
     // that starts with white space fails alike all along a run of it).
     std::vector<char*> skipUntil_;
     MeridiemCache meridiem_;
-    Match best_;       // under search, the longest match yet at one start
-    Match shortMatch_; // the first match short of the end, under `toTheEnd`
+    Match best_;                 // under search, the longest match yet at one start
+    Match shortMatch_;           // the first match short of the end, under `toTheEnd`
     bool anyMayStart_[256] = {}; // a byte some FORMAT's match can start at
 };
 

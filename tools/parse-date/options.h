@@ -43,9 +43,9 @@ struct Options {
     enum class FileNames { byDefault, always, never } fileNames = FileNames::byDefault;
     long long histogramSeconds = 0; // --histogram's INTERVAL; 0 for none
     bool histogram() const { return histogramSeconds != 0; }
-    bool detect = false;      // --detect: print the FORMATs that fit each input
-    bool autoFormats = false; // -F auto: each input's FORMATs as --detect finds them
-    bool restGiven = false;   // --rest said whether a left-over is an error
+    bool detect = false;             // --detect: print the FORMATs that fit each input
+    bool autoFormats = false;        // -F auto: each input's FORMATs as --detect finds them
+    bool restGiven = false;          // --rest said whether a left-over is an error
     std::vector<std::string> files;  // -f, in order; "-" is standard input
     std::vector<std::string> inputs; // no files and no inputs: standard input
 };

@@ -26,12 +26,13 @@ struct Key {
     std::uint32_t nanoseconds = 0;
 
     bool operator<(const Key& other) const {
-        return seconds != other.seconds ? seconds < other.seconds
-                                        : nanoseconds < other.nanoseconds;
+        return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
     }
 };
 
-Key keyOf(const Instant& instant) { return {instant.seconds, instant.nanoseconds()}; }
+Key keyOf(const Instant& instant) {
+    return {instant.seconds, instant.nanoseconds()};
+}
 
 // Sent bytes stay in an input's buffer until there are this many.
 constexpr std::size_t sentLimit = std::size_t{1} << 15;
@@ -99,8 +100,8 @@ bool Merge::openInput(MergedInput& input) {
     const Options* options = &options_;
     const std::vector<FormatPlan>* plans = &plans_;
     if (options_.autoFormats) {
-        if (!detectInputFormats(options_, input.source.stream(), input.source.name(),
-                                input.formats, error)) {
+        if (!detectInputFormats(options_, input.source.stream(), input.source.name(), input.formats,
+                                error)) {
             out_.flush();
             writeMessage("parse-date: " + error + "\n");
             someUndetected_ = true;
@@ -109,13 +110,10 @@ bool Merge::openInput(MergedInput& input) {
         options = &input.formats->options;
         plans = &input.formats->plans;
     }
-    input.reader.reset(new LineReader(input.source.stream(), options->maxLineLength,
-                                      options->rewrite));
+    input.reader.reset(
+        new LineReader(input.source.stream(), options->maxLineLength, options->rewrite));
     input.processor.reset(new LineProcessor(*options, *plans, zones_, window_, input.sink));
-    const bool named = options_.fileNames == Options::FileNames::always ||
-                       (options_.fileNames == Options::FileNames::byDefault &&
-                        options_.files.size() > 1);
-    if (named && !options_.json) input.processor->usePrefix(input.source.name() + ":");
+    input.processor->usePrefix(linePrefix(options_, input.source));
     return true;
 }
 
@@ -146,16 +144,8 @@ void Merge::readLine(MergedInput& input) {
     }
     std::string& held = input.sink.buffer();
     const std::size_t mark = held.size();
-    const InputLabel where{input.source.file(), "line", ++input.number};
-    if (result == LineReader::Result::line) {
-        processor.parse(where, input.line, lines.lineEnd());
-    } else if (options_.rewrite) {
-        processor.passThroughBytes(input.line);
-        while (lines.nextPiece(input.piece)) processor.passThroughBytes(input.piece);
-        processor.tooLongPassedThrough(lines.lineEnd());
-    } else {
-        processor.tooLong(where);
-    }
+    handOver(processor, lines, result, input.line, input.piece,
+             {input.source.file(), "line", ++input.number}, options_.rewrite);
     if (processor.startedRecord()) {
         // The lines before it make the record before it, or go with it
         // when it is the input's first.
@@ -163,7 +153,7 @@ void Merge::readLine(MergedInput& input) {
             input.ready = true;
             input.readyEnd = mark;
             input.readyTimed = true;
-                input.readyKey = keyOf(input.current);
+            input.readyKey = keyOf(input.current);
         }
         input.started = true;
         input.current = processor.recordInstant();
@@ -175,7 +165,8 @@ void Merge::readLine(MergedInput& input) {
 }
 
 void Merge::fill(MergedInput& input) {
-    while (!input.ready && !input.ended && !out_.failed()) readLine(input);
+    while (!input.ready && !input.ended && !out_.failed())
+        readLine(input);
 }
 
 void Merge::send(MergedInput& input) {
@@ -207,7 +198,8 @@ int Merge::run() {
                 new MergedInput(options_.files.empty() ? nullptr : &options_.files[i]));
             if (openInput(*input)) inputs_.push_back(std::move(input));
         }
-        for (auto& input : inputs_) fill(*input);
+        for (auto& input : inputs_)
+            fill(*input);
         // Each input's next record as one key, side by side: an input
         // without a record has none, lines without a timestamp the
         // smallest.
@@ -217,7 +209,8 @@ int Merge::run() {
         const auto keyOfInput = [&](const MergedInput& input) {
             return !input.ready ? none : input.readyTimed ? input.readyKey : untimed;
         };
-        for (std::size_t i = 0; i < inputs_.size(); ++i) keys[i] = keyOfInput(*inputs_[i]);
+        for (std::size_t i = 0; i < inputs_.size(); ++i)
+            keys[i] = keyOfInput(*inputs_[i]);
         while (!out_.failed()) {
             // The earliest; of equal ones, the input given first.
             std::size_t next = 0;
