@@ -347,6 +347,8 @@ class Detection(Folder):
             ("only the first 1,000 lines", "none\n" * 1000 + iso, "",
              "parse-date: x: no timestamp of a shape --detect knows in its first 1000 lines\n",
              1),
+            ("only the first mebibyte", "x" * (1 << 20) + "\n" + iso, "",
+             "parse-date: x: no timestamp of a shape --detect knows in its first 1 line\n", 1),
         ]
         for why, text, out, err, status in cases:
             with self.subTest(why):

@@ -16,7 +16,7 @@ namespace parse_date {
 
 // How many lines of an input detection looks at, and the most bytes.
 constexpr std::size_t detectionLines = 1000;
-constexpr std::size_t detectionBytes = std::size_t{4} << 20;
+constexpr std::size_t detectionBytes = std::size_t{1} << 20;
 
 struct DetectedFormat {
     std::size_t shape; // the row of logShapes
