@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 TOOL = os.environ.get("PARSE_DATE", "parse-date")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -232,6 +233,39 @@ class Compressed(Folder):
                     self.assertTrue(self.expected(self.LINES).startswith(parsed))
                     self.assertEqual(parsed == "", why == "not deflate")
 
+    def test_bytes_inflated_in_the_call_that_finds_damage_are_kept(self):
+        """zlib can give out bytes and report damage in one call; they go out before the error."""
+        rng = random.Random(7)
+        text = "".join("line %d %s\n" % (i, "".join(rng.choice("abcdefgh ") for _ in range(60)))
+                       for i in range(20000)).encode()
+        whole = gzip.compress(text, mtime=0)
+
+        def inflated_before_damage(data):
+            """The whole lines zlib gives out before it finds the damage, fed 64 bytes a time,
+            or None when only the checksum finds it."""
+            inflater, out = zlib.decompressobj(16 + zlib.MAX_WBITS), b""
+            try:
+                for i in range(0, len(data), 64):
+                    out += inflater.decompress(data[i:i + 64])
+            except zlib.error as e:
+                return None if "check" in str(e) else out[:out.rfind(b"\n") + 1]
+            return None
+
+        for position in range(len(whole) // 2, len(whole), 97):
+            corrupt = bytearray(whole)
+            corrupt[position] ^= 0x55
+            before = inflated_before_damage(bytes(corrupt))
+            if before:
+                break
+        else:
+            self.fail("no change of a byte that zlib finds before the checksum")
+        self.write("bad.gz", bytes(corrupt))
+        # Lines without a timestamp pass through --rewrite as they were read.
+        r = self.run_here(["--rewrite", ISO, "-f", "bad.gz"])
+        self.assertRegex(r.stderr.decode(), r'^parse-date: cannot read "bad.gz": damaged gzip data')
+        self.assertEqual(r.returncode, 3)
+        self.assertTrue(r.stdout.startswith(before), (len(r.stdout), len(before)))
+
     def test_in_place_refuses_a_compressed_file_and_leaves_it(self):
         data = gzipped(self.LINES)
         path = self.write("x.log.gz", data)
@@ -368,6 +402,13 @@ class Detection(Folder):
         self.assertEqual(r.stderr.decode(), "parse-date: none.log: no timestamp of a shape "
                          "--detect knows in its first 1 line\n")
         self.assertEqual(r.returncode, 1)
+        # A file that cannot be opened after a detected one is reported by
+        # the run's own options, not the detected ones that ended with it.
+        r = self.run_here(["-F", "auto", "--json", "--rest=ignore", "-f", "iso.log", "-f",
+                           "missing.log"])
+        self.assertEqual(r.stdout.decode().splitlines()[1:],
+                         ['{"file":"missing.log","error":"cannot open: No such file or directory"}'])
+        self.assertEqual(r.returncode, 3)
         # Standard input is read once: what detection looked at is parsed too.
         r = self.run_here(["-F", "auto", "--rest=ignore"], b"2021-03-07 14:00:01 a\n" * 3000)
         self.assertEqual(r.stdout.decode(), "2021-03-07T14:00:01\n" * 3000)

@@ -183,10 +183,12 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
             }
             processor.usePrefix(linePrefix(options, source));
             end = readLines(processor, out, options, source.stream(), file);
+            // The detected formats end with this input; the processor must
+            // not point at them when it reports the next one.
+            if (detected) processor.useFormats(options, plans);
             someFileUnread = someFileUnread || end == StreamEnd::unreadable;
             if (end == StreamEnd::stopRun || out.failed()) break;
         }
-        processor.useFormats(options, plans);
     }
     if (options.histogram() && !out.failed() && end != StreamEnd::stopRun) {
         std::string error;

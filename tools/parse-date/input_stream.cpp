@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform_io.h"
 
@@ -53,19 +54,22 @@ bool InputStream::startMember() {
 }
 
 long InputStream::readDecompressed(char* into, std::size_t size) {
+    // An error found while bytes came out waits for the next call.
+    if (!error_.empty()) return -1;
     Inflater& in = *inflater_;
     z_stream& z = in.z;
     const uInt wanted = size > (1U << 30) ? (1U << 30) : static_cast<uInt>(size);
     z.next_out = reinterpret_cast<unsigned char*>(into);
     z.avail_out = wanted;
-    const auto produced = [&] { return static_cast<long>(wanted - z.avail_out); };
+    // The bytes inflated before the damage are handed over first.
+    const auto fail = [&](std::string why) {
+        error_ = std::move(why);
+        return z.avail_out != wanted ? static_cast<long>(wanted - z.avail_out) : -1L;
+    };
     while (z.avail_out == wanted) {
         if (z.avail_in == 0 && !in.rawEnded) {
             const long got = readSome(fd_, reinterpret_cast<char*>(in.raw), sizeof in.raw);
-            if (got < 0) {
-                error_ = std::strerror(errno);
-                return -1;
-            }
+            if (got < 0) return fail(std::strerror(errno));
             in.rawEnded = got == 0;
             z.next_in = in.raw;
             z.avail_in = static_cast<uInt>(got);
@@ -82,29 +86,23 @@ long InputStream::readDecompressed(char* into, std::size_t size) {
                 continue;
             }
             if (*z.next_in != gzipMagic[0]) {
-                error_ = "damaged gzip data: other bytes follow the compressed data";
-                return -1;
+                return fail("damaged gzip data: other bytes follow the compressed data");
             }
             in.memberEnded = false;
             inflateReset(&z);
         }
-        if (z.avail_in == 0 && in.rawEnded) {
-            error_ = "damaged gzip data: it ends early";
-            return -1;
-        }
+        if (z.avail_in == 0 && in.rawEnded) return fail("damaged gzip data: it ends early");
         const int status = inflate(&z, Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
             in.memberEnded = true;
         } else if (status == Z_MEM_ERROR) {
-            error_ = "out of memory while decompressing";
-            return -1;
+            return fail("out of memory while decompressing");
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
-            error_ = std::string("damaged gzip data: ") +
-                     (z.msg != nullptr ? z.msg : "it cannot be decompressed");
-            return -1;
+            return fail(std::string("damaged gzip data: ") +
+                        (z.msg != nullptr ? z.msg : "it cannot be decompressed"));
         }
     }
-    return produced();
+    return static_cast<long>(wanted - z.avail_out);
 }
 
 #else
