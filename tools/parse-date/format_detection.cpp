@@ -8,8 +8,9 @@
 namespace parse_date {
 namespace {
 
-// Rows of the table as a mask; the table has fewer than 64.
+// Rows of the table as a mask.
 using ShapeSet = std::uint64_t;
+static_assert(logShapeCount <= sizeof(ShapeSet) * 8, "a bit a row");
 
 std::size_t count(const std::vector<ShapeSet>& lines, std::size_t shape,
                   const std::vector<bool>& covered) {
@@ -49,7 +50,6 @@ struct ShapeFinder {
 } // namespace
 
 Detection detectFormats(const std::string& text, const Options& options) {
-    static_assert(sizeof(ShapeSet) * 8 > 26, "a bit a row");
     ShapeFinder shapes(options);
     MatchFinder finder(shapes.plans, true, false);
     Detection detection;

@@ -33,14 +33,19 @@ long long Histogram::startOf(long long instant) {
     return start;
 }
 
+// The start of the interval after the one starting at `start`. Days of 23
+// and 25 hours: found past the clock change, not added.
+long long Histogram::nextStart(long long start) {
+    const long long next = startOf(start + seconds_ + (seconds_ >= 86400 ? 7200 : 0));
+    return next > start ? next : start + seconds_;
+}
+
 void Histogram::add(const Instant& instant, bool placed) {
     anyPlaced_ = anyPlaced_ || placed;
     const long long t = instant.seconds;
     if (lastCount_ == nullptr || t < lastStart_ || t >= lastEnd_) {
         lastStart_ = startOf(t);
-        // Days of 23 and 25 hours: the next start is found, not added.
-        lastEnd_ = startOf(lastStart_ + seconds_ + (seconds_ >= 86400 ? 7200 : 0));
-        if (lastEnd_ <= lastStart_) lastEnd_ = lastStart_ + seconds_;
+        lastEnd_ = nextStart(lastStart_);
         lastCount_ = &counts_[lastStart_];
     }
     ++*lastCount_;
@@ -97,10 +102,8 @@ bool Histogram::write(OutputSink& out, const Options& options, int columns, std:
         }
         out.written();
         if (start >= last || out.failed()) break;
-        long long next = startOf(start + seconds_ + (seconds_ >= 86400 ? 7200 : 0));
-        if (next <= start) next = start + seconds_;
         // Never past an interval that holds records.
-        start = std::min(next, entry->first);
+        start = std::min(nextStart(start), entry->first);
     }
     return true;
 }

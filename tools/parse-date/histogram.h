@@ -29,6 +29,7 @@ class Histogram {
 
   private:
     long long startOf(long long instant);
+    long long nextStart(long long start);
     std::string label(long long start, bool placed);
 
     long long seconds_;

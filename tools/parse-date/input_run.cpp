@@ -101,21 +101,18 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
 int detectInputs(const Options& options) {
     OutputSink out(stdout, options.lineBuffered);
     int status = allParsed;
-    const std::size_t count = options.files.empty() ? 1 : options.files.size();
-    for (std::size_t i = 0; i < count && !out.failed(); ++i) {
-        InputSource source(options.files.empty() ? nullptr : &options.files[i]);
+    for (const std::string* file : inputFiles(options.files)) {
+        if (out.failed()) break;
+        InputSource source(file);
         std::string error;
         if (!source.open(error)) {
-            writeMessage("parse-date: cannot open " + quotedName(source.name()) + ": " + error +
-                         "\n");
+            reportInputError(out, "open", source, error);
             status = ioError;
             continue;
         }
         const std::string& head = source.stream().head(detectionLines, detectionBytes);
         if (!source.stream().error().empty()) {
-            out.flush();
-            writeMessage("parse-date: cannot read " + quotedName(source.name()) + ": " +
-                         source.stream().error() + "\n");
+            reportInputError(out, "read", source, source.stream().error());
             status = ioError;
             continue;
         }
@@ -155,9 +152,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
             if (out.failed()) break;
         }
     } else {
-        const std::size_t count = options.files.empty() ? 1 : options.files.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string* file = options.files.empty() ? nullptr : &options.files[i];
+        for (const std::string* file : inputFiles(options.files)) {
             if (options.inPlace && file != nullptr) { // -i comes with -f
                 someFileUnread =
                     !rewriteInPlace(processor, out, options, *file, end) || someFileUnread;
@@ -220,6 +215,13 @@ void handOver(LineProcessor& processor, LineReader& lines, LineReader::Result re
     } else {
         processor.tooLong(where);
     }
+}
+
+void reportInputError(OutputSink& out, const char* action, const InputSource& source,
+                      const std::string& error) {
+    out.flush();
+    writeMessage(std::string("parse-date: cannot ") + action + ' ' + quotedName(source.name()) +
+                 ": " + error + "\n");
 }
 
 std::string linePrefix(const Options& options, const InputSource& source) {

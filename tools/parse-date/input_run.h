@@ -11,6 +11,7 @@
 #include "line_processor.h"
 #include "line_reader.h"
 #include "options.h"
+#include "output_sink.h"
 #include "zone_placement.h"
 
 namespace parse_date {
@@ -24,6 +25,11 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
 // processor; under --rewrite a line too long is passed through in pieces.
 void handOver(LineProcessor& processor, LineReader& lines, LineReader::Result result,
               std::string& line, std::string& piece, InputLabel where, bool rewrite);
+
+// "cannot ACTION NAME: ERROR" on standard error, after what `out` holds so
+// that a shared terminal shows both in order.
+void reportInputError(OutputSink& out, const char* action, const InputSource& source,
+                      const std::string& error);
 
 // "name:" before each printed line: -H, or --merge of several inputs; never
 // before a JSON record, which names its file.

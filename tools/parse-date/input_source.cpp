@@ -27,6 +27,15 @@ bool InputSource::open(std::string& error) {
     return true;
 }
 
+std::vector<const std::string*> inputFiles(const std::vector<std::string>& files) {
+    if (files.empty()) return {nullptr};
+    std::vector<const std::string*> all;
+    all.reserve(files.size());
+    for (const std::string& file : files)
+        all.push_back(&file);
+    return all;
+}
+
 std::string InputSource::name() const {
     return file_ == nullptr || *file_ == "-" ? "(standard input)" : *file_;
 }

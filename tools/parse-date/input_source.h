@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input_stream.h"
 
@@ -34,6 +35,10 @@ class InputSource {
     bool ownsDescriptor_ = false;
     std::unique_ptr<InputStream> stream_;
 };
+
+// What a run reads, as InputSource takes it: each file given to -f, or
+// standard input alone when there is none.
+std::vector<const std::string*> inputFiles(const std::vector<std::string>& files);
 
 } // namespace parse_date
 

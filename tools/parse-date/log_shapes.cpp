@@ -34,6 +34,13 @@ constexpr LogShape logShapes[] = {
     {"%s.%f", "epoch seconds with a fraction (audit logs)", -1},
 };
 
-const std::size_t logShapeCount = sizeof logShapes / sizeof logShapes[0];
+// More rows than logShapeCount do not compile; fewer leave rows empty.
+constexpr bool everyRowFilled() {
+    for (const LogShape& shape : logShapes) {
+        if (shape.format == nullptr) return false;
+    }
+    return true;
+}
+static_assert(everyRowFilled(), "logShapeCount counts more rows than the table has");
 
 } // namespace parse_date

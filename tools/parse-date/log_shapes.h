@@ -15,8 +15,9 @@ struct LogShape {
     int dayMonthSwapped;
 };
 
-extern const LogShape logShapes[];
-extern const std::size_t logShapeCount;
+// The table's rows; the definition fails to compile when they disagree.
+constexpr std::size_t logShapeCount = 26;
+extern const LogShape logShapes[logShapeCount];
 
 } // namespace parse_date
 

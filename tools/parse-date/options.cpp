@@ -49,6 +49,11 @@ template <bool Options::*flag> bool setFlag(ParseState& state, const char*) {
     return true;
 }
 
+template <Options::FileNames choice> bool setFileNames(ParseState& state, const char*) {
+    state.options.fileNames = choice;
+    return true;
+}
+
 // Which of `names` `value` is; false for none.
 template <typename Choice, std::size_t count>
 bool choose(const char* value, const char* const (&names)[count], const Choice (&choices)[count],
@@ -177,17 +182,11 @@ constexpr OptionInfo optionTable[] = {
     {{"merge", no_argument, nullptr, optMerge}, nullptr, setFlag<&Options::merge>, ""},
     {{"with-filename", no_argument, nullptr, 'H'},
      nullptr,
-     [](ParseState& s, const char*) {
-         s.options.fileNames = Options::FileNames::always;
-         return true;
-     },
+     setFileNames<Options::FileNames::always>,
      ""},
     {{"no-filename", no_argument, nullptr, optNoFilename},
      nullptr,
-     [](ParseState& s, const char*) {
-         s.options.fileNames = Options::FileNames::never;
-         return true;
-     },
+     setFileNames<Options::FileNames::never>,
      ""},
     {{"histogram", required_argument, nullptr, optHistogram},
      "an INTERVAL",

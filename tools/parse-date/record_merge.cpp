@@ -60,6 +60,15 @@ struct MergedInput {
     Instant current;
     bool sentAny = false;
     Key lastSent;
+
+    // The held bytes up to `end` are the next record; `timed` when it has
+    // a timestamp (the current one).
+    void markReady(std::size_t end, bool timed) {
+        ready = true;
+        readyEnd = end;
+        readyTimed = timed;
+        readyKey = keyOf(current);
+    }
 };
 
 class Merge {
@@ -91,9 +100,7 @@ class Merge {
 bool Merge::openInput(MergedInput& input) {
     std::string error;
     if (!input.source.open(error)) {
-        out_.flush();
-        writeMessage("parse-date: cannot open " + quotedName(input.source.name()) + ": " + error +
-                     "\n");
+        reportInputError(out_, "open", input.source, error);
         inputLost_ = true;
         return false;
     }
@@ -121,10 +128,7 @@ void Merge::endInput(MergedInput& input) {
     input.ended = true;
     input.processor->endOfStream();
     if (input.sink.buffer().size() != input.sentEnd) {
-        input.ready = true;
-        input.readyEnd = input.sink.buffer().size();
-        input.readyTimed = input.started;
-        input.readyKey = keyOf(input.current);
+        input.markReady(input.sink.buffer().size(), input.started);
     }
 }
 
@@ -149,18 +153,11 @@ void Merge::readLine(MergedInput& input) {
     if (processor.startedRecord()) {
         // The lines before it make the record before it, or go with it
         // when it is the input's first.
-        if (input.started && mark != input.sentEnd) {
-            input.ready = true;
-            input.readyEnd = mark;
-            input.readyTimed = true;
-            input.readyKey = keyOf(input.current);
-        }
+        if (input.started && mark != input.sentEnd) input.markReady(mark, true);
         input.started = true;
         input.current = processor.recordInstant();
     } else if (!input.started && held.size() - input.sentEnd > leadingLimit) {
-        input.ready = true;
-        input.readyEnd = held.size();
-        input.readyTimed = false;
+        input.markReady(held.size(), false);
     }
 }
 
@@ -190,12 +187,10 @@ void Merge::send(MergedInput& input) {
 }
 
 int Merge::run() {
-    const std::size_t count = options_.files.empty() ? 1 : options_.files.size();
     bool stopped = false;
     try {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::unique_ptr<MergedInput> input(
-                new MergedInput(options_.files.empty() ? nullptr : &options_.files[i]));
+        for (const std::string* file : inputFiles(options_.files)) {
+            std::unique_ptr<MergedInput> input(new MergedInput(file));
             if (openInput(*input)) inputs_.push_back(std::move(input));
         }
         for (auto& input : inputs_)

@@ -40,8 +40,8 @@ class ZonePlacement {
     ZoneCursor zone_;
     ZoneCursor toZone_;
     Options::Ambiguous ambiguous_;
-    // The date of the last time placed (day 0: none yet), and its start.
-    int day_ = 0;
+    // The date of the last time placed (day -1: none yet), and its start.
+    int day_ = -1;
     int month_ = 0;
     int year_ = 0;
     long long dayStart_ = 0;
