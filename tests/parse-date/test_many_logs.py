@@ -464,6 +464,24 @@ class Histogram(Folder):
         self.assertEqual(r.stdout.decode(), "2021-03-28T00:00:00+01:00 1\n"
                          "2021-03-29T00:00:00+02:00 1\n")
 
+    @unittest.skipUnless(has_tz_database(), "this build has no tz database")
+    def test_a_repeated_time_that_the_window_decides_still_needs_its_instant(self):
+        # 02:30 comes twice in Paris on 2021-10-31; both instants are after --since, which
+        # decides that the line is in, but a count or a record needs the one instant.
+        self.write("x", "2021-10-31 01:30:00\n2021-10-31 02:30:00\n2021-10-31 03:30:00\n")
+        run = ["--zone=Europe/Paris", "--since=2021-10-30T00:00:00Z", ISO, "-f", "x"]
+        error = "is ambiguous: a clock change repeats it"
+        r = self.run_here(["--histogram=1h"] + run)
+        self.assertEqual(r.stdout.decode(), "2021-10-30T23:00:00Z 1\n2021-10-31T00:00:00Z 0\n"
+                         "2021-10-31T01:00:00Z 0\n2021-10-31T02:00:00Z 1\n")
+        self.assertIn(error, r.stderr.decode())
+        self.assertEqual(r.returncode, 1)
+        r = self.run_here(["--merge", "--json"] + run)
+        records = [json.loads(line) for line in r.stdout.decode().splitlines()]
+        self.assertEqual([record.get("error", "")[:len(error)] for record in records],
+                         ["", error, ""])
+        self.assertEqual(r.returncode, 1)
+
     def test_merged_inputs_count_together(self):
         self.write("x", self.LOG)
         self.write("y", "2021-03-07 14:01:30 y\n")

@@ -304,10 +304,13 @@ void LineProcessor::unplaced(InputLabel label, const std::string& line, const ch
                              window_.holds(earlier) == window_.holds(later);
         inWindow_ = decided && window_.holds(earlier);
         written = inWindow_;
-        if (decided && (!inWindow_ || !options_->rewrite)) {
+        // A JSON record or a count needs the one instant, which the window
+        // does not choose: such a line fails as it does without one.
+        const bool needsInstant = options_->json || histogram_ != nullptr;
+        if (decided && (!inWindow_ || (!options_->rewrite && !needsInstant))) {
             if (inWindow_) {
                 ++counts_.parsed;
-                if (histogram_ == nullptr) writeLine(line, lineEnd);
+                writeLine(line, lineEnd);
             }
             return;
         }
