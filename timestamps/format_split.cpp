@@ -32,11 +32,12 @@ CompiledFormat::CompiledFormat(const std::string& format,
                                                    : Piece::Kind::epoch,
                                {},
                                false,
-                               false});
+                               false,
+                               {}});
             continue;
         }
         if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library) {
-            pieces_.push_back({Piece::Kind::library, {}, false, false});
+            pieces_.push_back({Piece::Kind::library, {}, false, false, {}});
             meridiem = false;
         }
         Piece& piece = pieces_.back();
@@ -56,11 +57,37 @@ CompiledFormat::CompiledFormat(const std::string& format,
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         Piece& piece = pieces_[i];
         piece.cutAfterMeridiem = piece.cutAfterMeridiem && (restAllowed || i + 1 < pieces_.size());
+        if (piece.kind == Piece::Kind::library) {
+            piece.fast = FastPlan::compile(piece.text, piece.cutAfterMeridiem);
+        }
     }
 }
 
 const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
                                 MeridiemCache& cache) const {
+    return runPieces<true>(at, end, t, extra, cache);
+}
+
+const char* CompiledFormat::walk(char* at, char* end, tm& t, ExtraFields& extra,
+                                 MeridiemCache& cache) const {
+    return runPieces<false>(at, end, t, extra, cache);
+}
+
+// The position after a stretch of the library's that ended at `stop`, cut
+// after "AM" or "PM" at `cut`: white space after %p met the cut, not the
+// blanks that follow in the line.
+const char* CompiledFormat::afterCut(const Piece& piece, const char* stop, const char* cut) {
+    if (stop == cut && piece.endsWithBlanks) {
+        while (isBlank(*stop)) {
+            ++stop;
+        }
+    }
+    return stop;
+}
+
+template <bool Fast>
+const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& extra,
+                                      MeridiemCache& cache) const {
     const char* position = at;
     for (const Piece& piece : pieces_) {
         // Pieces only move forward through the line they were given.
@@ -82,6 +109,13 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
             position = readSubsecondEpoch(here, extra);
             break;
         case Piece::Kind::library:
+            if (Fast) {
+                const char* stop = piece.fast.run(here, end, t);
+                if (stop != nullptr) {
+                    position = piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
+                    break;
+                }
+            }
             if (piece.cutAfterMeridiem) {
                 // The library reads "AM" or "PM" only as the whole rest of its
                 // input: it is handed the line cut after the first pair from
@@ -98,14 +132,7 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
                 const char* stop = DateParser::windowsStrptime(here, piece.text.c_str(), &t);
                 *cut = kept;
                 if (stop != nullptr) {
-                    // White space after %p met the cut, not the blanks
-                    // that follow in the line.
-                    if (stop == cut && piece.endsWithBlanks) {
-                        while (isBlank(*stop)) {
-                            ++stop;
-                        }
-                    }
-                    position = stop;
+                    position = afterCut(piece, stop, cut);
                     break;
                 }
                 t = before;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fast_plan.h"
 #include "field_readers.h"
 #include "format_check.h"
 
@@ -33,16 +34,29 @@ class CompiledFormat {
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
     // Stores into `t` and `extra`, which the caller set to their start.
+    // Each stretch the library reads goes through its FastPlan first, and
+    // through the library where the plan cannot answer.
     const char* run(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
 
+    // The same through the library alone: what run must equal, field for
+    // field and position for position.
+    const char* walk(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
+
   private:
+    template <bool Fast>
+    const char* runPieces(char* at, char* end, tm& t, ExtraFields& extra,
+                          MeridiemCache& cache) const;
+
     struct Piece {
         enum class Kind { library, offset, zoneName, fraction, epoch, subsecondEpoch };
         Kind kind;
         std::string text;      // for the library: its format
         bool cutAfterMeridiem; // the library's stretch has %p, and text may follow it
         bool endsWithBlanks;   // its last element takes white space
+        FastPlan fast;         // for the library's stretch
     };
+    static const char* afterCut(const Piece& piece, const char* stop, const char* cut);
+
     std::vector<Piece> pieces_;
     int epochMinDigits_;
 };

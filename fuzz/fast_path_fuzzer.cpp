@@ -1,0 +1,245 @@
+// The compiled fast path against the library's walk: for a FORMAT and a text,
+// CompiledFormat::run must stop where CompiledFormat::walk stops and leave
+// the same record and the same layer fields, whether it matches or not. Half
+// the inputs are a format and a text as bytes; the other half build a format
+// from directives and literals and a text of its shape, then bend the text
+// (a digit short or long, blanks, signs, case, values out of range, a cut,
+// bytes above 127), where a fast path is most likely to differ.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "format_check.h"
+#include "format_split.h"
+
+#include "fuzz_input.h"
+
+namespace ts = korvane::timestamps;
+
+namespace {
+
+class Bytes {
+  public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    unsigned next() { return at_ < size_ ? data_[at_++] : 0U; }
+    unsigned below(unsigned n) { return next() % n; }
+    bool more() const { return at_ < size_; }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+constexpr const char* directives[] = {
+    "%Y", "%m", "%d", "%e", "%H", "%M", "%S", "%y", "%C", "%j", "%I", "%l", "%k", "%w",
+    "%U", "%W", "%a", "%A", "%b", "%B", "%h", "%p", "%D", "%T", "%R", "%r", "%x", "%X",
+    "%c", "%n", "%t", "%%", "%z", "%Z", "%f", "%s", "%Q", "%F", "%EY", "%Oy", "%Od", "%OS"};
+constexpr const char* literals[] = {"-", ":", "/", "T", ".", ",", " ", "  ", "[", "]",
+                                    "A", "P", "M", "x", " at ", "\t", "+"};
+constexpr const char* days[] = {"Sunday", "Mon", "Tue", "Wednesday", "Thu", "Friday", "Sat",
+                                "Tues", "sun", "Sunny"};
+constexpr const char* months[] = {"January", "Feb", "March", "Apr", "May", "June", "Jul",
+                                  "August", "Sep", "Sept", "October", "Nov", "Dec", "mar",
+                                  "Decembe"};
+constexpr const char* offsets[] = {"Z", "z", "+01:00", "-0530", "+09", "+24:00", "+1", "-01:0"};
+
+// A number of `width` digits, mostly in [lowest, highest], sometimes not.
+std::string number(Bytes& bytes, int lowest, int highest, int width) {
+    int value = lowest + static_cast<int>(bytes.next() * 256U + bytes.next()) % (highest - lowest + 1);
+    if (bytes.below(8) == 0) value = static_cast<int>(bytes.next()); // likely out of range
+    std::string digits = std::to_string(value);
+    const unsigned padding = bytes.below(6);
+    if (padding != 0) { // usually zero-padded to the width
+        while (static_cast<int>(digits.size()) < width) {
+            digits.insert(0, 1, '0');
+        }
+    }
+    return digits;
+}
+
+// Text of the shape `conversion` reads.
+std::string sample(Bytes& bytes, char conversion) {
+    switch (conversion) {
+    case 'Y':
+        return number(bytes, 1900, 2100, 4);
+    case 'm':
+    case 'I':
+    case 'l':
+        return number(bytes, 1, 12, 2);
+    case 'd':
+    case 'e':
+        return number(bytes, 1, 31, 2);
+    case 'H':
+    case 'k':
+        return number(bytes, 0, 23, 2);
+    case 'M':
+        return number(bytes, 0, 59, 2);
+    case 'S':
+        return number(bytes, 0, 61, 2);
+    case 'y':
+    case 'C':
+        return number(bytes, 0, 99, 2);
+    case 'j':
+        return number(bytes, 1, 366, 3);
+    case 'w':
+        return number(bytes, 0, 6, 1);
+    case 'U':
+    case 'W':
+        return number(bytes, 0, 53, 2);
+    case 'a':
+    case 'A':
+        return days[bytes.below(sizeof days / sizeof *days)];
+    case 'b':
+    case 'B':
+    case 'h':
+        return months[bytes.below(sizeof months / sizeof *months)];
+    case 'p':
+        return bytes.below(5) == 0 ? "pm" : bytes.below(2) == 0 ? "AM" : "PM";
+    case 'D':
+    case 'x':
+        return sample(bytes, 'm') + "/" + sample(bytes, 'd') + "/" + sample(bytes, 'y');
+    case 'T':
+    case 'X':
+        return sample(bytes, 'H') + ":" + sample(bytes, 'M') + ":" + sample(bytes, 'S');
+    case 'R':
+        return sample(bytes, 'H') + ":" + sample(bytes, 'M');
+    case 'r':
+        return sample(bytes, 'I') + ":" + sample(bytes, 'M') + ":" + sample(bytes, 'S') + " " +
+               sample(bytes, 'p');
+    case 'c':
+        return sample(bytes, 'x') + " " + sample(bytes, 'X');
+    case 'F':
+        return sample(bytes, 'Y') + "-" + sample(bytes, 'm') + "-" + sample(bytes, 'd');
+    case 'n':
+    case 't':
+        return " ";
+    case '%':
+        return "%";
+    case 'z':
+        return offsets[bytes.below(sizeof offsets / sizeof *offsets)];
+    case 'Z':
+        return bytes.below(2) == 0 ? "UTC" : "GMT";
+    case 'f':
+        return number(bytes, 0, 999999, 6);
+    case 's':
+        return std::to_string(static_cast<long long>(bytes.next()) * 7919 * 104729);
+    case 'Q':
+        return "1615125909123";
+    default:
+        return "?";
+    }
+}
+
+// One bend of the text where a fast path could go wrong.
+void bend(Bytes& bytes, std::string& text) {
+    if (text.empty()) return;
+    const std::size_t at = bytes.below(static_cast<unsigned>(text.size()));
+    constexpr char replacements[] = {'0', '9', ' ', '\t', '\n', '+', '-', 'a', 'A', 'P', 'M',
+                                     'Z', ':', '/', '\x80', '\xA0', '\xFF', '\v'};
+    switch (bytes.below(6)) {
+    case 0: // a digit or a byte short
+        text.erase(at, 1);
+        break;
+    case 1: // one too many
+        text.insert(at, 1, replacements[bytes.below(sizeof replacements)]);
+        break;
+    case 2:
+        text[at] = replacements[bytes.below(sizeof replacements)];
+        break;
+    case 3: { // the other case
+        const char c = text[at];
+        if (c >= 'a' && c <= 'z') text[at] = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z') text[at] = static_cast<char>(c - 'A' + 'a');
+        break;
+    }
+    case 4: // cut short
+        text.resize(at);
+        break;
+    default: // something after
+        text += bytes.below(2) == 0 ? " x" : "PM";
+        break;
+    }
+}
+
+bool sameRecord(const tm& a, const tm& b) {
+    return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
+           a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year &&
+           a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday && a.tm_isdst == b.tm_isdst;
+}
+
+bool sameFields(const ts::ExtraFields& a, const ts::ExtraFields& b) {
+    return a.hasOffset == b.hasOffset && a.offsetSeconds == b.offsetSeconds &&
+           a.fractionDigits == b.fractionDigits && a.fraction == b.fraction &&
+           a.hasEpoch == b.hasEpoch && a.epochNegative == b.epochNegative && a.epoch == b.epoch;
+}
+
+void compare(const std::string& format, const std::string& original, unsigned startHour) {
+    const ts::ParsedFormat parsed = ts::parseFormat(format);
+    if (parsed.problem.kind != ts::FormatProblem::Kind::none) return;
+    tm start;
+    fuzzing::fillWithMarkers(start);
+    start.tm_hour = static_cast<int>(startHour % 14); // 12 and 13 test %p's hour rule
+    for (const bool restAllowed : {false, true}) {
+        const ts::CompiledFormat compiled(format, parsed.elements, parsed.elements.size(),
+                                          restAllowed);
+        // Exact-size copies, so that a read past the terminator is a fault.
+        std::string fastText = original;
+        std::string walkText = original;
+        fastText.shrink_to_fit();
+        walkText.shrink_to_fit();
+        tm fast = start;
+        tm walked = start;
+        ts::ExtraFields fastFields;
+        ts::ExtraFields walkFields;
+        ts::MeridiemCache fastCache;
+        ts::MeridiemCache walkCache;
+        char* const fastBegin = &fastText[0];
+        char* const walkBegin = &walkText[0];
+        const char* fastStop =
+            compiled.run(fastBegin, fastBegin + fastText.size(), fast, fastFields, fastCache);
+        const char* walkStop =
+            compiled.walk(walkBegin, walkBegin + walkText.size(), walked, walkFields, walkCache);
+        if ((fastStop == nullptr) != (walkStop == nullptr)) std::abort();
+        if (fastStop != nullptr && fastStop - fastBegin != walkStop - walkBegin) std::abort();
+        if (!sameRecord(fast, walked) || !sameFields(fastFields, walkFields)) std::abort();
+        if (fastText != original) std::abort(); // a cut was not put back
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    if ((data[0] & 1U) != 0) {
+        const fuzzing::Split parts = fuzzing::split(data + 1, size - 1);
+        compare(std::string(parts.format, parts.formatLength),
+                std::string(parts.input, parts.inputLength), data[0] >> 1U);
+        return 0;
+    }
+    Bytes bytes(data + 1, size - 1);
+    std::string format;
+    std::string text;
+    const unsigned elements = 1 + bytes.below(8);
+    for (unsigned i = 0; i < elements; ++i) {
+        if (bytes.below(3) == 0) {
+            const char* literal = literals[bytes.below(sizeof literals / sizeof *literals)];
+            format += literal;
+            text += literal;
+        } else {
+            const char* directive = directives[bytes.below(sizeof directives / sizeof *directives)];
+            format += directive;
+            text += sample(bytes, directive[std::strlen(directive) - 1]);
+        }
+    }
+    compare(format, text, data[0] >> 1U);
+    const unsigned bends = bytes.below(4);
+    for (unsigned i = 0; i < bends && bytes.more(); ++i) {
+        bend(bytes, text);
+    }
+    compare(format, text, data[0] >> 1U);
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The compiled fast path: it answers for the usual shapes, and wherever it
+// answers, or hands over, the result is the library's walk, field for field
+// and position for position.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fast_plan.h"
+#include "format_check.h"
+#include "format_split.h"
+#include "../tm_record.h"
+
+namespace ts = korvane::timestamps;
+
+namespace {
+
+struct Row {
+    int line;
+    const char* format;
+    const char* text;
+    bool planAnswers; // the plan itself proves the result; else the walk decides
+    const char* why;
+};
+
+const Row rows[] = {
+    // The usual shapes: the plan answers.
+    {__LINE__, "%Y-%m-%d %H:%M:%S", "2021-03-07 14:05:09", true, "ISO, one block"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S", "2021-03-07T14:05:09.123+01:00", true, "text may follow"},
+    {__LINE__, "%d/%b/%Y:%H:%M:%S", "07/Mar/2021:14:05:09", true, "a name between blocks"},
+    {__LINE__, "%a, %d %b %Y %T", "Sun, 07 Mar 2021 14:05:09", true, "RFC 2822's stretch"},
+    {__LINE__, "%b %e %H:%M:%S", "Mar  7 14:05:09", true, "syslog's padded day, step by step"},
+    {__LINE__, "%m/%d/%Y %I:%M:%S %p", "03/07/2021 02:05:09 PM", true, "12-hour, PM ends it"},
+    {__LINE__, "%Y%m%d%H%M%S", "20210307140509", true, "numbers split by their widths"},
+    {__LINE__, "%A %B %d", "Sunday March 07", true, "full names"},
+    {__LINE__, "%D %r", "03/07/21 12:05:09 AM", true, "composites, a two-digit year"},
+    {__LINE__, "%C%y", "1907", true, "the century, then the year in it"},
+    {__LINE__, "%y %C", "07 19", true, "the year, then its century"},
+    {__LINE__, "%j %U %w", "066 10 0", true, "the day of the year; week numbers read and dropped"},
+    // Near misses: the walk decides, and the answer is its own.
+    {__LINE__, "%Y-%m-%d", "2021-3-07", true, "a short month: the number reader's rule"},
+    {__LINE__, "%Y-%m-%d", "2021-13-07", false, "month 13"},
+    {__LINE__, "%d", "45", true, "45 reads 4 and leaves 5"},
+    {__LINE__, "%d-%m", "40-03", false, "40 reads 4, then '0' is no '-'"},
+    {__LINE__, "%Y-%m-%d %H", "2021-03-07\t14", true, "a tab is white space too"},
+    {__LINE__, "%Y-%m-%d %H", "2021-03-07   14", true, "a run of blanks"},
+    {__LINE__, "%Y-%m-%d %H", "2021-03-0714", true, "no blank at all"},
+    {__LINE__, "%Y-%m-%d %H", "2021-03-07 \xA0" "14", false, "a byte above 127"},
+    {__LINE__, "%Y-%m-%d", "2021-03-0", false, "cut short"},
+    {__LINE__, "%Y-%m-%d", "+2021-03-07", false, "a sign"},
+    {__LINE__, "%Y", "20210", true, "a fifth digit is left"},
+    {__LINE__, "%b %d", "mar 07", false, "names are case-sensitive"},
+    {__LINE__, "%b %d", "March 07", true, "the full name wins"},
+    {__LINE__, "%b %d", "Marc 07", false, "neither name: 'c' is no blank"},
+    {__LINE__, "%a", "Tues", true, "the short name, 's' left"},
+    {__LINE__, "%I:%M %p", "10:30 pm", false, "pm is no designator"},
+    {__LINE__, "%I:%M %p", "10:30 PM ", false, "the designator must end the text"},
+    {__LINE__, "%H %p", "13 PM", false, "a 24-hour hour over 11"},
+    {__LINE__, "%p %H", "PM 10", false, "text after %p"},
+    {__LINE__, "%S", "61", true, "second 61 is the library's"},
+    {__LINE__, "%S", "62", false, "62 reads 6 and leaves 2"},
+    {__LINE__, "%j", "0001", false, "three digits of 0"},
+    {__LINE__, "%y%y", "1905", true, "a second %y keeps the first's century"},
+    {__LINE__, "%C %y %C", "15 07 16", true, "a later century keeps the year"},
+    {__LINE__, "%Oy%EY", "212021", true, "modifiers the library takes"},
+};
+
+std::string describe(const Row& row) {
+    return std::string("line ") + std::to_string(row.line) + ": \"" + row.format + "\" on \"" +
+           row.text + "\" (" + row.why + ")";
+}
+
+TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(describe(row));
+        const std::string text = row.text;
+        tm start;
+        testing_support::fillWithMarkers(start);
+        start.tm_hour = 0;
+        tm planned = start;
+        const ts::FastPlan plan = ts::FastPlan::compile(row.format, false);
+        const char* stop = plan.run(text.c_str(), text.c_str() + text.size(), planned);
+        EXPECT_EQ(stop != nullptr, row.planAnswers);
+
+        const ts::ParsedFormat parsed = ts::parseFormat(row.format);
+        ASSERT_EQ(parsed.problem.kind, ts::FormatProblem::Kind::none);
+        for (const bool restAllowed : {false, true}) {
+            const ts::CompiledFormat compiled(row.format, parsed.elements,
+                                              parsed.elements.size(), restAllowed);
+            std::string fastText = text;
+            std::string walkText = text;
+            tm fast = start;
+            tm walked = start;
+            ts::ExtraFields fastFields;
+            ts::ExtraFields walkFields;
+            ts::MeridiemCache fastCache;
+            ts::MeridiemCache walkCache;
+            const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(),
+                                                fast, fastFields, fastCache);
+            const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(),
+                                                 walked, walkFields, walkCache);
+            ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
+            if (fastStop != nullptr) {
+                EXPECT_EQ(fastStop - &fastText[0], walkStop - &walkText[0]);
+            }
+            EXPECT_TRUE(testing_support::sameBytes(fast, walked));
+            if (stop != nullptr && !restAllowed) {
+                // The plan alone gave what the walk gives.
+                EXPECT_EQ(stop - text.c_str(), walkStop - &walkText[0]);
+                EXPECT_TRUE(testing_support::sameBytes(planned, walked));
+            }
+        }
+    }
+}
+
+// A stretch the plan does not read leaves it empty, and the walk decides.
+TEST(FastPlan, StaysEmptyWhereItCannotProve) {
+    EXPECT_TRUE(ts::FastPlan::compile("%Y\xA0%m", false).empty()) << "white space by locale";
+    EXPECT_TRUE(ts::FastPlan::compile("%p %H", false).empty()) << "%p before other steps";
+    EXPECT_TRUE(ts::FastPlan::compile("P%I %p", true).empty()) << "a literal P before the cut";
+    EXPECT_FALSE(ts::FastPlan::compile("P%I %p", false).empty()) << "uncut, the P is harmless";
+    EXPECT_TRUE(ts::FastPlan::compile("%Ed", false).empty()) << "a modifier refused";
+    EXPECT_TRUE(ts::FastPlan::compile("%q", false).empty()) << "no directive";
+}
+
+} // namespace
