@@ -16,7 +16,7 @@ runs=$root/build/fuzz-runs
 mkdir -p "$runs"
 
 pids=()
-for target in parse_fuzzer timestamps_fuzzer tool_fuzzer guard_page_fuzzer; do
+for target in parse_fuzzer timestamps_fuzzer fast_path_fuzzer tool_fuzzer guard_page_fuzzer; do
   mkdir -p "$runs/$target/new" "$runs/$target/crashes"
   "$root/build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$runs/$target/crashes/" \
@@ -26,7 +26,7 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-for target in parse_fuzzer timestamps_fuzzer tool_fuzzer guard_page_fuzzer; do
+for target in parse_fuzzer timestamps_fuzzer fast_path_fuzzer tool_fuzzer guard_page_fuzzer; do
   "$root/build/fuzz/fuzz/$target" -merge=1 fuzz/corpus "$runs/$target/new" \
     >>"$runs/$target/log" 2>&1
   echo "== $target"

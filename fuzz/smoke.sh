@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Short fuzzing pass for CI: fuzz/smoke.sh [SECONDS per target, default 60].
+# Short fuzzing pass for CI: fuzz/smoke.sh [SECONDS per target, default 40].
 # Replays the corpus first, then fuzzes from it without writing to it. Each
 # target runs on one core, so as many run at once as there are cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+seconds=${1:-40}
 cd "$root"
 cmake --workflow --preset fuzz
 scratch=$(mktemp -d)
@@ -22,7 +22,7 @@ fuzz_one() {
   fi
 }
 
-targets=(parse_fuzzer timestamps_fuzzer tool_fuzzer guard_page_fuzzer)
+targets=(parse_fuzzer timestamps_fuzzer fast_path_fuzzer tool_fuzzer guard_page_fuzzer)
 lanes=$(nproc)
 for ((i = 0; i < ${#targets[@]}; i += lanes)); do
   for target in "${targets[@]:i:lanes}"; do

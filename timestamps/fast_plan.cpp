@@ -2,7 +2,10 @@
 
 #include <korvane/format_directives.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "characters.h"
 
@@ -199,76 +202,327 @@ std::size_t fixedWidth(const Step& step) {
     return step.kind == Step::Kind::number ? step.width : 1;
 }
 
-std::uint64_t load(const char* at) {
+// Eight bytes, the first in the lowest eight bits on every processor.
+inline std::uint64_t loadLittle(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     return word;
 }
 
-constexpr std::uint64_t everyByte(unsigned char byte) {
-    return 0x0101010101010101ULL * byte;
+constexpr std::uint64_t byteAt(std::size_t index, unsigned char byte) {
+    return static_cast<std::uint64_t>(byte) << (8 * index);
 }
 
-// Whether every byte chosen by `digitMask` is an ASCII digit. Added 6, a
-// digit's low nibble stays below 16; a carry from the byte beside can only
-// refuse a digit, never pass another byte.
-bool digitsAt(std::uint64_t word, std::uint64_t digitMask) {
-    const std::uint64_t x = word ^ everyByte('0');
-    return ((x | (x + everyByte(6))) & everyByte(0xF0) & digitMask) == 0;
-}
-
-int digitsValue(const char* at, int width) {
-    int value = 0;
-    for (int i = 0; i < width; ++i) {
-        value = value * 10 + (at[i] - '0');
+// Whether a block's bytes are what their places need. A byte past 0x7F
+// after XOR can carry into the next one, which only adds a refusal.
+inline bool wordsFit(const FastPlan::Word* word, std::size_t words, const char* at) {
+    std::uint64_t wrong = 0;
+    for (const FastPlan::Word* const last = word + words; word != last; ++word) {
+        const std::uint64_t x = loadLittle(at + word->offset) ^ word->expected;
+        wrong |= (x | (x + word->addend)) & word->checked;
     }
-    return value;
+    return wrong == 0;
 }
 
-void store(Store how, int value, tm& t) {
+// The words over `length` bytes of `expected` (a digit's place holds '0')
+// and `addend`: at 0, 8, ... and the last eight bytes; under eight bytes,
+// one word whose places are only the first `length`.
+std::vector<FastPlan::Word> wordsOver(const unsigned char* expected, const unsigned char* addend,
+                                      std::size_t length) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + 8 < length; at += 8) {
+        starts.push_back(at);
+    }
+    starts.push_back(length >= 8 ? length - 8 : 0);
+    std::vector<FastPlan::Word> words;
+    for (const std::size_t at : starts) {
+        FastPlan::Word word;
+        for (std::size_t b = 0; b < 8 && at + b < length; ++b) {
+            word.expected |= byteAt(b, expected[at + b]);
+            word.addend |= byteAt(b, addend[at + b]);
+            if (addend[at + b] != 0) word.checked |= byteAt(b, 0x80);
+        }
+        word.offset = static_cast<std::uint8_t>(at);
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The value of `width` digits known to be digits.
+inline int digitsValue(const char* at, int width) {
+    const int first = at[0] - '0';
+    switch (width) {
+    case 1:
+        return first;
+    case 2:
+        return first * 10 + (at[1] - '0');
+    case 3:
+        return first * 100 + (at[1] - '0') * 10 + (at[2] - '0');
+    default:
+        return first * 1000 + (at[1] - '0') * 100 + (at[2] - '0') * 10 + (at[3] - '0');
+    }
+}
+
+inline int twoDigits(const char* at) {
+    return (at[0] - '0') * 10 + (at[1] - '0');
+}
+
+inline bool within(int value, int lowest, int highest) {
+    return static_cast<unsigned>(value - lowest) <= static_cast<unsigned>(highest - lowest);
+}
+
+// The record's fields the walk writes, held apart from the record until the
+// plan has proved the whole stretch: each goes back with a store of its own
+// size, which a later load of the record can take straight from the store.
+// The last slot takes the numbers the walk reads and drops.
+enum FieldIndex : std::uint8_t {
+    secondField,
+    minuteField,
+    hourField,
+    dayOfMonthField,
+    monthField,
+    yearField,
+    weekdayField,
+    dayOfYearField,
+    droppedField,
+    fieldCount
+};
+
+struct Fields {
+    explicit Fields(const tm& t)
+        : at{t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
+             0} {}
+
+    void writeTo(tm& t) const {
+        t.tm_sec = at[secondField];
+        t.tm_min = at[minuteField];
+        t.tm_hour = at[hourField];
+        t.tm_mday = at[dayOfMonthField];
+        t.tm_mon = at[monthField];
+        t.tm_year = at[yearField];
+        t.tm_wday = at[weekdayField];
+        t.tm_yday = at[dayOfYearField];
+    }
+
+    int at[fieldCount];
+};
+
+// Where a store that is the value plus a constant puts it; false for the
+// others (12 as 0, the two-digit years, the centuries).
+constexpr bool linearStore(Store how, std::uint8_t& field, std::int16_t& delta) {
+    delta = 0;
     switch (how) {
     case Store::second:
-        t.tm_sec = value;
-        break;
+        field = secondField;
+        return true;
     case Store::minute:
-        t.tm_min = value;
-        break;
+        field = minuteField;
+        return true;
     case Store::hour:
-        t.tm_hour = value;
-        break;
-    case Store::hour12:
-        t.tm_hour = value == 12 ? 0 : value;
-        break;
+        field = hourField;
+        return true;
     case Store::dayOfMonth:
-        t.tm_mday = value;
-        break;
+        field = dayOfMonthField;
+        return true;
     case Store::month:
-        t.tm_mon = value - 1;
-        break;
+        field = monthField;
+        delta = -1;
+        return true;
     case Store::dayOfYear:
-        t.tm_yday = value - 1;
-        break;
+        field = dayOfYearField;
+        delta = -1;
+        return true;
     case Store::weekday:
-        t.tm_wday = value;
-        break;
+        field = weekdayField;
+        return true;
     case Store::discard:
-        break;
+        field = droppedField;
+        return true;
     case Store::year:
-        t.tm_year = value - 1900;
+        field = yearField;
+        delta = -1900;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same fields straight in the record, for a path that stores nothing
+// until it has proved everything.
+inline int& fieldOf(Fields& fields, FieldIndex field) {
+    return fields.at[field];
+}
+
+inline int& fieldOf(tm& t, FieldIndex field) {
+    static int dropped;
+    switch (field) {
+    case secondField:
+        return t.tm_sec;
+    case minuteField:
+        return t.tm_min;
+    case hourField:
+        return t.tm_hour;
+    case dayOfMonthField:
+        return t.tm_mday;
+    case monthField:
+        return t.tm_mon;
+    case yearField:
+        return t.tm_year;
+    case weekdayField:
+        return t.tm_wday;
+    case dayOfYearField:
+        return t.tm_yday;
+    default:
+        return dropped;
+    }
+}
+
+template <typename Record> inline void store(Store how, int value, Record& record) {
+    std::uint8_t field = 0;
+    std::int16_t delta = 0;
+    if (linearStore(how, field, delta)) {
+        if (field != droppedField) fieldOf(record, static_cast<FieldIndex>(field)) = value + delta;
+        return;
+    }
+    int& year = fieldOf(record, yearField);
+    switch (how) {
+    case Store::hour12:
+        fieldOf(record, hourField) = value == 12 ? 0 : value;
         break;
     case Store::yearPivot:
-        t.tm_year = value <= 68 ? 100 + value : value;
+        year = value <= 68 ? 100 + value : value;
         break;
     case Store::yearInCentury:
-        t.tm_year = (t.tm_year + 1900) / 100 * 100 + value - 1900;
+        year = (year + 1900) / 100 * 100 + value - 1900;
         break;
     case Store::centuryFirst:
-        t.tm_year = value * 100 - 1900;
+        year = value * 100 - 1900;
         break;
     case Store::centuryOfYear:
-        t.tm_year = (t.tm_year + 1900) % 100 + value * 100 - 1900;
+        year = (year + 1900) % 100 + value * 100 - 1900;
+        break;
+    default:
         break;
     }
+}
+
+bool readsYear(Store how) {
+    return how == Store::yearInCentury || how == Store::centuryOfYear;
+}
+
+// The fields a store writes, as bits.
+unsigned fieldsOf(Store how) {
+    std::uint8_t field = 0;
+    std::int16_t delta = 0;
+    if (linearStore(how, field, delta)) return field == droppedField ? 0U : 1U << field;
+    return how == Store::hour12 ? 1U << hourField : 1U << yearField;
+}
+
+// The layouts of numbers most blocks have, each read by code of its own
+// with every offset a constant: a number's offset in the block, its width
+// and how it is stored; the bytes between them are the block's words' to
+// check. A block of another layout reads its numbers from the table.
+struct LayoutNumber {
+    std::uint8_t offset;
+    std::uint8_t width;
+    Store store;
+    std::int16_t lowest;
+    std::int16_t highest;
+};
+
+struct Layout {
+    std::size_t count;
+    LayoutNumber at[6];
+};
+
+constexpr LayoutNumber year(std::uint8_t offset) {
+    return {offset, 4, Store::year, 0, 9999};
+}
+constexpr LayoutNumber month(std::uint8_t offset) {
+    return {offset, 2, Store::month, 1, 12};
+}
+constexpr LayoutNumber day(std::uint8_t offset) {
+    return {offset, 2, Store::dayOfMonth, 1, 31};
+}
+constexpr LayoutNumber hour(std::uint8_t offset) {
+    return {offset, 2, Store::hour, 0, 23};
+}
+constexpr LayoutNumber hour12(std::uint8_t offset) {
+    return {offset, 2, Store::hour12, 1, 12};
+}
+constexpr LayoutNumber minute(std::uint8_t offset) {
+    return {offset, 2, Store::minute, 0, 59};
+}
+constexpr LayoutNumber second(std::uint8_t offset) {
+    return {offset, 2, Store::second, 0, 61};
+}
+
+constexpr Layout layouts[] = {
+    {6, {year(0), month(5), day(8), hour(11), minute(14), second(17)}}, // 2021-03-07T14:05:09
+    {3, {year(0), month(5), day(8)}},                                   // 2021-03-07
+    {3, {hour(0), minute(3), second(6)}},                               // 14:05:09
+    {3, {hour12(0), minute(3), second(6)}},                             // 02:05:09 (PM)
+    {4, {year(1), hour(6), minute(9), second(12)}},                     // /2021:14:05:09
+    {3, {month(0), day(3), year(6)}},                                   // 03/07/2021
+    {3, {day(0), month(3), year(6)}},                                   // 07.03.2021
+    {6, {year(0), month(4), day(6), hour(8), minute(10), second(12)}},  // 20210307140509
+    {3, {year(0), month(4), day(6)}},                                   // 20210307
+    {2, {hour(0), minute(3)}},                                          // 14:05
+    {1, {day(0)}},                                                      // 07/
+    {1, {year(0)}},                                                     // 2021
+    // Whole stretches with names, a name's three letters counted.
+    {5, {day(0), year(7), hour(12), minute(15), second(18)}},     // 07/Mar/2021:14:05:09
+    {5, {day(5), year(12), hour(17), minute(20), second(23)}},    // Sun, 07 Mar 2021 14:05:09
+    {6, {month(0), day(3), year(6), hour12(11), minute(14), second(17)}}, // 03/07/2021 02:05:09 PM
+    {6, {month(0), day(3), year(6), hour(11), minute(14), second(17)}},   // 03/07/2021 14:05:09
+    {6, {day(0), month(3), year(6), hour(11), minute(14), second(17)}},   // 07.03.2021 14:05:09
+    {4, {day(4), hour(7), minute(10), second(13)}},               // Mar 07 14:05:09
+    {5, {day(8), hour(11), minute(14), second(17), year(20)}},    // Sun Mar 07 14:05:09 2021
+};
+constexpr std::size_t layoutCount = sizeof layouts / sizeof *layouts;
+
+// All numbers are read and checked first, and stored only if all are in
+// range: a block the kernel refuses leaves the fields as they were.
+template <std::size_t L, typename Record, std::size_t... I>
+bool readLayout(const char* at, Record& fields, std::index_sequence<I...>) {
+    constexpr const Layout& layout = layouts[L];
+    const int values[] = {digitsValue(at + layout.at[I].offset, layout.at[I].width)...};
+    if (!(within(values[I], layout.at[I].lowest, layout.at[I].highest) && ...)) return false;
+    (store(layout.at[I].store, values[I], fields), ...);
+    return true;
+}
+
+template <std::size_t L, typename Record> bool readLayout(const char* at, Record& fields) {
+    return readLayout<L>(at, fields, std::make_index_sequence<layouts[L].count>());
+}
+
+template <typename Record> using LayoutReader = bool (*)(const char*, Record&);
+
+template <typename Record, std::size_t... L>
+constexpr std::array<LayoutReader<Record>, sizeof...(L)>
+makeLayoutReaders(std::index_sequence<L...>) {
+    return {&readLayout<L, Record>...};
+}
+
+template <typename Record>
+constexpr std::array<LayoutReader<Record>, layoutCount> layoutReaders =
+    makeLayoutReaders<Record>(std::make_index_sequence<layoutCount>());
+
+// The layout whose numbers are exactly `numbers`, or -1.
+int findLayout(const std::vector<FastPlan::Number>& numbers) {
+    for (std::size_t l = 0; l < layoutCount; ++l) {
+        const Layout& layout = layouts[l];
+        bool same = layout.count == numbers.size();
+        for (std::size_t k = 0; same && k < layout.count; ++k) {
+            same = layout.at[k].offset == numbers[k].offset &&
+                   layout.at[k].width == numbers[k].width && layout.at[k].store == numbers[k].store;
+        }
+        if (same) return static_cast<int>(l);
+    }
+    return -1;
 }
 
 // The library's number reader: at most as many digits as `highest` has,
@@ -290,7 +544,7 @@ const char* readNumber(const char* at, const Step& step, int& value) {
 
 // Bytes of the text that the walk's white space takes: ASCII letters,
 // digits and punctuation never are, whatever the locale.
-const char* skipBlanks(const char* at) {
+inline const char* skipBlanks(const char* at) {
     for (;;) {
         const auto byte = static_cast<unsigned char>(*at);
         if (byte == ' ') {
@@ -303,19 +557,116 @@ const char* skipBlanks(const char* at) {
     }
 }
 
-// The name the library's rule finds at `at`, and where it ends; -1 when none.
-int readName(const char* const* full, int count, const char*& at) {
-    for (int i = 0; i < count; ++i) {
-        const char* name = full[i];
-        if (at[0] != name[0] || at[1] != name[1] || at[2] != name[2]) continue;
-        int length = 3;
-        while (name[length] != '\0' && at[length] == name[length]) {
-            ++length;
-        }
-        at += name[length] == '\0' ? length : 3;
-        return i;
+// The first three bytes of a name, packed; 0, which no name packs to, when
+// the text ends sooner. Never reads past the terminator.
+constexpr std::uint32_t pack(char a, char b, char c) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8U |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16U;
+}
+
+inline std::uint32_t packText(const char* at) {
+    return at[0] == '\0' || at[1] == '\0' ? 0 : pack(at[0], at[1], at[2]);
+}
+
+// A table's short names in 16 slots by a multiplicative hash, so that a name
+// is found with one lookup and no branch on which name it is.
+struct NameSlots {
+    std::uint32_t multiplier = 0;
+    std::uint32_t key[16] = {};
+    std::uint8_t index[16] = {};
+    const char* const* full = nullptr;
+    bool distinct = true;
+
+    constexpr unsigned slotOf(std::uint32_t packed) const { return (packed * multiplier) >> 28U; }
+};
+
+template <std::size_t Count>
+constexpr NameSlots makeSlots(const char* const (&full)[Count], std::uint32_t multiplier) {
+    NameSlots slots;
+    slots.multiplier = multiplier;
+    slots.full = full;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const std::uint32_t key = pack(full[i][0], full[i][1], full[i][2]);
+        const unsigned slot = slots.slotOf(key);
+        slots.distinct = slots.distinct && slots.key[slot] == 0;
+        slots.key[slot] = key;
+        slots.index[slot] = static_cast<std::uint8_t>(i);
     }
-    return -1;
+    return slots;
+}
+
+// Multipliers searched for so that no two names share a slot.
+constexpr NameSlots daySlots = makeSlots(fullDays, 1261);
+constexpr NameSlots monthSlots = makeSlots(fullMonths, 26597);
+static_assert(daySlots.distinct && monthSlots.distinct, "each name has a slot of its own");
+
+// The name the library's rule finds at `at`, and where it ends; -1 when none.
+inline int readName(const NameSlots& names, const char*& at) {
+    const std::uint32_t key = packText(at);
+    const unsigned slot = names.slotOf(key);
+    if (key == 0 || names.key[slot] != key) return -1;
+    const int index = names.index[slot];
+    const char* rest = names.full[index] + 3;
+    std::size_t matched = 0;
+    while (rest[matched] != '\0' && at[3 + matched] == rest[matched]) {
+        ++matched;
+    }
+    at += 3 + (rest[matched] == '\0' ? matched : 0);
+    return index;
+}
+
+// A block at its usual width, its numbers at their full width and in range:
+// what the walk reads there, number for number. All are checked before any
+// is stored, so a block refused leaves the fields as they were.
+bool readBlock(const Step& block, const FastPlan::Word* words, const FastPlan::Number* numbers,
+               const char* p, const char* end, Fields& t) {
+    // Eight bytes from every word's start must lie before `end`.
+    const std::ptrdiff_t reach = block.width < 8 ? 8 : block.width;
+    if (end - p < reach || !wordsFit(words + block.firstWord, block.words, p)) {
+        return false;
+    }
+    if (block.layout >= 0) {
+        return layoutReaders<Fields>[static_cast<std::size_t>(block.layout)](p, t);
+    }
+    const FastPlan::Number* const held = numbers + block.firstNumber;
+    int values[maxBlockNumbers];
+    for (std::size_t k = 0; k < block.numbers; ++k) {
+        const FastPlan::Number& number = held[k];
+        values[k] = digitsValue(p + number.offset, number.width);
+        if (!within(values[k], number.lowest, number.highest)) return false;
+    }
+    for (std::size_t k = 0; k < block.numbers; ++k) {
+        const FastPlan::Number& number = held[k];
+        if (number.linear) {
+            t.at[number.field] = values[k] + number.delta;
+        } else {
+            store(number.store, values[k], t);
+        }
+    }
+    return true;
+}
+
+// A short name at `at`, where the bytes after it are no letter of a full
+// name: its index, or -1.
+inline int shortName(const NameSlots& names, const char* at) {
+    const std::uint32_t key = pack(at[0], at[1], at[2]);
+    const unsigned slot = names.slotOf(key);
+    return names.key[slot] == key ? names.index[slot] : -1;
+}
+
+// The place a fixed-width step's bytes take in a block's words.
+void place(const Step& step, std::size_t offset, unsigned char* expected, unsigned char* addend) {
+    if (step.kind == Step::Kind::number) {
+        for (std::size_t d = 0; d < step.width; ++d) {
+            expected[offset + d] = '0';
+            addend[offset + d] = 0x76;
+        }
+    } else {
+        expected[offset] = step.kind == Step::Kind::blanks ? static_cast<unsigned char>(' ')
+                                                           : static_cast<unsigned char>(step.byte);
+        addend[offset] = 0x7F;
+    }
 }
 
 } // namespace
@@ -326,24 +677,24 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
     if (stretch.find('\0') != std::string::npos || !compiler.add(stretch.c_str())) return plan;
     const std::vector<Step>& flat = compiler.steps();
     plan.meridiemCut_ = meridiemCut;
-    // Runs of fixed-width steps become blocks, checked a word at a time.
-    // Blanks inside a run stand for one space; a run ends before blanks
-    // that nothing fixed follows, whose end depends on the byte after them.
+    plan.compileIso(flat);
+    plan.compileWhole(flat);
+    // Runs of literals and numbers become blocks, checked a word at a time;
+    // blanks stay steps of their own, since how much they take depends on
+    // the text.
     for (std::size_t i = 0; i < flat.size();) {
         std::size_t j = i;
         std::size_t bytes = 0;
         std::size_t numbers = 0;
-        while (j < flat.size() && hasFixedWidth(flat[j]) &&
+        while (j < flat.size() &&
+               (flat[j].kind == Step::Kind::literal || flat[j].kind == Step::Kind::number) &&
                bytes + fixedWidth(flat[j]) <= maxBlockBytes &&
-               (flat[j].kind != Step::Kind::number || numbers < maxBlockNumbers) &&
-               !(flat[j].kind == Step::Kind::blanks &&
-                 (j + 1 == flat.size() || !hasFixedWidth(flat[j + 1]) ||
-                  flat[j + 1].kind == Step::Kind::blanks))) {
+               (flat[j].kind != Step::Kind::number || numbers < maxBlockNumbers)) {
             bytes += fixedWidth(flat[j]);
             if (flat[j].kind == Step::Kind::number) ++numbers;
             ++j;
         }
-        if (numbers == 0 || bytes < 3) {
+        if (numbers == 0) {
             plan.steps_.push_back(flat[i]);
             ++i;
             continue;
@@ -352,102 +703,257 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
         block.kind = Step::Kind::block;
         block.width = static_cast<std::uint8_t>(bytes);
         block.count = static_cast<std::uint16_t>(j - i);
-        block.firstWord = static_cast<std::uint16_t>(plan.words_.size());
         unsigned char expected[maxBlockBytes] = {};
-        unsigned char literal[maxBlockBytes] = {};
-        unsigned char digit[maxBlockBytes] = {};
-        std::vector<Step> held;
+        unsigned char addend[maxBlockBytes] = {};
+        std::vector<Number> blockNumbers;
         std::size_t offset = 0;
         for (std::size_t k = i; k < j; ++k) {
-            Step step = flat[k];
-            step.offset = static_cast<std::uint8_t>(offset);
+            const Step& step = flat[k];
+            place(step, offset, expected, addend);
             if (step.kind == Step::Kind::number) {
-                for (std::size_t d = 0; d < step.width; ++d) {
-                    digit[offset + d] = 0xFF;
-                }
-            } else {
-                expected[offset] = step.kind == Step::Kind::blanks
-                                       ? static_cast<unsigned char>(' ')
-                                       : static_cast<unsigned char>(step.byte);
-                literal[offset] = 0xFF;
+                Number number;
+                number.offset = static_cast<std::uint8_t>(offset);
+                number.width = step.width;
+                number.store = step.store;
+                number.linear = linearStore(step.store, number.field, number.delta);
+                number.lowest = step.lowest;
+                number.highest = step.highest;
+                blockNumbers.push_back(number);
             }
             offset += fixedWidth(step);
-            held.push_back(step);
         }
-        // Words at 0, 8, ... and the last eight bytes; a block under eight
-        // bytes is one word whose masks cover only the block.
-        std::vector<std::size_t> starts;
-        for (std::size_t at = 0; at + 8 < bytes; at += 8) {
-            starts.push_back(at);
-        }
-        starts.push_back(bytes >= 8 ? bytes - 8 : 0);
-        for (const std::size_t at : starts) {
-            unsigned char e[8] = {};
-            unsigned char l[8] = {};
-            unsigned char d[8] = {};
-            for (std::size_t b = 0; b < 8 && at + b < bytes; ++b) {
-                e[b] = expected[at + b];
-                l[b] = literal[at + b];
-                d[b] = digit[at + b];
-            }
-            Word word;
-            std::memcpy(&word.expected, e, 8);
-            std::memcpy(&word.literalMask, l, 8);
-            std::memcpy(&word.digitMask, d, 8);
-            word.offset = static_cast<std::uint8_t>(at);
-            plan.words_.push_back(word);
-        }
-        block.words = static_cast<std::uint8_t>(starts.size());
+        const std::vector<Word> words = wordsOver(expected, addend, bytes);
+        block.firstWord = static_cast<std::uint16_t>(plan.words_.size());
+        block.words = static_cast<std::uint8_t>(words.size());
+        plan.words_.insert(plan.words_.end(), words.begin(), words.end());
+        block.layout = static_cast<std::int8_t>(findLayout(blockNumbers));
+        block.firstNumber = static_cast<std::uint16_t>(plan.numbers_.size());
+        block.numbers = static_cast<std::uint8_t>(blockNumbers.size());
+        plan.numbers_.insert(plan.numbers_.end(), blockNumbers.begin(), blockNumbers.end());
         plan.steps_.push_back(block);
-        plan.steps_.insert(plan.steps_.end(), held.begin(), held.end());
+        plan.steps_.insert(plan.steps_.end(), flat.begin() + static_cast<std::ptrdiff_t>(i),
+                           flat.begin() + static_cast<std::ptrdiff_t>(j));
         i = j;
     }
     return plan;
 }
 
-const char* FastPlan::run(const char* at, const char* end, tm& out) const {
-    if (steps_.empty()) return nullptr;
-    tm t = out;
-    const char* p = at;
-    for (std::size_t i = 0; i < steps_.size();) {
-        const Step& step = steps_[i];
-        switch (step.kind) {
-        case Step::Kind::block: {
-            // Eight bytes from every word's start must lie before `end`.
-            const std::size_t reach = step.width < 8 ? 8 : step.width;
-            bool fits = end - p >= static_cast<std::ptrdiff_t>(reach);
-            for (std::size_t w = 0; fits && w < step.words; ++w) {
-                const Word& word = words_[step.firstWord + w];
-                const std::uint64_t bytes = load(p + word.offset);
-                fits = ((bytes ^ word.expected) & word.literalMask) == 0 &&
-                       digitsAt(bytes, word.digitMask);
-            }
-            int values[maxBlockNumbers];
-            std::size_t count = 0;
-            for (std::size_t k = 1; fits && k <= step.count; ++k) {
-                const Step& held = steps_[i + k];
-                if (held.kind != Step::Kind::number) continue;
-                const int value = digitsValue(p + held.offset, held.width);
-                fits = value >= held.lowest && value <= held.highest;
-                values[count++] = value;
-            }
-            if (!fits) {
-                ++i; // its steps one by one
-                continue;
-            }
-            // A number at its full width and in range is what the walk reads
-            // there; stored only once all are known to be, in the walk's order.
-            count = 0;
-            for (std::size_t k = 1; k <= step.count; ++k) {
-                const Step& held = steps_[i + k];
-                if (held.kind == Step::Kind::number) store(held.store, values[count++], t);
-            }
-            p += step.width;
-            i += 1 + step.count;
-            continue;
+// The whole stretch as one block of 19 to 24 bytes, where a blank stands for
+// one space: %Y-%m-%d %H:%M:%S's six numbers, whatever one byte between
+// them, and literals after them.
+void FastPlan::compileIso(const std::vector<Step>& flat) {
+    constexpr Store stores[] = {Store::year, Store::month, Store::dayOfMonth,
+                                Store::hour, Store::minute, Store::second};
+    constexpr std::size_t offsets[] = {0, 5, 8, 11, 14, 17};
+    unsigned char expected[maxBlockBytes] = {};
+    unsigned char addend[maxBlockBytes] = {};
+    std::size_t offset = 0;
+    std::size_t numbers = 0;
+    for (const Step& step : flat) {
+        if (!hasFixedWidth(step) || offset + fixedWidth(step) > 24) return;
+        if (step.kind == Step::Kind::number) {
+            if (numbers == 6 || step.store != stores[numbers] || offset != offsets[numbers]) return;
+            ++numbers;
         }
+        place(step, offset, expected, addend);
+        offset += fixedWidth(step);
+    }
+    // A blank at the end takes what follows it; only before a fixed byte
+    // is it one space.
+    if (numbers != 6 || offset < 19 || flat.back().kind == Step::Kind::blanks) return;
+    const std::vector<Word> words = wordsOver(expected, addend, offset);
+    std::copy(words.begin(), words.end(), iso_.words);
+    iso_.width = static_cast<std::uint8_t>(offset);
+}
+
+// ISO's one block in three words: each checked, and then, with every digit
+// turned into its value and every other byte into 0, each byte times ten
+// plus the next is the two-digit number that starts there. Straight into
+// the record, which is written only on success.
+const char* FastPlan::readIso(const char* at, tm& t) const {
+    const std::uint64_t x0 = loadLittle(at) ^ iso_.words[0].expected;
+    const std::uint64_t x1 = loadLittle(at + 8) ^ iso_.words[1].expected;
+    const std::uint64_t x2 = loadLittle(at + iso_.words[2].offset) ^ iso_.words[2].expected;
+    const std::uint64_t wrong = ((x0 | (x0 + iso_.words[0].addend)) & iso_.words[0].checked) |
+                                ((x1 | (x1 + iso_.words[1].addend)) & iso_.words[1].checked) |
+                                ((x2 | (x2 + iso_.words[2].addend)) & iso_.words[2].checked);
+    if (wrong != 0) return nullptr;
+    const std::uint64_t pairs0 = x0 * 10 + (x0 >> 8); // "YYYY-MM-"
+    const std::uint64_t pairs1 = x1 * 10 + (x1 >> 8); // "DD hh:mm"
+    const auto pair = [](std::uint64_t pairs, unsigned index) {
+        return static_cast<int>((pairs >> (8 * index)) & 0xFF);
+    };
+    const int year = pair(pairs0, 0) * 100 + pair(pairs0, 2);
+    const int month = pair(pairs0, 5);
+    const int day = pair(pairs1, 0);
+    const int hour = pair(pairs1, 3);
+    const int minute = pair(pairs1, 6);
+    const int second = twoDigits(at + 17);
+    if (!within(month, 1, 12) || !within(day, 1, 31) || hour > 23 || minute > 59 || second > 61) {
+        return nullptr;
+    }
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return at + iso_.width;
+}
+
+// The whole stretch at its usual width: numbers at their full width, a
+// blank as one space, names short, the designator in capitals. Each field
+// is stored once (a 12-hour hour then %p), none from the year before, and
+// a name is followed by a byte the words check that no full name could
+// have next, so the short name is the one the walk takes.
+void FastPlan::compileWhole(const std::vector<Step>& flat) {
+    Whole whole;
+    unsigned char expected[maxBlockBytes] = {};
+    unsigned char addend[maxBlockBytes] = {};
+    std::vector<Number> numbers;
+    unsigned stored = 0;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        const Step& step = flat[i];
+        const bool lastStep = i + 1 == flat.size();
+        std::size_t width = fixedWidth(step);
+        unsigned fields = 0;
+        switch (step.kind) {
+        case Step::Kind::blanks:
+            if (lastStep) {
+                whole.trailingBlanks = true;
+                width = 0;
+            }
+            break;
         case Step::Kind::literal:
-            if (*p != step.byte) return nullptr;
+            break;
+        case Step::Kind::number: {
+            if (readsYear(step.store)) return;
+            fields = fieldsOf(step.store);
+            Number number;
+            number.offset = static_cast<std::uint8_t>(offset);
+            number.width = step.width;
+            number.store = step.store;
+            number.linear = linearStore(step.store, number.field, number.delta);
+            number.lowest = step.lowest;
+            number.highest = step.highest;
+            numbers.push_back(number);
+            break;
+        }
+        case Step::Kind::dayName:
+        case Step::Kind::monthName: {
+            const Step* next = lastStep ? nullptr : &flat[i + 1];
+            const bool nextChecked =
+                next != nullptr &&
+                ((next->kind == Step::Kind::literal && !(next->byte >= 'a' && next->byte <= 'z')) ||
+                 next->kind == Step::Kind::number ||
+                 (next->kind == Step::Kind::blanks && i + 2 < flat.size()));
+            if (!nextChecked) return;
+            width = 3;
+            if (step.kind == Step::Kind::dayName) {
+                fields = 1U << weekdayField;
+                whole.dayName = static_cast<std::int8_t>(offset);
+            } else {
+                fields = 1U << monthField;
+                whole.monthName = static_cast<std::int8_t>(offset);
+            }
+            break;
+        }
+        case Step::Kind::meridiem:
+            // The hour before it is a 12-hour one, so the rule on it holds.
+            if (numbers.empty() || (stored & (1U << hourField)) == 0 ||
+                std::none_of(numbers.begin(), numbers.end(),
+                             [](const Number& n) { return n.store == Store::hour12; })) {
+                return;
+            }
+            stored &= ~(1U << hourField);
+            fields = 1U << hourField;
+            width = 2;
+            whole.meridiem = static_cast<std::int8_t>(offset);
+            break;
+        case Step::Kind::block:
+            return;
+        }
+        if ((stored & fields) != 0 || offset + width > maxBlockBytes) return;
+        stored |= fields;
+        if (step.kind != Step::Kind::dayName && step.kind != Step::Kind::monthName &&
+            step.kind != Step::Kind::meridiem && width != 0) {
+            place(step, offset, expected, addend);
+        }
+        offset += width;
+    }
+    if (offset < 8 || numbers.empty()) return;
+    const std::vector<Word> words = wordsOver(expected, addend, offset);
+    whole.words = static_cast<std::uint8_t>(words.size());
+    std::copy(words.begin(), words.end(), whole.word);
+    whole.layout = static_cast<std::int8_t>(findLayout(numbers));
+    whole.firstNumber = static_cast<std::uint16_t>(numbers_.size());
+    whole.numbers = static_cast<std::uint8_t>(numbers.size());
+    numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
+    whole.width = static_cast<std::uint8_t>(offset);
+    whole_ = whole;
+}
+
+const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
+    if (end - at < whole_.width || !wordsFit(whole_.word, whole_.words, at)) return nullptr;
+    int weekday = -1;
+    int month = -1;
+    if (whole_.dayName >= 0) {
+        weekday = shortName(daySlots, at + whole_.dayName);
+        if (weekday < 0) return nullptr;
+    }
+    if (whole_.monthName >= 0) {
+        month = shortName(monthSlots, at + whole_.monthName);
+        if (month < 0) return nullptr;
+    }
+    bool afternoon = false;
+    if (whole_.meridiem >= 0) {
+        const char* designator = at + whole_.meridiem;
+        if ((designator[0] != 'A' && designator[0] != 'P') || designator[1] != 'M' ||
+            (!meridiemCut_ && designator[2] != '\0')) {
+            return nullptr;
+        }
+        afternoon = designator[0] == 'P';
+    }
+    // The numbers are stored only when all are in range, and then nothing
+    // else can fail.
+    if (whole_.layout >= 0) {
+        if (!layoutReaders<tm>[static_cast<std::size_t>(whole_.layout)](at, t)) return nullptr;
+    } else {
+        const Number* const numbers = numbers_.data() + whole_.firstNumber;
+        int values[maxBlockNumbers];
+        for (std::size_t k = 0; k < whole_.numbers; ++k) {
+            values[k] = digitsValue(at + numbers[k].offset, numbers[k].width);
+            if (!within(values[k], numbers[k].lowest, numbers[k].highest)) return nullptr;
+        }
+        for (std::size_t k = 0; k < whole_.numbers; ++k) {
+            store(numbers[k].store, values[k], t);
+        }
+    }
+    if (weekday >= 0) t.tm_wday = weekday;
+    if (month >= 0) t.tm_mon = month;
+    if (afternoon) t.tm_hour += 12;
+    const char* stop = at + whole_.width;
+    return whole_.trailingBlanks ? skipBlanks(stop) : stop;
+}
+
+const char* FastPlan::runSteps(const char* at, const char* end, tm& out) const {
+    if (steps_.empty()) return nullptr;
+    Fields t(out);
+    const char* p = at;
+    const Step* const last = steps_.data() + steps_.size();
+    for (const Step* step = steps_.data(); step != last;) {
+        switch (step->kind) {
+        case Step::Kind::block:
+            if (readBlock(*step, words_.data(), numbers_.data(), p, end, t)) {
+                p += step->width;
+                step += 1 + step->count;
+            } else {
+                ++step; // its steps one by one
+            }
+            continue;
+        case Step::Kind::literal:
+            if (*p != step->byte) return nullptr;
             ++p;
             break;
         case Step::Kind::blanks:
@@ -455,21 +961,21 @@ const char* FastPlan::run(const char* at, const char* end, tm& out) const {
             break;
         case Step::Kind::number: {
             int value = 0;
-            p = readNumber(p, step, value);
+            p = readNumber(p, *step, value);
             if (p == nullptr) return nullptr;
-            store(step.store, value, t);
+            store(step->store, value, t);
             break;
         }
         case Step::Kind::dayName: {
-            const int day = readName(fullDays, 7, p);
+            const int day = readName(daySlots, p);
             if (day < 0) return nullptr;
-            t.tm_wday = day;
+            t.at[weekdayField] = day;
             break;
         }
         case Step::Kind::monthName: {
-            const int month = readName(fullMonths, 12, p);
+            const int month = readName(monthSlots, p);
             if (month < 0) return nullptr;
-            t.tm_mon = month;
+            t.at[monthField] = month;
             break;
         }
         case Step::Kind::meridiem:
@@ -477,16 +983,16 @@ const char* FastPlan::run(const char* at, const char* end, tm& out) const {
             // and nothing before it here can be one; uncut, the designator
             // must end the text.
             if ((p[0] != 'A' && p[0] != 'P') || p[1] != 'M' || (!meridiemCut_ && p[2] != '\0') ||
-                t.tm_hour > 11) {
+                t.at[hourField] > 11) {
                 return nullptr;
             }
-            t.tm_hour += p[0] == 'P' ? 12 : 0;
+            t.at[hourField] += p[0] == 'P' ? 12 : 0;
             p += 2;
             break;
         }
-        ++i;
+        ++step;
     }
-    out = t;
+    t.writeTo(out);
     return p;
 }
 

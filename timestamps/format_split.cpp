@@ -65,6 +65,13 @@ CompiledFormat::CompiledFormat(const std::string& format,
 
 const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
                                 MeridiemCache& cache) const {
+    // The usual case, a FORMAT of the library's alone, with no loop around it.
+    if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
+        const Piece& piece = pieces_[0];
+        const char* stop = piece.fast.run(at, end, t);
+        if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
+        return walkLibrary(piece, at, end, t, cache);
+    }
     return runPieces<true>(at, end, t, extra, cache);
 }
 
@@ -83,6 +90,30 @@ const char* CompiledFormat::afterCut(const Piece& piece, const char* stop, const
         }
     }
     return stop;
+}
+
+// A stretch of the library's, through the library.
+const char* CompiledFormat::walkLibrary(const Piece& piece, char* here, char* end, tm& t,
+                                        MeridiemCache& cache) {
+    if (piece.cutAfterMeridiem) {
+        // The library reads "AM" or "PM" only as the whole rest of its
+        // input: it is handed the line cut after the first pair from here,
+        // and failing that the line as it is.
+        if (cache.from == nullptr || here < cache.from || here > cache.found) {
+            cache.from = here;
+            cache.found = findMeridiem(here, end);
+        }
+        if (cache.found == end) return nullptr; // no %p can match
+        char* const cut = cache.found + 2;
+        const char kept = *cut;
+        *cut = '\0';
+        const tm before = t;
+        const char* stop = DateParser::windowsStrptime(here, piece.text.c_str(), &t);
+        *cut = kept;
+        if (stop != nullptr) return afterCut(piece, stop, cut);
+        t = before;
+    }
+    return DateParser::windowsStrptime(here, piece.text.c_str(), &t);
 }
 
 template <bool Fast>
@@ -116,28 +147,7 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
                     break;
                 }
             }
-            if (piece.cutAfterMeridiem) {
-                // The library reads "AM" or "PM" only as the whole rest of its
-                // input: it is handed the line cut after the first pair from
-                // here, and failing that the line as it is.
-                if (cache.from == nullptr || here < cache.from || here > cache.found) {
-                    cache.from = here;
-                    cache.found = findMeridiem(here, end);
-                }
-                if (cache.found == end) return nullptr; // no %p can match
-                char* const cut = cache.found + 2;
-                const char kept = *cut;
-                *cut = '\0';
-                const tm before = t;
-                const char* stop = DateParser::windowsStrptime(here, piece.text.c_str(), &t);
-                *cut = kept;
-                if (stop != nullptr) {
-                    position = afterCut(piece, stop, cut);
-                    break;
-                }
-                t = before;
-            }
-            position = DateParser::windowsStrptime(here, piece.text.c_str(), &t);
+            position = walkLibrary(piece, here, end, t, cache);
             break;
         }
         if (position == nullptr) return nullptr;

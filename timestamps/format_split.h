@@ -56,6 +56,8 @@ class CompiledFormat {
         FastPlan fast;         // for the library's stretch
     };
     static const char* afterCut(const Piece& piece, const char* stop, const char* cut);
+    static const char* walkLibrary(const Piece& piece, char* here, char* end, tm& t,
+                                   MeridiemCache& cache);
 
     std::vector<Piece> pieces_;
     int epochMinDigits_;
