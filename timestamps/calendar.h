@@ -16,6 +16,20 @@ int daysInMonth(long long year, int month);
 // into the next month, as timegm does.
 long long daysSinceEpoch(long long year, int month, int day);
 
+// daysSinceEpoch for the years 1 to 9999 and a day of the month's own, in
+// 32-bit unsigned arithmetic and inline, for loops over a column of dates.
+inline long long daysSinceEpochOfYear1To9999(int year, int month, int day) {
+    // From March 1 of year 0, as daysSinceEpoch counts.
+    const auto marchYear = static_cast<unsigned>(month <= 2 ? year - 1 : year);
+    const unsigned cycle = marchYear / 400;
+    const unsigned yearOfCycle = marchYear - cycle * 400;
+    const auto monthFromMarch = static_cast<unsigned>(month <= 2 ? month + 9 : month - 3);
+    const unsigned dayOfMarchYear = (153 * monthFromMarch + 2) / 5 + static_cast<unsigned>(day) - 1;
+    const unsigned dayOfCycle =
+        yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfMarchYear;
+    return static_cast<long long>(cycle) * 146097 + dayOfCycle - 719468;
+}
+
 // 0 for Sunday, as tm_wday.
 int weekdayOf(long long year, int month, int day);
 

@@ -60,6 +60,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
         if (piece.kind == Piece::Kind::library) {
             piece.fast = FastPlan::compile(piece.text, piece.cutAfterMeridiem);
         }
+        cutsText_ = cutsText_ || piece.cutAfterMeridiem;
     }
 }
 

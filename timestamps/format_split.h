@@ -38,6 +38,11 @@ class CompiledFormat {
     // through the library where the plan cannot answer.
     const char* run(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
 
+    // Whether run and walk ever change the text's bytes (a 12-hour time
+    // that text may follow is cut after its AM or PM for the library); when
+    // not, a text no one may write can be read where it lies.
+    bool cutsText() const { return cutsText_; }
+
     // The same through the library alone: what run must equal, field for
     // field and position for position.
     const char* walk(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
@@ -61,6 +66,7 @@ class CompiledFormat {
 
     std::vector<Piece> pieces_;
     int epochMinDigits_;
+    bool cutsText_ = false;
 };
 
 } // namespace korvane::timestamps

@@ -9,11 +9,13 @@
 - strptime(text, format): one str or bytes to a datetime.datetime.
 - parse(text, format): the library's raw record (Fields) and where the match
   stopped, left-over text included.
-- parse_array(values, format, errors="raise", unit="us"): a list, tuple or
-  numpy array of str or bytes to a numpy datetime64 array; the GIL is
-  released over fixed-width numpy string arrays (dtype "S" or "U").
+- parse_array(values, format, errors="raise", unit="us", threads=1): a list,
+  tuple or numpy array of str or bytes to a numpy datetime64 array; the GIL
+  is released over fixed-width numpy string arrays (dtype "S" or "U"), and
+  threads=0 shares a large input over every core.
 - to_datetime(arg, format, errors="raise", utc=False, tz=None,
-  ambiguous="raise", nonexistent="raise", exact=True): pandas' words, over a
+  ambiguous="raise", nonexistent="raise", exact=True, threads=1): pandas'
+  words, over a
   Series, Index, list, tuple, array or one value; in a Dask DataFrame,
   ddf["ts"].map_partitions(korvane_date.to_datetime, format, meta=...).
 
@@ -73,15 +75,16 @@ def _choose(name, value, allowed):
                          % (name, ", ".join(repr(a) for a in allowed), value))
 
 
-def _na():
+def _missing():
+    """pandas' missing-value singletons, NA and NaT, checked by identity."""
     try:
         import pandas
     except ImportError:  # pragma: no cover - numpy alone
-        return None
-    return pandas.NA
+        return (None, None)
+    return (pandas.NA, pandas.NaT)
 
 
-def parse_array(values, format, errors="raise", unit="us"):
+def parse_array(values, format, errors="raise", unit="us", *, threads=1):
     """Parse each of values (a list, tuple or numpy array of str or bytes; numpy
     dtypes object, "U" and "S") into a numpy datetime64 array of unit "us"
     (the default) or "ns", which keeps all nine digits of %f.
@@ -92,12 +95,19 @@ def parse_array(values, format, errors="raise", unit="us"):
     other item that is no str or bytes raises TypeError (NaT under "coerce").
     With %z, %Z or %s the values are UTC instants. One str or bytes is no array
     of values: TypeError. Fixed-width numpy string arrays are parsed with the
-    GIL released, so threads parse in parallel; Ctrl-C stops a long parse.
+    GIL released, so Python threads parse in parallel; Ctrl-C stops a long
+    parse.
+
+    threads: native threads that share a large input (1, the default; 0 for
+    every core), with the GIL released. Lists, tuples and object arrays are
+    read in place; with more than one thread, each of their items is held
+    (a reference, 8 bytes an item) for the call, and items other than an
+    ASCII str, a bytes or a missing value are read afterwards with the GIL.
     """
     _choose("errors", errors, _ERRORS)
     _choose("unit", unit, _UNITS)
     ticks, _, _ = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
-                                      None, 0, 0, _na())
+                                      None, 0, 0, _missing(), threads)
     return ticks.view("datetime64[%s]" % unit)
 
 
@@ -123,7 +133,7 @@ def _offset_name(seconds):
 
 
 def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="raise",
-                nonexistent="raise", exact=True):
+                nonexistent="raise", exact=True, threads=1):
     """Texts to pandas times, as pandas.to_datetime(arg, format=format) reads
     them, with pandas' words.
 
@@ -148,6 +158,8 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     - exact=False finds the timestamp anywhere in the text; by default the
       format must match all of it.
     - Nanoseconds of %f are kept.
+    - threads: native threads that share a large input, as parse_array
+      takes them.
 
         >>> korvane_date.to_datetime(["2021-10-31 02:30"], "%Y-%m-%d %H:%M",
         ...                          tz="Europe/Paris", ambiguous="earliest")
@@ -191,7 +203,7 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             values = list(values)
         ticks, first, other = _native.parse_array(
             values, format, errors == "coerce", True, exact, zone,
-            _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], pandas.NA)
+            _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT), threads)
         if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"

@@ -26,6 +26,8 @@ def parse_array(
     format: _Text,
     errors: _Errors = "raise",
     unit: Literal["us", "ns"] = "us",
+    *,
+    threads: int = 1,
 ) -> numpy.typing.NDArray[numpy.datetime64]: ...
 def to_datetime(
     arg: Any,
@@ -37,6 +39,7 @@ def to_datetime(
     ambiguous: Literal["raise", "NaT", "earliest", "latest"] = "raise",
     nonexistent: Literal["raise", "NaT", "shift_forward", "shift_backward"] = "raise",
     exact: bool = True,
+    threads: int = 1,
 ) -> Any: ...
 
 __version__: str

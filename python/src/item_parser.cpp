@@ -38,8 +38,10 @@ tm startRecord() {
 
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
               std::string& scratch, ParsedText& parsed) {
-    scratch.assign(text, size);
-    char* const begin = &scratch[0];
+    const bool copy = (reach == Reach::whole ? format.whole : format.partial).cutsText();
+    if (copy) scratch.assign(text, size);
+    // Read where it lies, the text is never written.
+    char* const begin = copy ? &scratch[0] : const_cast<char*>(text);
     char* const end = begin + size;
     const tm start = startRecord();
     if (reach == Reach::search) {
@@ -65,49 +67,44 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
     return reach == Reach::whole && stop != end ? Fit::leftOver : Fit::matched;
 }
 
-const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& out,
-                   std::string& why) {
-    tm& t = parsed.t;
-    const ts::ExtraFields& extra = parsed.extra;
+namespace {
+
+// Why a record names no time a datetime can hold.
+enum class TimeProblem { none, beforeYearOne, pastYearEnd, yearOutOfRange, pastMonthEnd, second };
+
+inline int monthLength(int year, int month) {
+    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+// The instant of a parse into `out`, or what keeps it from being one; %j's
+// date goes into `t`. One check for a column's loop and for the message.
+inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::ExtraFields& extra,
+                             TextTime& out) {
     out = TextTime{};
     if (extra.hasEpoch) {
         const ts::Instant epoch = ts::epochInstant(extra);
         out.seconds = epoch.seconds;
         out.nanoseconds = epoch.nanoseconds();
         out.aware = true;
-        if (out.seconds < -62135596800LL) { // 0001-01-01T00:00:00Z
-            why = "it is before the year 1";
-            return why.c_str();
-        }
-        return nullptr;
+        // 0001-01-01T00:00:00Z
+        return out.seconds < -62135596800LL ? TimeProblem::beforeYearOne : TimeProblem::none;
     }
     const long long year = static_cast<long long>(t.tm_year) + 1900;
     if (format.dateFromDayOfYear) {
-        const int days = ts::isLeapYear(year) ? 366 : 365;
-        if (t.tm_yday >= days) {
-            why = std::to_string(year) + " has " + std::to_string(days) + " days";
-            return why.c_str();
-        }
+        if (t.tm_yday >= (ts::isLeapYear(year) ? 366 : 365)) return TimeProblem::pastYearEnd;
         ts::setDateFromDayOfYear(t);
     }
-    if (year < 1 || year > 9999) {
-        why = "year " + std::to_string(year) + " is out of range 1-9999";
-        return why.c_str();
-    }
-    const int length = ts::daysInMonth(year, t.tm_mon + 1);
-    if (t.tm_mday > length) {
-        why = std::string(monthNames[t.tm_mon]) + ' ' + std::to_string(year) + " has " +
-              std::to_string(length) + " days";
-        return why.c_str();
-    }
-    if (t.tm_sec > 59) {
-        why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
-        return why.c_str();
-    }
+    if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
+    const int shortYear = static_cast<int>(year);
+    if (t.tm_mday > monthLength(shortYear, t.tm_mon + 1)) return TimeProblem::pastMonthEnd;
+    if (t.tm_sec > 59) return TimeProblem::second;
     ts::Instant fraction;
     fraction.fraction = extra.fraction;
     fraction.fractionDigits = extra.fractionDigits;
-    out.seconds = ts::epochSeconds(t);
+    out.seconds = ts::daysSinceEpochOfYear1To9999(shortYear, t.tm_mon + 1, t.tm_mday) * 86400 +
+                  t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
     out.nanoseconds = fraction.nanoseconds();
     if (extra.hasOffset) {
         out.aware = true;
@@ -115,19 +112,62 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
         out.offset = extra.offsetSeconds;
         out.seconds -= extra.offsetSeconds;
     }
-    return nullptr;
+    return TimeProblem::none;
+}
+
+} // namespace
+
+const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& out,
+                   std::string& why) {
+    tm& t = parsed.t;
+    const long long year = static_cast<long long>(t.tm_year) + 1900;
+    switch (checkTime(format, t, parsed.extra, out)) {
+    case TimeProblem::none:
+        return nullptr;
+    case TimeProblem::beforeYearOne:
+        why = "it is before the year 1";
+        break;
+    case TimeProblem::pastYearEnd:
+        why = std::to_string(year) + " has " + std::to_string(ts::isLeapYear(year) ? 366 : 365) +
+              " days";
+        break;
+    case TimeProblem::yearOutOfRange:
+        why = "year " + std::to_string(year) + " is out of range 1-9999";
+        break;
+    case TimeProblem::pastMonthEnd:
+        why = std::string(monthNames[t.tm_mon]) + ' ' + std::to_string(year) + " has " +
+              std::to_string(ts::daysInMonth(year, t.tm_mon + 1)) + " days";
+        break;
+    case TimeProblem::second:
+        why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
+        break;
+    }
+    return why.c_str();
 }
 
 ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time) {
-    ParsedText parsed;
-    if (parseText(format, text, size, rules.exact ? Reach::whole : Reach::search, scratch,
-                  parsed) != Fit::matched) {
-        return ItemOutcome::noMatch;
+    // The loop's own way for the whole text: no record of where it matched.
+    tm t = startRecord();
+    ts::ExtraFields extra;
+    if (rules.exact) {
+        const ts::CompiledFormat& compiled = format.whole;
+        if (compiled.cutsText()) scratch.assign(text, size);
+        char* const begin = compiled.cutsText() ? &scratch[0] : const_cast<char*>(text);
+        ts::MeridiemCache cache;
+        if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
+            return ItemOutcome::noMatch;
+        }
+    } else {
+        ParsedText parsed;
+        if (parseText(format, text, size, Reach::search, scratch, parsed) != Fit::matched) {
+            return ItemOutcome::noMatch;
+        }
+        t = parsed.t;
+        extra = parsed.extra;
     }
-    std::string why;
-    if (timeOf(format, parsed, time, why) != nullptr) return ItemOutcome::noTime;
+    if (checkTime(format, t, extra, time) != TimeProblem::none) return ItemOutcome::noTime;
     long long seconds = time.seconds;
     std::uint32_t nanoseconds = time.nanoseconds;
     if (!time.aware && zone != nullptr) {

@@ -50,9 +50,10 @@ tm startRecord();
 enum class Reach { whole, prefix, search };
 enum class Fit { matched, noMatch, leftOver };
 
-// Runs `format` over a copy of `text` (`size` bytes) in `scratch`, since the
-// layer may cut what it reads (after AM or PM) and a Python string's bytes
-// are never written; a caller that keeps `scratch` copies without allocating.
+// Runs `format` over `text` (`size` bytes, a NUL after them). Where the
+// layer may cut what it reads (after AM or PM), it reads a copy in
+// `scratch`, since a Python string's bytes are never written; a caller that
+// keeps `scratch` copies without allocating.
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
               std::string& scratch, ParsedText& parsed);
 
@@ -81,8 +82,8 @@ struct ArrayRules {
 
 enum class ItemOutcome { value, missing, noMatch, noTime, outOfRange, repeated, skipped };
 
-// One item of a column: its value in the unit, or why not. Offsets seen are
-// counted into `firstOffset`/`otherOffset` by the caller.
+// One item of a column (`size` bytes, a NUL after them): its value in the
+// unit, or why not. Offsets seen are counted by the caller.
 ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time);

@@ -211,6 +211,45 @@ def test_the_gil_is_released_over_fixed_width_arrays():
         assert (r == results[0]).all()
 
 
+@pytest.mark.parametrize("source", ["list", "object", "U", "S"])
+def test_threads_share_a_column_and_agree_with_one(source):
+    # Enough items for four shares; what needs Python (a str with other
+    # characters, other objects) and what stops the column in each share.
+    count = 100_000
+    texts = ["%04d-03-07 14:05:09" % (1900 + i % 200) for i in range(count)]
+    texts[5] = "2021-03-07 14:05:0\u0669"  # an Arabic-Indic digit: no match
+    texts[30_000] = "2021-13-07 14:05:09"
+    texts[70_000] = "1999-12-31 23:59:59"
+    if source in ("list", "object"):
+        texts[7], texts[8], texts[9], texts[10] = None, float("nan"), pandas.NaT, pandas.NA
+        texts[60_000] = 2021  # no text: the first item that stops it, after item 5 fails
+    values = {"list": lambda: list(texts), "object": lambda: numpy.array(texts, dtype=object),
+              "U": lambda: numpy.array(texts, dtype="U"),
+              "S": lambda: numpy.array([t.encode() for t in texts], dtype="S")}[source]()
+    fmt = "%Y-%m-%d %H:%M:%S"
+    one = korvane_date.parse_array(values, fmt, errors="coerce")
+    assert numpy.isnat(one[[5, 30_000]]).all() and str(one[70_000]) == "1999-12-31T23:59:59.000000"
+    for threads in (0, 2, 4):
+        assert (korvane_date.parse_array(values, fmt, errors="coerce", threads=threads)
+                .view("int64") == one.view("int64")).all()
+        with pytest.raises(ValueError, match=r"^item 5: time data"):
+            korvane_date.parse_array(values, fmt, threads=threads)
+    with pytest.raises(ValueError, match="threads must be 0 .every core. or a count"):
+        korvane_date.parse_array(values, fmt, threads=-1)
+
+
+def test_threads_report_the_first_offsets_in_item_order():
+    texts = ["2021-03-07T14:05:09+01:00"] * 100_000
+    texts[80_000] = "2021-03-07T14:05:09+03:00"
+    texts[60_000] = "2021-03-07T14:05:09+02:00"
+    for threads in (1, 4):
+        with pytest.raises(ValueError, match=r"several offsets \(\+01:00 and \+02:00\)"):
+            korvane_date.to_datetime(texts, "%Y-%m-%dT%H:%M:%S%z", threads=threads)
+    texts[0] = "2021-03-07T14:05:09+02:00"
+    with pytest.raises(ValueError, match=r"several offsets \(\+02:00 and \+01:00\)"):
+        korvane_date.to_datetime(texts, "%Y-%m-%dT%H:%M:%S%z", threads=4)
+
+
 def test_no_memory_or_references_grow_over_a_million_calls():
     text, fmt = "2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S"
     bad = "2021-03-32 14:05:09"

@@ -1,0 +1,188 @@
+#include "python_errors.h"
+
+#include <algorithm>
+
+#include "argument_readers.h"
+#include "mismatch.h"
+
+namespace korvane_date_python {
+namespace {
+
+// repr() of a text for a message, cut at 100 characters.
+PyObject* shortRepr(PyObject* text) {
+    const Py_ssize_t length = PyObject_Length(text);
+    if (length > 100) {
+        PyObject* start = PySequence_GetSlice(text, 0, 100);
+        if (start == nullptr) return nullptr;
+        PyObject* repr = PyUnicode_FromFormat("%R...", start);
+        Py_DECREF(start);
+        return repr;
+    }
+    PyErr_Clear();
+    return PyObject_Repr(text);
+}
+
+// The copy a parse that explains a failure reads, kept so that a loop of
+// calls does not allocate; only ever touched with the GIL held.
+std::string heldScratch;
+
+// Prefixes the exception set with "item N: ", as a ValueError or TypeError;
+// a text that is no valid Unicode is a ValueError.
+void nameItem(Py_ssize_t index) {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyObject* message = value != nullptr ? PyObject_Str(value) : nullptr;
+    if (message == nullptr) {
+        PyErr_Restore(type, value, traceback);
+        return;
+    }
+    if (PyErr_GivenExceptionMatches(type, PyExc_UnicodeError)) {
+        PyErr_Format(PyExc_ValueError, "item %zd: an item is not valid Unicode: %U", index,
+                     message);
+    } else {
+        PyErr_Format(PyErr_GivenExceptionMatches(type, PyExc_TypeError) ? PyExc_TypeError
+                                                                        : PyExc_ValueError,
+                     "item %zd: %U", index, message);
+    }
+    Py_DECREF(message);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+}
+
+} // namespace
+
+void raiseMismatch(PyObject* text, PyObject* format, const std::string& why) {
+    PyObject* repr = shortRepr(text);
+    if (repr == nullptr) return;
+    PyErr_Format(PyExc_ValueError, "time data %U does not match format %R: %s", repr, format,
+                 why.c_str());
+    Py_DECREF(repr);
+}
+
+void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
+    PyObject* repr = shortRepr(text);
+    if (repr == nullptr) return;
+    PyErr_Format(PyExc_ValueError, "time data %U (format %R) is no date and time: %s", repr, format,
+                 problem);
+    Py_DECREF(repr);
+}
+
+std::string explainMismatch(const CheckedFormat& format, const char* text, std::size_t size) {
+    const auto& elements = format.parsed.elements;
+    if (elements.empty()) return "the format is empty";
+    std::string input(text, size);
+    const ts::Mismatch mismatch = ts::findMismatch(format.text, elements, input, startRecord());
+    const ts::FormatElement& element = elements[mismatch.element];
+    const std::string written = format.text.substr(element.begin, element.end - element.begin);
+    const std::string offset = std::to_string(mismatch.offset);
+    if (element.kind == ts::FormatElement::Kind::literal ||
+        element.kind == ts::FormatElement::Kind::whiteSpace) {
+        return "expected '" + written + "' at byte " + offset;
+    }
+    std::string why = written + " at byte " + offset;
+    switch (written.back()) {
+    case 'p':
+        return why + " (AM or PM, after an hour 0-11)";
+    case 'a':
+    case 'A':
+    case 'b':
+    case 'B':
+    case 'h':
+        return why + " (English names, case-sensitive: Mar, March)";
+    case 'z':
+        return why + " (Z, +hh, +hhmm or +hh:mm)";
+    case 'Z':
+        return why + " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
+                     "pass the zone as tz=)";
+    case 'f':
+        return why + " (1 to 9 digits)";
+    case 'Q':
+        return why + " (13 digits of milliseconds or 16 of microseconds since the epoch)";
+    default:
+        return why;
+    }
+}
+
+bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
+                const CheckedFormat& format, ParsedText& parsed) {
+    const Fit fit =
+        parseText(format, text, static_cast<std::size_t>(size), Reach::whole, heldScratch, parsed);
+    if (fit == Fit::noMatch) {
+        raiseMismatch(object, formatObject,
+                      explainMismatch(format, text, static_cast<std::size_t>(size)));
+        return false;
+    }
+    if (fit == Fit::leftOver) {
+        // What is left, cut at 40 bytes, shown as the text's own type shows.
+        const char* end = text + parsed.end;
+        const Py_ssize_t length = std::min<Py_ssize_t>(text + size - end, 40);
+        PyObject* rest = PyUnicode_Check(object) ? PyUnicode_DecodeUTF8(end, length, "replace")
+                                                 : PyBytes_FromStringAndSize(end, length);
+        if (rest == nullptr) return false;
+        PyObject* shown = PyObject_Repr(rest);
+        Py_DECREF(rest);
+        if (shown == nullptr) return false;
+        const char* restText = PyUnicode_AsUTF8(shown);
+        if (restText != nullptr) {
+            raiseMismatch(object, formatObject,
+                          "unconverted data remains at byte " + std::to_string(parsed.end) + ": " +
+                              restText);
+        }
+        Py_DECREF(shown);
+        return false;
+    }
+    return true;
+}
+
+void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
+               const ArrayRules& rules, PyObject* formatObject, const char* zoneName) {
+    Py_ssize_t size = 0;
+    const char* text = bytesOf(item, size, "an item");
+    if (text != nullptr) {
+        PyObject* repr = shortRepr(item);
+        if (repr == nullptr) {
+            nameItem(failure.index);
+            return;
+        }
+        switch (failure.outcome) {
+        case ItemOutcome::repeated:
+            PyErr_Format(PyExc_ValueError,
+                         "time data %U is ambiguous in %s: a clock change repeats it "
+                         "(ambiguous='earliest' or 'latest' takes one of its two times, 'NaT' "
+                         "gives NaT)",
+                         repr, zoneName);
+            break;
+        case ItemOutcome::skipped:
+            PyErr_Format(PyExc_ValueError,
+                         "time data %U is no local time in %s: a clock change skips it "
+                         "(nonexistent='shift_forward' or 'shift_backward' moves it to the "
+                         "change, 'NaT' gives NaT)",
+                         repr, zoneName);
+            break;
+        case ItemOutcome::outOfRange:
+            PyErr_Format(PyExc_ValueError, "time data %U is out of the range of %s", repr,
+                         rules.nanoseconds ? "datetime64[ns]" : "datetime64[us]");
+            break;
+        default:
+            if (!rules.exact) {
+                PyErr_Format(PyExc_ValueError, "time data %U does not match format %R anywhere",
+                             repr, formatObject);
+                break;
+            }
+            ParsedText parsed;
+            if (parseWhole(item, text, size, formatObject, format, parsed)) {
+                TextTime time;
+                std::string why;
+                const char* problem = timeOf(format, parsed, time, why);
+                raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
+            }
+            break;
+        }
+        Py_DECREF(repr);
+    }
+    nameItem(failure.index);
+}
+
+} // namespace korvane_date_python

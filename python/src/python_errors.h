@@ -1,0 +1,42 @@
+// How the module words a text that does not parse: ValueError naming the
+// text, the format and where the match failed, "item N: " before it for an
+// item of a column.
+#ifndef KORVANE_DATE_PYTHON_PYTHON_ERRORS_H
+#define KORVANE_DATE_PYTHON_PYTHON_ERRORS_H
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <string>
+
+#include "item_parser.h"
+
+namespace korvane_date_python {
+
+// ValueError: time data '...' does not match format '...': <why>.
+void raiseMismatch(PyObject* text, PyObject* format, const std::string& why);
+
+// ValueError: time data '...' (format '...') is no date and time: <problem>.
+void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem);
+
+// Where the match failed, as "%d at byte 8" or "expected '-' at byte 4".
+std::string explainMismatch(const CheckedFormat& format, const char* text, std::size_t size);
+
+// One text (`object`, its bytes `text`) through the format, all of it;
+// false with ValueError set.
+bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
+                const CheckedFormat& format, ParsedText& parsed);
+
+// Why item `index` of a column stopped it.
+struct ItemFailure {
+    Py_ssize_t index = -1; // -1: none
+    ItemOutcome outcome = ItemOutcome::noMatch;
+};
+
+// The reason `failure` stopped the column, raised for `item`.
+void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
+               const ArrayRules& rules, PyObject* formatObject, const char* zoneName);
+
+} // namespace korvane_date_python
+
+#endif // KORVANE_DATE_PYTHON_PYTHON_ERRORS_H
