@@ -253,7 +253,6 @@ def test_threads_report_the_first_offsets_in_item_order():
 def test_no_memory_or_references_grow_over_a_million_calls():
     text, fmt = "2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S"
     bad = "2021-03-32 14:05:09"
-    refs = (sys.getrefcount(text), sys.getrefcount(fmt), sys.getrefcount(bad))
 
     def calls(n):
         for _ in range(n):
@@ -266,7 +265,8 @@ def test_no_memory_or_references_grow_over_a_million_calls():
             except ValueError:
                 pass
 
-    calls(10_000)  # caches warm
+    calls(10_000)  # caches warm: the last format checked is kept
+    refs = (sys.getrefcount(text), sys.getrefcount(fmt), sys.getrefcount(bad))
     tracemalloc.start()
     try:
         before = tracemalloc.get_traced_memory()[0]
