@@ -1,8 +1,12 @@
 #include "time_zone.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "field_readers.h"
 
@@ -69,11 +73,143 @@ const cctz::civil_second epochDay(1970, 1, 1, 0, 0, 0);
 
 } // namespace
 
+// A zone's offsets by day, from 1900 to 2100, built once when the zone is
+// loaded: a day without a clock change is one lookup, whatever the span of
+// the values and their order; a day with one asks the zone.
+struct DayTable {
+    static constexpr long long firstDay = -25567; // 1900-01-01
+    static constexpr long long days = 73049;      // to 2100-01-01
+    static constexpr std::uint8_t mixed = 255;    // a clock change falls in the day
+
+    struct Kind {
+        int offset;
+        std::string abbreviation;
+    };
+    std::vector<Kind> kinds;
+    std::vector<std::uint8_t> byInstantDay; // UTC days: the kind all day
+    std::vector<std::uint8_t> byLocalDay;   // local days: the kind of every time of it
+
+    // The day's index in the table, or -1 outside it.
+    static long long indexOf(long long seconds) {
+        const long long index = floorDiv(seconds, 86400) - firstDay;
+        return index >= 0 && index < days ? index : -1;
+    }
+};
+
 struct TimeZone::Database {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     cctz::time_zone zone;
 #endif
+    DayTable table;
 };
+
+namespace {
+
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
+// The kind in force from each change on, the first from before the table.
+struct Change {
+    long long instant;
+    int offset;
+    std::uint8_t kind;
+};
+
+// Builds `zone`'s table; false (and no table) for a zone of more than 254
+// kinds of day, which is then asked every time.
+bool buildTable(const TimeZone& zone, DayTable& table) {
+    const long long first = DayTable::firstDay * 86400;
+    const long long last = (DayTable::firstDay + DayTable::days) * 86400;
+    std::vector<Change> changes;
+    const auto kindOf = [&](long long instant, int& offset) -> int {
+        std::string abbreviation;
+        if (!zone.offsetAt(instant, offset, &abbreviation)) return -1;
+        for (std::size_t k = 0; k < table.kinds.size(); ++k) {
+            if (table.kinds[k].offset == offset && table.kinds[k].abbreviation == abbreviation) {
+                return static_cast<int>(k);
+            }
+        }
+        if (table.kinds.size() >= DayTable::mixed) return -1;
+        table.kinds.push_back({offset, abbreviation});
+        return static_cast<int>(table.kinds.size() - 1);
+    };
+    // From two days before the table to two days after it, so that a local
+    // day at either end sees the offsets around it.
+    long long at = first - 2 * 86400;
+    int offset = 0;
+    int kind = kindOf(at, offset);
+    if (kind < 0) return false;
+    changes.push_back({at, offset, static_cast<std::uint8_t>(kind)});
+    long long change = 0;
+    while (zone.nextChange(at, change) && change <= last + 2 * 86400) {
+        if (change <= at) return false; // no progress: ask the zone instead
+        at = change;
+        kind = kindOf(at, offset);
+        if (kind < 0) return false;
+        changes.push_back({at, offset, static_cast<std::uint8_t>(kind)});
+    }
+    table.byInstantDay.assign(DayTable::days, DayTable::mixed);
+    table.byLocalDay.assign(DayTable::days, 0);
+    // A UTC day is of one kind when no change falls after its first second.
+    std::size_t next = 1;
+    for (long long day = 0; day < DayTable::days; ++day) {
+        const long long start = (DayTable::firstDay + day) * 86400;
+        while (next < changes.size() && changes[next].instant <= start) {
+            ++next;
+        }
+        const bool changesToday = next < changes.size() && changes[next].instant <= start + 86399;
+        table.byInstantDay[static_cast<std::size_t>(day)] =
+            changesToday ? DayTable::mixed : changes[next - 1].kind;
+    }
+    // A local day is mixed where a change makes local times around it
+    // repeated or skipped, or changes the kind, and else of the kind in
+    // force over all of it.
+    for (std::size_t c = 1; c < changes.size(); ++c) {
+        const long long before = changes[c].instant + changes[c - 1].offset;
+        const long long after = changes[c].instant + changes[c].offset;
+        const long long from = DayTable::indexOf(before < after ? before : after);
+        const long long to = DayTable::indexOf(before < after ? after : before);
+        const long long low = from >= 0 ? from : (to >= 0 ? 0 : -1);
+        const long long high = to >= 0 ? to : (from >= 0 ? DayTable::days - 1 : -1);
+        for (long long day = low; day >= 0 && day <= high; ++day) {
+            table.byLocalDay[static_cast<std::size_t>(day)] = DayTable::mixed;
+        }
+    }
+    std::size_t in = 0; // the change in force
+    for (long long day = 0; day < DayTable::days; ++day) {
+        if (table.byLocalDay[static_cast<std::size_t>(day)] == DayTable::mixed) continue;
+        const long long start = (DayTable::firstDay + day) * 86400;
+        while (in + 1 < changes.size() &&
+               start >= changes[in + 1].instant + changes[in].offset) {
+            ++in;
+        }
+        table.byLocalDay[static_cast<std::size_t>(day)] = changes[in].kind;
+    }
+    return true;
+}
+
+// Zones loaded so far, by name: a zone's table is built once in a process,
+// and a TimeZone is immutable, so any thread may share one.
+std::shared_ptr<const TimeZone::Database> loadedDatabase(const std::string& name) {
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const TimeZone::Database>> loaded;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = loaded.find(name);
+    if (found != loaded.end()) return found->second;
+    auto database = std::make_shared<TimeZone::Database>();
+    if (!cctz::load_time_zone(name, &database->zone)) return nullptr;
+    TimeZone direct = TimeZone::withDatabase(database);
+    if (!buildTable(direct, database->table)) database->table = DayTable{};
+    loaded.emplace(name, database);
+    return database;
+}
+#endif
+
+} // namespace
+
+TimeZone TimeZone::withDatabase(std::shared_ptr<const Database> database) {
+    TimeZone zone;
+    zone.database_ = std::move(database);
+    return zone;
+}
 
 TimeZone TimeZone::fixed(int seconds) {
     TimeZone zone;
@@ -99,10 +235,9 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
     }
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (!isSafeName(name) || !isZoneFile(databaseFolder() + "/" + name)) return false;
-    auto database = std::make_shared<Database>();
-    if (!cctz::load_time_zone(name, &database->zone)) return false;
-    zone = TimeZone();
-    zone.database_ = std::move(database);
+    std::shared_ptr<const Database> database = loadedDatabase(name);
+    if (database == nullptr) return false;
+    zone = withDatabase(std::move(database));
     return true;
 #else
     return false;
@@ -177,60 +312,33 @@ bool TimeZone::nextChange(long long instant, long long& change) const {
     return false;
 }
 
-bool ZoneCursor::fillInstantDay(long long number) {
-    Day& day = instantDay_;
-    const long long first = number * 86400;
-    if (!zone_->offsetAt(first, day.offset, &day.abbreviation)) return false;
-    long long change = 0;
-    day.uniform = !zone_->nextChange(first, change) || change > first + 86399;
-    day.number = number;
-    day.filled = true;
-    return true;
+const DayTable* ZoneCursor::table() const {
+    const DayTable& table = zone_->database_->table;
+    return table.kinds.empty() ? nullptr : &table;
 }
 
 bool ZoneCursor::offsetAt(long long instant, int& seconds, std::string* abbreviation) {
     if (zone_->isFixed()) return zone_->offsetAt(instant, seconds, abbreviation);
-    const long long number = floorDiv(instant, 86400);
-    if ((!instantDay_.filled || instantDay_.number != number) && !fillInstantDay(number)) {
-        return false;
-    }
-    if (!instantDay_.uniform) return zone_->offsetAt(instant, seconds, abbreviation);
-    seconds = instantDay_.offset;
-    if (abbreviation != nullptr) *abbreviation = instantDay_.abbreviation;
-    return true;
-}
-
-// A local day is uniform when its first and last seconds are unique with one
-// offset and no change lies between their instants: every local time of the
-// day then has that offset alone (a repeated stretch that reached into the
-// day would make one of its ends repeated).
-bool ZoneCursor::fillLocalDay(LocalDay& day, long long number) {
-    const long long first = number * 86400;
-    const LocalLookup start = zone_->lookup(first);
-    const LocalLookup end = zone_->lookup(first + 86399);
-    if (start.kind == LocalLookup::Kind::unknown) return false;
-    long long change = 0;
-    day.uniform = start.kind == LocalLookup::Kind::unique &&
-                  end.kind == LocalLookup::Kind::unique &&
-                  first - start.earlier == first + 86399 - end.earlier &&
-                  (!zone_->nextChange(start.earlier, change) || change > end.earlier);
-    day.offset = static_cast<int>(first - start.earlier);
-    day.number = number;
-    day.filled = true;
+    const DayTable* days = table();
+    const long long index = DayTable::indexOf(instant);
+    if (days == nullptr || index < 0) return zone_->offsetAt(instant, seconds, abbreviation);
+    const std::uint8_t kind = days->byInstantDay[static_cast<std::size_t>(index)];
+    if (kind == DayTable::mixed) return zone_->offsetAt(instant, seconds, abbreviation);
+    seconds = days->kinds[kind].offset;
+    if (abbreviation != nullptr) *abbreviation = days->kinds[kind].abbreviation;
     return true;
 }
 
 LocalLookup ZoneCursor::lookup(long long local) {
     if (zone_->isFixed()) return zone_->lookup(local);
-    const long long number = floorDiv(local, 86400);
-    LocalDay& day = localDays_[static_cast<unsigned long long>(number) % 512];
-    if ((!day.filled || day.number != number) && !fillLocalDay(day, number)) {
-        return {};
-    }
-    if (!day.uniform) return zone_->lookup(local);
+    const DayTable* days = table();
+    const long long index = DayTable::indexOf(local);
+    if (days == nullptr || index < 0) return zone_->lookup(local);
+    const std::uint8_t kind = days->byLocalDay[static_cast<std::size_t>(index)];
+    if (kind == DayTable::mixed) return zone_->lookup(local);
     LocalLookup result;
     result.kind = LocalLookup::Kind::unique;
-    result.earlier = local - day.offset;
+    result.earlier = local - days->kinds[kind].offset;
     result.later = result.earlier;
     result.transition = result.earlier;
     return result;

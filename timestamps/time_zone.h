@@ -61,16 +61,22 @@ class TimeZone {
 
     struct Database;
 
+    // A zone of the database, for the table's builder.
+    static TimeZone withDatabase(std::shared_ptr<const Database> database);
+
   private:
+    friend class ZoneCursor;
     int fixed_ = 0;
     std::shared_ptr<const Database> database_;
 };
 
-// A zone seen through a cache of days: for a caller that looks up many times
-// that lie within a year or so, as the lines of a log or a column of
-// timestamps do, in any order. A day without a clock change costs a
-// comparison; a day with one asks the zone each time. Not shared between
-// threads: each thread makes its own over the same TimeZone.
+struct DayTable;
+
+// A zone seen through its table of days (1900-2100), built once per zone in
+// a process: a day without a clock change costs one lookup, whatever the
+// span and order of the times asked; a day with one, or a time outside the
+// table, asks the zone. The answers are the zone's own. Cheap to make; one
+// a thread, over a TimeZone any number of threads share.
 class ZoneCursor {
   public:
     explicit ZoneCursor(const TimeZone& zone) : zone_(&zone) {}
@@ -82,27 +88,9 @@ class ZoneCursor {
     LocalLookup lookup(long long local);
 
   private:
-    struct Day {
-        long long number = 0;
-        bool filled = false;
-        bool uniform = false; // one offset (and abbreviation) all day
-        int offset = 0;
-        std::string abbreviation;
-    };
-    struct LocalDay {
-        long long number = 0;
-        bool filled = false;
-        bool uniform = false;
-        int offset = 0;
-    };
-    bool fillInstantDay(long long number);
-    bool fillLocalDay(LocalDay& day, long long number);
+    const DayTable* table() const;
 
     const TimeZone* zone_;
-    Day instantDay_; // by UTC day, for offsetAt
-    // By local day, for lookup: direct-mapped, so that a year and a half of
-    // days in any order stays filled.
-    LocalDay localDays_[512];
 };
 
 } // namespace korvane::timestamps

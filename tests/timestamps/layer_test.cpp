@@ -1,6 +1,7 @@
 // The timestamp layer's parts, each through a table of rows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -266,11 +267,21 @@ TEST(TimeZone, FixedOffsetsAndUtcNeedNoDatabase) {
 const char* const zoneNames[] = {"Europe/Paris", "America/New_York", "Australia/Lord_Howe",
                                  "Europe/Dublin", "America/Santiago"};
 
-// Every half hour of 2020-2023, local and UTC, as `zone` (a TimeZone or a
-// ZoneCursor over one) says it.
+// Every half hour of 2020-2023, then times in no order from 1890 to 2110
+// (past both ends of a cursor's table of days), local and UTC, as `zone` (a
+// TimeZone or a ZoneCursor over one) says it.
 template <typename Zone> std::vector<long long> walk(Zone& zone) {
-    std::vector<long long> seen;
+    std::vector<long long> times;
     for (long long t = 1577836800; t < 1704067200; t += 1800) {
+        times.push_back(t);
+    }
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        times.push_back(-2524521600LL + static_cast<long long>((state >> 20) % 6942240000ULL));
+    }
+    std::vector<long long> seen;
+    for (const long long t : times) {
         const ts::LocalLookup local = zone.lookup(t);
         int offset = 0;
         EXPECT_TRUE(zone.offsetAt(t, offset));
