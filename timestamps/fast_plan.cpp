@@ -545,15 +545,9 @@ const char* readNumber(const char* at, const Step& step, int& value) {
 // Bytes of the text that the walk's white space takes: ASCII letters,
 // digits and punctuation never are, whatever the locale.
 inline const char* skipBlanks(const char* at) {
-    for (;;) {
+    for (;; ++at) {
         const auto byte = static_cast<unsigned char>(*at);
-        if (byte == ' ') {
-            ++at;
-        } else if ((byte > ' ' && byte < 127) || byte == 0 || !isBlank(*at)) {
-            return at;
-        } else {
-            ++at;
-        }
+        if (byte != ' ' && ((byte > ' ' && byte < 127) || byte == 0 || !isBlank(*at))) return at;
     }
 }
 
@@ -627,7 +621,7 @@ bool readBlock(const Step& block, const FastPlan::Word* words, const FastPlan::N
         return false;
     }
     if (block.layout >= 0) {
-        return layoutReaders<Fields>[static_cast<std::size_t>(block.layout)](p, t);
+        return layoutReaders<Fields>[static_cast<unsigned char>(block.layout)](p, t);
     }
     const FastPlan::Number* const held = numbers + block.firstNumber;
     int values[maxBlockNumbers];
@@ -677,6 +671,8 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
     if (stretch.find('\0') != std::string::npos || !compiler.add(stretch.c_str())) return plan;
     const std::vector<Step>& flat = compiler.steps();
     plan.meridiemCut_ = meridiemCut;
+    plan.meridiem_ = std::any_of(flat.begin(), flat.end(),
+                                 [](const Step& step) { return step.kind == Step::Kind::meridiem; });
     plan.compileIso(flat);
     plan.compileWhole(flat);
     // Runs of literals and numbers become blocks, checked a word at a time;
@@ -918,7 +914,7 @@ const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
     // The numbers are stored only when all are in range, and then nothing
     // else can fail.
     if (whole_.layout >= 0) {
-        if (!layoutReaders<tm>[static_cast<std::size_t>(whole_.layout)](at, t)) return nullptr;
+        if (!layoutReaders<tm>[static_cast<unsigned char>(whole_.layout)](at, t)) return nullptr;
     } else {
         const Number* const numbers = numbers_.data() + whole_.firstNumber;
         int values[maxBlockNumbers];
@@ -937,9 +933,20 @@ const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
     return whole_.trailingBlanks ? skipBlanks(stop) : stop;
 }
 
-const char* FastPlan::runSteps(const char* at, const char* end, tm& out) const {
+const char* FastPlan::runSteps(const char* at, const char* end, tm& out, bool& refused) const {
     if (steps_.empty()) return nullptr;
     Fields t(out);
+    // A step one by one is the walk's own step, so its failure is the
+    // walk's, with the fields the walk would have left; but where the
+    // library may read a text cut after "AM" or "PM", the plan proves only
+    // success.
+    const auto fail = [&] {
+        if (!meridiem_) {
+            t.writeTo(out);
+            refused = true;
+        }
+        return nullptr;
+    };
     const char* p = at;
     const Step* const last = steps_.data() + steps_.size();
     for (const Step* step = steps_.data(); step != last;) {
@@ -953,7 +960,7 @@ const char* FastPlan::runSteps(const char* at, const char* end, tm& out) const {
             }
             continue;
         case Step::Kind::literal:
-            if (*p != step->byte) return nullptr;
+            if (*p != step->byte) return fail();
             ++p;
             break;
         case Step::Kind::blanks:
@@ -962,19 +969,19 @@ const char* FastPlan::runSteps(const char* at, const char* end, tm& out) const {
         case Step::Kind::number: {
             int value = 0;
             p = readNumber(p, *step, value);
-            if (p == nullptr) return nullptr;
+            if (p == nullptr) return fail();
             store(step->store, value, t);
             break;
         }
         case Step::Kind::dayName: {
             const int day = readName(daySlots, p);
-            if (day < 0) return nullptr;
+            if (day < 0) return fail();
             t.at[weekdayField] = day;
             break;
         }
         case Step::Kind::monthName: {
             const int month = readName(monthSlots, p);
-            if (month < 0) return nullptr;
+            if (month < 0) return fail();
             t.at[monthField] = month;
             break;
         }

@@ -32,10 +32,11 @@ class FastPlan {
     bool empty() const { return steps_.empty(); }
 
     // Reads from `at` (a NUL-terminated text whose terminator is at `end` or
-    // before) into `t`, and returns where the walk would stop; null when the
-    // plan cannot prove what the walk does, with `t` untouched. Never reads
-    // past the terminator or `end`.
-    const char* run(const char* at, const char* end, tm& t) const {
+    // before) into `t`, and returns where the walk would stop. Null when the
+    // walk fails too, with `refused` set and `t` as the walk leaves it; or
+    // when the plan cannot prove what the walk does, with `t` untouched.
+    // Never reads past the terminator or `end`.
+    const char* run(const char* at, const char* end, tm& t, bool& refused) const {
         if (iso_.width != 0 && end - at >= iso_.width) {
             const char* stop = readIso(at, t);
             if (stop != nullptr) return stop;
@@ -44,7 +45,7 @@ class FastPlan {
             const char* stop = readWhole(at, end, t);
             if (stop != nullptr) return stop;
         }
-        return runSteps(at, end, t);
+        return runSteps(at, end, t, refused);
     }
 
     // How each number is stored, as the walk stores it.
@@ -113,12 +114,13 @@ class FastPlan {
     void compileWhole(const std::vector<Step>& flat);
     const char* readIso(const char* at, tm& t) const;
     const char* readWhole(const char* at, const char* end, tm& t) const;
-    const char* runSteps(const char* at, const char* end, tm& t) const;
+    const char* runSteps(const char* at, const char* end, tm& t, bool& refused) const;
 
     std::vector<Step> steps_;
     std::vector<Word> words_;
     std::vector<Number> numbers_;
     bool meridiemCut_ = false;
+    bool meridiem_ = false; // %p is read
     // When the whole stretch is %Y-%m-%d %H:%M:%S's six numbers, one byte
     // between each two, and literals after them: its width, 0 otherwise.
     struct IsoBlock {

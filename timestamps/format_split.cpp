@@ -69,9 +69,10 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
     // The usual case, a FORMAT of the library's alone, with no loop around it.
     if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
         const Piece& piece = pieces_[0];
-        const char* stop = piece.fast.run(at, end, t);
+        bool refused = false;
+        const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
-        return walkLibrary(piece, at, end, t, cache);
+        return refused ? nullptr : walkLibrary(piece, at, end, t, cache);
     }
     return runPieces<true>(at, end, t, extra, cache);
 }
@@ -142,11 +143,13 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             break;
         case Piece::Kind::library:
             if (Fast) {
-                const char* stop = piece.fast.run(here, end, t);
+                bool refused = false;
+                const char* stop = piece.fast.run(here, end, t, refused);
                 if (stop != nullptr) {
                     position = piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
                     break;
                 }
+                if (refused) return nullptr;
             }
             position = walkLibrary(piece, here, end, t, cache);
             break;

@@ -133,13 +133,13 @@ bool buildTable(const TimeZone& zone, DayTable& table) {
     };
     // From two days before the table to two days after it, so that a local
     // day at either end sees the offsets around it.
-    long long at = first - 2 * 86400;
+    long long at = first - 2LL * 86400;
     int offset = 0;
     int kind = kindOf(at, offset);
     if (kind < 0) return false;
     changes.push_back({at, offset, static_cast<std::uint8_t>(kind)});
     long long change = 0;
-    while (zone.nextChange(at, change) && change <= last + 2 * 86400) {
+    while (zone.nextChange(at, change) && change <= last + 2LL * 86400) {
         if (change <= at) return false; // no progress: ask the zone instead
         at = change;
         kind = kindOf(at, offset);

@@ -7,9 +7,11 @@ arrow.get(text, fmt) and pendulum.from_format(text, fmt). Over N strings (a
 million by default), on an ISO format and on a non-ISO one
 ("%d/%b/%Y:%H:%M:%S"): parse_array (object and fixed-width "S" arrays) and
 to_datetime against pandas.to_datetime(format=...) and a list comprehension of
-datetime.strptime. Every result is checked against datetime.strptime's. The
-other parsers are called as black boxes. Prints a table and the ratios, and
-with --svg draws the chart.
+datetime.strptime; parse_array over a list and a "U" array too, and
+threads=0 (every core) against threads=1 on the "S" array and the Series.
+Every result is checked against datetime.strptime's. The other parsers are
+called as black boxes. Prints a table and the ratios, and with --svg draws
+the chart.
 usage: PYTHONPATH=build/dev/python benchmarks/python/bench.py [--strings N] [--svg FILE]
 """
 import argparse
@@ -85,14 +87,21 @@ def arrays(count):
         texts = strings(count, fmt, label)
         objects = numpy.array(texts, dtype=object)
         fixed = numpy.array([t.encode() for t in texts])
+        wide = numpy.array(texts, dtype="U")
         series = pandas.Series(texts)
         reference = numpy.array([numpy.datetime64(datetime.datetime.strptime(t, fmt), "us")
                                  for t in texts[:1000]])
         runs = [
+            ("parse_array, list", lambda: korvane_date.parse_array(texts, fmt)),
             ("parse_array, object array", lambda: korvane_date.parse_array(objects, fmt)),
+            ("parse_array, \"U\" array", lambda: korvane_date.parse_array(wide, fmt)),
             ("parse_array, \"S\" array (GIL released)",
              lambda: korvane_date.parse_array(fixed, fmt)),
+            ("parse_array, \"S\" array, threads=0",
+             lambda: korvane_date.parse_array(fixed, fmt, threads=0)),
             ("korvane_date.to_datetime(Series)", lambda: korvane_date.to_datetime(series, fmt)),
+            ("korvane_date.to_datetime(Series), threads=0",
+             lambda: korvane_date.to_datetime(series, fmt, threads=0)),
             ("pandas.to_datetime(format=...)",
              lambda: pandas.to_datetime(series, format=fmt)),
             ("[datetime.strptime(...) for ...]",
@@ -150,9 +159,22 @@ def main():
     for kind in ("ISO", "non-ISO"):
         table = {name: seconds for k, name, seconds in runs if k == kind}
         ours = table["parse_array, object array"]
+        pandas_time = table["pandas.to_datetime(format=...)"]
         print("%s: parse_array is %.1fx faster than the strptime list comprehension, %.1fx faster "
               "than pandas.to_datetime" % (kind, table["[datetime.strptime(...) for ...]"] / ours,
-                                           table["pandas.to_datetime(format=...)"] / ours))
+                                           pandas_time / ours))
+        print("%s, against pandas.to_datetime: to_datetime(Series) %.1fx, parse_array on a list "
+              "%.1fx, on an \"S\" array %.1fx; a \"U\" array takes %.2fx the \"S\" array's time; "
+              "threads=0 is %.2fx threads=1 on the \"S\" array, %.2fx on the Series"
+              % (kind, pandas_time / table["korvane_date.to_datetime(Series)"],
+                 pandas_time / table["parse_array, list"],
+                 pandas_time / table["parse_array, \"S\" array (GIL released)"],
+                 table["parse_array, \"U\" array"]
+                 / table["parse_array, \"S\" array (GIL released)"],
+                 table["parse_array, \"S\" array (GIL released)"]
+                 / table["parse_array, \"S\" array, threads=0"],
+                 table["korvane_date.to_datetime(Series)"]
+                 / table["korvane_date.to_datetime(Series), threads=0"]))
     if ARGS.svg:
         chart(calls, runs, ARGS.svg)
 

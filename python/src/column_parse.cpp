@@ -101,10 +101,9 @@ class ItemTaker {
     Share& share_;
 };
 
+// numpy aligns an object array's pointers, as a list's are.
 PyObject* objectAt(const ObjectItems& items, Py_ssize_t i) {
-    PyObject* item = nullptr;
-    std::memcpy(&item, items.base + i * items.stride, sizeof item);
-    return item;
+    return *reinterpret_cast<PyObject* const*>(items.base + i * items.stride);
 }
 
 enum class ObjectKind { text, missing, later };

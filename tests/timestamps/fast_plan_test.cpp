@@ -1,6 +1,6 @@
 // The compiled fast path: it answers for the usual shapes, and wherever it
-// answers, or hands over, the result is the library's walk, field for field
-// and position for position.
+// answers (a failure too), or hands over, the result is the library's walk,
+// field for field and position for position.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,7 +78,8 @@ TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
         start.tm_hour = 0;
         tm planned = start;
         const ts::FastPlan plan = ts::FastPlan::compile(row.format, false);
-        const char* stop = plan.run(text.c_str(), text.c_str() + text.size(), planned);
+        bool refused = false;
+        const char* stop = plan.run(text.c_str(), text.c_str() + text.size(), planned, refused);
         EXPECT_EQ(stop != nullptr, row.planAnswers);
 
         const ts::ParsedFormat parsed = ts::parseFormat(row.format);
@@ -103,9 +104,12 @@ TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
                 EXPECT_EQ(fastStop - &fastText[0], walkStop - &walkText[0]);
             }
             EXPECT_TRUE(testing_support::sameBytes(fast, walked));
-            if (stop != nullptr && !restAllowed) {
-                // The plan alone gave what the walk gives.
-                EXPECT_EQ(stop - text.c_str(), walkStop - &walkText[0]);
+            if ((stop != nullptr || refused) && !restAllowed) {
+                // The plan alone gave what the walk gives, a failure too.
+                EXPECT_EQ(stop == nullptr, walkStop == nullptr);
+                if (stop != nullptr) {
+                    EXPECT_EQ(stop - text.c_str(), walkStop - &walkText[0]);
+                }
                 EXPECT_TRUE(testing_support::sameBytes(planned, walked));
             }
         }
