@@ -208,14 +208,20 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"
                              % (_offset_name(first), _offset_name(other)))
-        times = pandas.DatetimeIndex(ticks.view("datetime64[ns]"), name=name)
+        # The parsed array itself becomes the result: an aware one is the same
+        # UTC nanoseconds with the zone in its dtype, never a converted copy.
+        times = ticks.view("datetime64[ns]")
         if utc:
-            times = times.tz_localize("UTC")
+            times = pandas.arrays.DatetimeArray(times, dtype=pandas.DatetimeTZDtype(tz="UTC"))
         elif zone is not None:
-            times = times.tz_localize("UTC").tz_convert(tz)
+            zoned = pandas.DatetimeIndex([], tz="UTC").tz_convert(tz).dtype
+            times = pandas.arrays.DatetimeArray(times, dtype=zoned)
         elif first is not None:
             fixed = datetime.timezone(datetime.timedelta(seconds=first))
-            times = times.tz_localize("UTC").tz_convert(fixed)
+            times = pandas.arrays.DatetimeArray(times, dtype=pandas.DatetimeTZDtype(tz=fixed))
+        if index is not None and not scalar:
+            return pandas.Series(times, index=index, name=name)
+        times = pandas.DatetimeIndex(times, name=name)
     if scalar:
         return times[0]
     if index is not None:

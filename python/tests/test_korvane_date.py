@@ -250,6 +250,23 @@ def test_threads_report_the_first_offsets_in_item_order():
         korvane_date.to_datetime(texts, "%Y-%m-%dT%H:%M:%S%z", threads=4)
 
 
+@pytest.mark.parametrize("words", [{}, {"utc": True}, {"tz": "Europe/Paris"}])
+def test_to_datetime_writes_its_result_once(words):
+    # The array the values are parsed into is the result's: the call needs
+    # no more memory than the result holds.
+    base = numpy.array(["2021-03-07 14:05:%02d" % (i % 60) for i in range(600)], dtype=object)
+    series = pandas.Series(numpy.resize(base, 1_000_000))
+    tracemalloc.start()
+    try:
+        result = korvane_date.to_datetime(series, "%Y-%m-%d %H:%M:%S", **words)
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    zone = words.get("tz", "UTC" if words.get("utc") else None)
+    assert result.iloc[0] == pandas.Timestamp("2021-03-07 14:05:00", tz=zone)
+    assert peak <= 1.2 * result.to_numpy().nbytes, peak
+
+
 def test_no_memory_or_references_grow_over_a_million_calls():
     text, fmt = "2021-03-07 14:05:09", "%Y-%m-%d %H:%M:%S"
     bad = "2021-03-32 14:05:09"
