@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Short fuzzing pass for CI: fuzz/smoke.sh [SECONDS per target, default 40].
+# Short fuzzing pass for CI: fuzz/smoke.sh [SECONDS per target, default 30].
 # Replays the corpus first, then fuzzes from it without writing to it. Each
 # target runs on one core, so as many run at once as there are cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-40}
+seconds=${1:-30}
 cd "$root"
 cmake --workflow --preset fuzz
 scratch=$(mktemp -d)

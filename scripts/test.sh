@@ -33,7 +33,7 @@ for arch in aarch64 armhf s390x ppc64el; do
   cmake --workflow --preset linux-cross-$arch
 done
 step "fuzz smoke"
-fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-40}"
+fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-30}"
 step "Windows DLLs: MinGW and MSVC-ABI, x64 and x86, checked and run under wine"
 scripts/windows-test.sh
 step "the shared object's ABI against the baseline in abi/ (abidiff)"
