@@ -38,8 +38,8 @@ constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const Shape shapes[] = {
     {"ISO", "%Y-%m-%d %H:%M:%S",
      [](char* out, std::size_t size, const tm& t) {
-         std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
-                       t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+         std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                       t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
      }},
     {"ISO-T .%f%z", "%Y-%m-%dT%H:%M:%S.%f%z",
      [](char* out, std::size_t size, const tm& t) {
@@ -49,8 +49,8 @@ const Shape shapes[] = {
      }},
     {"CLF", "%d/%b/%Y:%H:%M:%S %z",
      [](char* out, std::size_t size, const tm& t) {
-         std::snprintf(out, size, "%02d/%s/%04d:%02d:%02d:%02d +0100", t.tm_mday,
-                       months[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+         std::snprintf(out, size, "%02d/%s/%04d:%02d:%02d:%02d +0100", t.tm_mday, months[t.tm_mon],
+                       t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
      }},
     {"RFC 2822", "%a, %d %b %Y %H:%M:%S %z",
      [](char* out, std::size_t size, const tm& t) {
@@ -66,8 +66,8 @@ const Shape shapes[] = {
      }},
     {"syslog", "%b %e %H:%M:%S",
      [](char* out, std::size_t size, const tm& t) {
-         std::snprintf(out, size, "%s %2d %02d:%02d:%02d", months[t.tm_mon], t.tm_mday,
-                       t.tm_hour, t.tm_min, t.tm_sec);
+         std::snprintf(out, size, "%s %2d %02d:%02d:%02d", months[t.tm_mon], t.tm_mday, t.tm_hour,
+                       t.tm_min, t.tm_sec);
      }},
 };
 

@@ -35,21 +35,22 @@ class Bytes {
 };
 
 constexpr const char* directives[] = {
-    "%Y", "%m", "%d", "%e", "%H", "%M", "%S", "%y", "%C", "%j", "%I", "%l", "%k", "%w",
-    "%U", "%W", "%a", "%A", "%b", "%B", "%h", "%p", "%D", "%T", "%R", "%r", "%x", "%X",
+    "%Y", "%m", "%d", "%e", "%H", "%M", "%S", "%y", "%C", "%j", "%I",  "%l",  "%k",  "%w",
+    "%U", "%W", "%a", "%A", "%b", "%B", "%h", "%p", "%D", "%T", "%R",  "%r",  "%x",  "%X",
     "%c", "%n", "%t", "%%", "%z", "%Z", "%f", "%s", "%Q", "%F", "%EY", "%Oy", "%Od", "%OS"};
-constexpr const char* literals[] = {"-", ":", "/", "T", ".", ",", " ", "  ", "[", "]",
-                                    "A", "P", "M", "x", " at ", "\t", "+"};
-constexpr const char* days[] = {"Sunday", "Mon", "Tue", "Wednesday", "Thu", "Friday", "Sat",
-                                "Tues", "sun", "Sunny"};
-constexpr const char* months[] = {"January", "Feb", "March", "Apr", "May", "June", "Jul",
-                                  "August", "Sep", "Sept", "October", "Nov", "Dec", "mar",
-                                  "Decembe"};
+constexpr const char* literals[] = {"-", ":", "/", "T", ".", ",",    " ",  "  ", "[",
+                                    "]", "A", "P", "M", "x", " at ", "\t", "+"};
+constexpr const char* days[] = {"Sunday", "Mon", "Tue",  "Wednesday", "Thu",
+                                "Friday", "Sat", "Tues", "sun",       "Sunny"};
+constexpr const char* months[] = {"January", "Feb", "March",  "Apr", "May",
+                                  "June",    "Jul", "August", "Sep", "Sept",
+                                  "October", "Nov", "Dec",    "mar", "Decembe"};
 constexpr const char* offsets[] = {"Z", "z", "+01:00", "-0530", "+09", "+24:00", "+1", "-01:0"};
 
 // A number of `width` digits, mostly in [lowest, highest], sometimes not.
 std::string number(Bytes& bytes, int lowest, int highest, int width) {
-    int value = lowest + static_cast<int>(bytes.next() * 256U + bytes.next()) % (highest - lowest + 1);
+    int value =
+        lowest + static_cast<int>(bytes.next() * 256U + bytes.next()) % (highest - lowest + 1);
     if (bytes.below(8) == 0) value = static_cast<int>(bytes.next()); // likely out of range
     std::string digits = std::to_string(value);
     const unsigned padding = bytes.below(6);
@@ -138,8 +139,8 @@ std::string sample(Bytes& bytes, char conversion) {
 void bend(Bytes& bytes, std::string& text) {
     if (text.empty()) return;
     const std::size_t at = bytes.below(static_cast<unsigned>(text.size()));
-    constexpr char replacements[] = {'0', '9', ' ', '\t', '\n', '+', '-', 'a', 'A', 'P', 'M',
-                                     'Z', ':', '/', '\x80', '\xA0', '\xFF', '\v'};
+    constexpr char replacements[] = {'0', '9', ' ', '\t', '\n', '+',    '-',    'a',    'A',
+                                     'P', 'M', 'Z', ':',  '/',  '\x80', '\xA0', '\xFF', '\v'};
     switch (bytes.below(6)) {
     case 0: // a digit or a byte short
         text.erase(at, 1);

@@ -21,9 +21,9 @@ using Store = FastPlan::Store;
 // starts with, in full when the text goes on to spell it.
 constexpr const char* fullDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
-constexpr const char* fullMonths[12] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
+constexpr const char* fullMonths[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
 
 constexpr std::size_t maxBlockBytes = 64;
 constexpr std::size_t maxBlockNumbers = 16;
@@ -293,8 +293,8 @@ enum FieldIndex : std::uint8_t {
 
 struct Fields {
     explicit Fields(const tm& t)
-        : at{t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday,
-             0} {}
+        : at{t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+             t.tm_year, t.tm_wday, t.tm_yday, 0} {}
 
     void writeTo(tm& t) const {
         t.tm_sec = at[secondField];
@@ -474,13 +474,13 @@ constexpr Layout layouts[] = {
     {1, {day(0)}},                                                      // 07/
     {1, {year(0)}},                                                     // 2021
     // Whole stretches with names, a name's three letters counted.
-    {5, {day(0), year(7), hour(12), minute(15), second(18)}},     // 07/Mar/2021:14:05:09
-    {5, {day(5), year(12), hour(17), minute(20), second(23)}},    // Sun, 07 Mar 2021 14:05:09
+    {5, {day(0), year(7), hour(12), minute(15), second(18)}},  // 07/Mar/2021:14:05:09
+    {5, {day(5), year(12), hour(17), minute(20), second(23)}}, // Sun, 07 Mar 2021 14:05:09
     {6, {month(0), day(3), year(6), hour12(11), minute(14), second(17)}}, // 03/07/2021 02:05:09 PM
     {6, {month(0), day(3), year(6), hour(11), minute(14), second(17)}},   // 03/07/2021 14:05:09
     {6, {day(0), month(3), year(6), hour(11), minute(14), second(17)}},   // 07.03.2021 14:05:09
-    {4, {day(4), hour(7), minute(10), second(13)}},               // Mar 07 14:05:09
-    {5, {day(8), hour(11), minute(14), second(17), year(20)}},    // Sun Mar 07 14:05:09 2021
+    {4, {day(4), hour(7), minute(10), second(13)}},                       // Mar 07 14:05:09
+    {5, {day(8), hour(11), minute(14), second(17), year(20)}}, // Sun Mar 07 14:05:09 2021
 };
 constexpr std::size_t layoutCount = sizeof layouts / sizeof *layouts;
 
@@ -508,8 +508,8 @@ makeLayoutReaders(std::index_sequence<L...>) {
 }
 
 template <typename Record>
-constexpr std::array<LayoutReader<Record>, layoutCount> layoutReaders =
-    makeLayoutReaders<Record>(std::make_index_sequence<layoutCount>());
+constexpr std::array<LayoutReader<Record>, layoutCount>
+    layoutReaders = makeLayoutReaders<Record>(std::make_index_sequence<layoutCount>());
 
 // The layout whose numbers are exactly `numbers`, or -1.
 int findLayout(const std::vector<FastPlan::Number>& numbers) {
@@ -671,8 +671,9 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
     if (stretch.find('\0') != std::string::npos || !compiler.add(stretch.c_str())) return plan;
     const std::vector<Step>& flat = compiler.steps();
     plan.meridiemCut_ = meridiemCut;
-    plan.meridiem_ = std::any_of(flat.begin(), flat.end(),
-                                 [](const Step& step) { return step.kind == Step::Kind::meridiem; });
+    plan.meridiem_ = std::any_of(flat.begin(), flat.end(), [](const Step& step) {
+        return step.kind == Step::Kind::meridiem;
+    });
     plan.compileIso(flat);
     plan.compileWhole(flat);
     // Runs of literals and numbers become blocks, checked a word at a time;
@@ -738,7 +739,7 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
 // one space: %Y-%m-%d %H:%M:%S's six numbers, whatever one byte between
 // them, and literals after them.
 void FastPlan::compileIso(const std::vector<Step>& flat) {
-    constexpr Store stores[] = {Store::year, Store::month, Store::dayOfMonth,
+    constexpr Store stores[] = {Store::year, Store::month,  Store::dayOfMonth,
                                 Store::hour, Store::minute, Store::second};
     constexpr std::size_t offsets[] = {0, 5, 8, 11, 14, 17};
     unsigned char expected[maxBlockBytes] = {};

@@ -4,7 +4,8 @@
 // are found from their first three letters, and each number is converted
 // where it stands. The plan only ever answers for a text it can prove: when
 // it returns a position, the walk would have returned the same position and
-// left the same record; when it returns null, the caller asks the walk.
+// left the same record; when it says the text fails, so would the walk, with
+// the same record; otherwise the caller asks the walk.
 #ifndef KORVANE_TIMESTAMPS_FAST_PLAN_H
 #define KORVANE_TIMESTAMPS_FAST_PLAN_H
 
@@ -59,23 +60,29 @@ class FastPlan {
         dayOfYear, // less one
         weekday,
         discard,
-        year,             // less 1900
-        yearPivot,        // a first %y: 69-99 19xx, 00-68 20xx
-        yearInCentury,    // a later %y: keeps the century
-        centuryFirst,     // a first %C: the century's first year
-        centuryOfYear     // a later %C: keeps the two-digit year
+        year,          // less 1900
+        yearPivot,     // a first %y: 69-99 19xx, 00-68 20xx
+        yearInCentury, // a later %y: keeps the century
+        centuryFirst,  // a first %C: the century's first year
+        centuryOfYear  // a later %C: keeps the two-digit year
     };
 
     struct Step {
-        enum class Kind : std::uint8_t { literal, blanks, number, dayName, monthName, meridiem,
-                                         block };
+        enum class Kind : std::uint8_t {
+            literal,
+            blanks,
+            number,
+            dayName,
+            monthName,
+            meridiem,
+            block
+        };
         Kind kind = Kind::literal;
-        char byte = 0;            // literal
+        char byte = 0; // literal
         Store store = Store::discard;
-        std::uint8_t width = 0;   // number: digits of `highest`; block: bytes
-        std::uint8_t offset = 0;  // within a block, where the step's bytes start
-        std::int16_t lowest = 0;  // number
-        std::int16_t highest = 0; // number
+        std::uint8_t width = 0;        // number: digits of `highest`; block: bytes
+        std::int16_t lowest = 0;       // number
+        std::int16_t highest = 0;      // number
         std::uint16_t count = 0;       // block: the steps it holds, which follow it
         std::uint16_t firstWord = 0;   // block: its first word in `words_`
         std::uint8_t words = 0;        // block: how many

@@ -177,8 +177,7 @@ bool buildTable(const TimeZone& zone, DayTable& table) {
     for (long long day = 0; day < DayTable::days; ++day) {
         if (table.byLocalDay[static_cast<std::size_t>(day)] == DayTable::mixed) continue;
         const long long start = (DayTable::firstDay + day) * 86400;
-        while (in + 1 < changes.size() &&
-               start >= changes[in + 1].instant + changes[in].offset) {
+        while (in + 1 < changes.size() && start >= changes[in + 1].instant + changes[in].offset) {
             ++in;
         }
         table.byLocalDay[static_cast<std::size_t>(day)] = changes[in].kind;

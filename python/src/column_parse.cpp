@@ -279,7 +279,8 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
             }
             if (any < 0x80) {
                 copy[length] = '\0';
-                going = nul ? taker.refuse(i) : taker.take(i, copy, static_cast<std::size_t>(length));
+                going =
+                    nul ? taker.refuse(i) : taker.take(i, copy, static_cast<std::size_t>(length));
             } else {
                 std::string encoded;
                 going = encodeUcs4(item, length, encoded)
@@ -323,8 +324,7 @@ template <typename Work> bool runShares(std::vector<Share>& shares, bool release
     bool interrupted = false;
     Share& own = shares.front();
     try {
-        for (Py_ssize_t from = own.begin; from < own.end && !interrupted;
-             from += releasedStretch) {
+        for (Py_ssize_t from = own.begin; from < own.end && !interrupted; from += releasedStretch) {
             const bool going = work(own, from, std::min(own.end, from + releasedStretch));
             if (releaseGil) PyEval_RestoreThread(state);
             interrupted = PyErr_CheckSignals() != 0;
@@ -429,8 +429,8 @@ bool parseObjectColumn(const ColumnJob& job, const ObjectItems& items, ColumnRes
         // it comes.
         Share& share = shares.front();
         for (Py_ssize_t from = 0; from < items.count; from += heldStretch) {
-            const bool going =
-                takeObjects(job, items, share, from, std::min(items.count, from + heldStretch), true);
+            const bool going = takeObjects(job, items, share, from,
+                                           std::min(items.count, from + heldStretch), true);
             if (!going) break;
             if (PyErr_CheckSignals() != 0) return false;
         }

@@ -20,19 +20,19 @@
 namespace {
 
 using korvane_date_python::ArrayRules;
+using korvane_date_python::bytesOf;
 using korvane_date_python::CheckedFormat;
 using korvane_date_python::ColumnJob;
 using korvane_date_python::ColumnResult;
+using korvane_date_python::explainMismatch;
 using korvane_date_python::Fit;
 using korvane_date_python::ParsedText;
-using korvane_date_python::Reach;
-using korvane_date_python::TextTime;
-using korvane_date_python::bytesOf;
-using korvane_date_python::explainMismatch;
 using korvane_date_python::parseWhole;
 using korvane_date_python::raiseMismatch;
 using korvane_date_python::raiseNoDateAndTime;
+using korvane_date_python::Reach;
 using korvane_date_python::readFormat;
+using korvane_date_python::TextTime;
 namespace ts = korvane::timestamps;
 
 // The copy parse reads, kept so that a loop of calls does not allocate;
@@ -292,11 +292,10 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     }
     if (ok && column.failure.index >= 0) {
         // numpy's str_ and bytes_ are str and bytes.
-        PyObject* item = PySequence_GetItem(sequence != nullptr ? sequence : values,
-                                            column.failure.index);
+        PyObject* item =
+            PySequence_GetItem(sequence != nullptr ? sequence : values, column.failure.index);
         if (item != nullptr) {
-            korvane_date_python::raiseItem(item, column.failure, *format, rules, args[1],
-                                           zoneName);
+            korvane_date_python::raiseItem(item, column.failure, *format, rules, args[1], zoneName);
             Py_DECREF(item);
         }
         ok = false;

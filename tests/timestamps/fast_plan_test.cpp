@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "../tm_record.h"
 #include "fast_plan.h"
 #include "format_check.h"
 #include "format_split.h"
-#include "../tm_record.h"
 
 namespace ts = korvane::timestamps;
 
@@ -44,7 +44,10 @@ const Row rows[] = {
     {__LINE__, "%Y-%m-%d %H", "2021-03-07\t14", true, "a tab is white space too"},
     {__LINE__, "%Y-%m-%d %H", "2021-03-07   14", true, "a run of blanks"},
     {__LINE__, "%Y-%m-%d %H", "2021-03-0714", true, "no blank at all"},
-    {__LINE__, "%Y-%m-%d %H", "2021-03-07 \xA0" "14", false, "a byte above 127"},
+    {__LINE__, "%Y-%m-%d %H",
+     "2021-03-07 \xA0"
+     "14",
+     false, "a byte above 127"},
     {__LINE__, "%Y-%m-%d", "2021-03-0", false, "cut short"},
     {__LINE__, "%Y-%m-%d", "+2021-03-07", false, "a sign"},
     {__LINE__, "%Y", "20210", true, "a fifth digit is left"},
@@ -85,8 +88,8 @@ TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
         const ts::ParsedFormat parsed = ts::parseFormat(row.format);
         ASSERT_EQ(parsed.problem.kind, ts::FormatProblem::Kind::none);
         for (const bool restAllowed : {false, true}) {
-            const ts::CompiledFormat compiled(row.format, parsed.elements,
-                                              parsed.elements.size(), restAllowed);
+            const ts::CompiledFormat compiled(row.format, parsed.elements, parsed.elements.size(),
+                                              restAllowed);
             std::string fastText = text;
             std::string walkText = text;
             tm fast = start;
@@ -95,8 +98,8 @@ TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
             ts::ExtraFields walkFields;
             ts::MeridiemCache fastCache;
             ts::MeridiemCache walkCache;
-            const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(),
-                                                fast, fastFields, fastCache);
+            const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast,
+                                                fastFields, fastCache);
             const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(),
                                                  walked, walkFields, walkCache);
             ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
