@@ -11,10 +11,8 @@
 #include "field_readers.h"
 
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
-#include <absl/time/internal/cctz/include/cctz/civil_time.h>
-#include <absl/time/internal/cctz/include/cctz/time_zone.h>
-
-#include <chrono>
+#include <absl/time/civil_time.h>
+#include <absl/time/time.h>
 #endif
 
 namespace korvane::timestamps {
@@ -25,9 +23,6 @@ long long floorDiv(long long a, long long b) {
 }
 
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
-namespace cctz = absl::time_internal::cctz;
-using Seconds = cctz::time_point<cctz::seconds>;
-
 // The folder of the system's tz database, where the tz library looks too.
 std::string databaseFolder() {
     const char* folder = std::getenv("TZDIR");
@@ -60,15 +55,15 @@ bool isZoneFile(const std::string& path) {
     return zone;
 }
 
-Seconds instantOf(long long seconds) {
-    return Seconds(cctz::seconds(seconds));
+absl::Time instantOf(long long seconds) {
+    return absl::FromUnixSeconds(static_cast<std::int64_t>(seconds));
 }
 
-long long secondsOf(const Seconds& instant) {
-    return static_cast<long long>(instant.time_since_epoch().count());
+long long secondsOf(absl::Time instant) {
+    return static_cast<long long>(absl::ToUnixSeconds(instant));
 }
 
-const cctz::civil_second epochDay(1970, 1, 1, 0, 0, 0);
+const absl::CivilSecond epochDay(1970, 1, 1, 0, 0, 0);
 #endif
 
 } // namespace
@@ -98,7 +93,7 @@ struct DayTable {
 
 struct TimeZone::Database {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
-    cctz::time_zone zone;
+    absl::TimeZone zone;
 #endif
     DayTable table;
 };
@@ -194,7 +189,7 @@ std::shared_ptr<const TimeZone::Database> loadedDatabase(const std::string& name
     const auto found = loaded.find(name);
     if (found != loaded.end()) return found->second;
     auto database = std::make_shared<TimeZone::Database>();
-    if (!cctz::load_time_zone(name, &database->zone)) return nullptr;
+    if (!absl::LoadTimeZone(name, &database->zone)) return nullptr;
     TimeZone direct = TimeZone::withDatabase(database);
     if (!buildTable(direct, database->table)) database->table = DayTable{};
     loaded.emplace(name, database);
@@ -246,9 +241,9 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
 bool TimeZone::offsetAt(long long instant, int& seconds, std::string* abbreviation) const {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (database_ != nullptr) {
-        const cctz::time_zone::absolute_lookup found = database_->zone.lookup(instantOf(instant));
+        const absl::TimeZone::CivilInfo found = database_->zone.At(instantOf(instant));
         seconds = found.offset;
-        if (abbreviation != nullptr) *abbreviation = found.abbr;
+        if (abbreviation != nullptr) *abbreviation = found.zone_abbr;
         return true;
     }
 #else
@@ -274,13 +269,13 @@ LocalLookup TimeZone::lookup(long long local) const {
     LocalLookup result;
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (database_ != nullptr) {
-        const cctz::time_zone::civil_lookup found = database_->zone.lookup(epochDay + local);
+        const absl::TimeZone::TimeInfo found =
+            database_->zone.At(epochDay + static_cast<absl::civil_diff_t>(local));
         const long long pre = secondsOf(found.pre);
         const long long post = secondsOf(found.post);
-        result.kind =
-            found.kind == cctz::time_zone::civil_lookup::UNIQUE    ? LocalLookup::Kind::unique
-            : found.kind == cctz::time_zone::civil_lookup::SKIPPED ? LocalLookup::Kind::skipped
-                                                                   : LocalLookup::Kind::repeated;
+        result.kind = found.kind == absl::TimeZone::TimeInfo::UNIQUE    ? LocalLookup::Kind::unique
+                      : found.kind == absl::TimeZone::TimeInfo::SKIPPED ? LocalLookup::Kind::skipped
+                                                                        : LocalLookup::Kind::repeated;
         result.earlier = pre < post ? pre : post;
         result.later = pre < post ? post : pre;
         result.transition = secondsOf(found.trans);
@@ -297,11 +292,11 @@ LocalLookup TimeZone::lookup(long long local) const {
 bool TimeZone::nextChange(long long instant, long long& change) const {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (database_ != nullptr) {
-        cctz::time_zone::civil_transition transition;
-        if (!database_->zone.next_transition(instantOf(instant), &transition)) return false;
+        absl::TimeZone::CivilTransition transition;
+        if (!database_->zone.NextTransition(instantOf(instant), &transition)) return false;
         // The first local time after the change stands for the change's
         // instant, whether the clock went forward or back.
-        change = secondsOf(database_->zone.lookup(transition.to).trans);
+        change = secondsOf(database_->zone.At(transition.to).trans);
         return true;
     }
 #else

@@ -1,5 +1,5 @@
 // Zones: UTC, a fixed offset, or a zone of the system's tz database read
-// through absl's time_zone (cctz). A TimeZone is immutable once made, so any
+// through absl's public TimeZone. A TimeZone is immutable once made, so any
 // number of threads may use one at once; nothing process-wide (TZ) is read or
 // changed. Builds without the tz library know UTC and fixed offsets only.
 #ifndef KORVANE_TIMESTAMPS_TIME_ZONE_H
