@@ -4,27 +4,6 @@
 
 namespace korvane::timestamps {
 
-const char* readOffset(const char* at, ExtraFields& fields) {
-    if (*at == 'Z' || *at == 'z') {
-        fields.hasOffset = true;
-        fields.offsetSeconds = 0;
-        return at + 1;
-    }
-    if ((*at != '+' && *at != '-') || !isDigit(at[1]) || !isDigit(at[2])) return nullptr;
-    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
-    const char* c = at + 3;
-    int minutes = 0;
-    const char* minuteDigits = *c == ':' ? c + 1 : c;
-    if (isDigit(minuteDigits[0]) && isDigit(minuteDigits[1])) {
-        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
-        c = minuteDigits + 2;
-    }
-    if (minutes > 59 || hours * 60 + minutes > 24 * 60) return nullptr;
-    fields.hasOffset = true;
-    fields.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
-    return c;
-}
-
 const char* readZoneName(const char* at, ExtraFields& fields) {
     const char* end = at;
     while (isLetter(*end) && end - at < 4) {

@@ -4,6 +4,7 @@
 #define KORVANE_TIMESTAMPS_FIELD_READERS_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "instant.h"
 
@@ -21,8 +22,28 @@ struct ExtraFields {
 };
 
 // %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm or hh:mm, at
-// most 24:00.
-const char* readOffset(const char* at, ExtraFields& fields);
+// most 24:00. Inline: a column of timestamps reads one a value.
+inline const char* readOffset(const char* at, ExtraFields& fields) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*at == 'Z' || *at == 'z') {
+        fields.hasOffset = true;
+        fields.offsetSeconds = 0;
+        return at + 1;
+    }
+    if ((*at != '+' && *at != '-') || !digit(at[1]) || !digit(at[2])) return nullptr;
+    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
+    const char* c = at + 3;
+    int minutes = 0;
+    const char* minuteDigits = *c == ':' ? c + 1 : c;
+    if (digit(minuteDigits[0]) && digit(minuteDigits[1])) {
+        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
+        c = minuteDigits + 2;
+    }
+    if (minutes > 59 || hours * 60 + minutes > 24 * 60) return nullptr;
+    fields.hasOffset = true;
+    fields.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
+    return c;
+}
 
 // %Z: "UTC", "GMT" or "Z", a whole word; any other abbreviation names no
 // single offset (CST is three), so it is refused.
@@ -30,6 +51,36 @@ const char* readZoneName(const char* at, ExtraFields& fields);
 
 // %f: one to nine digits.
 const char* readFraction(const char* at, ExtraFields& fields);
+
+// The same, on a text whose bytes up to `end` may be read: one to seven
+// digits read at once from an eight-byte word, which is what most fractions
+// are; more go through readFraction.
+inline const char* readFractionWithin(const char* at, const char* end, ExtraFields& fields) {
+    if (end - at < 8) return readFraction(at, fields);
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    // The top bit of a byte is set where the byte is below '0', above '9'
+    // or above 127; a borrow or carry only reaches bytes after the first
+    // such byte, which are not read.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t notDigit =
+        (word | (word - '0' * ones) | (word + (0x7F - '9') * ones)) & (0x80 * ones);
+    if (notDigit == 0) return readFraction(at, fields);
+    const int digits = __builtin_ctzll(notDigit) / 8;
+    if (digits == 0) return nullptr;
+    // The digits moved to the top bytes, zeros below them: an eight-digit
+    // number with the same value, read pairs, then fours, then all.
+    std::uint64_t value = (word - '0' * ones) << (8 * (8 - digits));
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFULL;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFULL;
+    value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFULL;
+    fields.fraction = static_cast<std::uint32_t>(value);
+    fields.fractionDigits = digits;
+    return at + digits;
+}
 
 // %s: an optional minus and digits, within the years 0-9999.
 const char* readEpoch(const char* at, ExtraFields& fields);

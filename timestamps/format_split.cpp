@@ -62,6 +62,18 @@ CompiledFormat::CompiledFormat(const std::string& format,
         }
         cutsText_ = cutsText_ || piece.cutAfterMeridiem;
     }
+    if (!pieces_.empty() && pieces_[0].kind == Piece::Kind::library &&
+        !pieces_[0].cutAfterMeridiem) {
+        const auto kindAt = [this](std::size_t i) { return pieces_[i].kind; };
+        if (pieces_.size() == 2 && kindAt(1) == Piece::Kind::fraction) {
+            shape_ = TailShape::fraction;
+        } else if (pieces_.size() == 2 && kindAt(1) == Piece::Kind::offset) {
+            shape_ = TailShape::offset;
+        } else if (pieces_.size() == 3 && kindAt(1) == Piece::Kind::fraction &&
+                   kindAt(2) == Piece::Kind::offset) {
+            shape_ = TailShape::fractionOffset;
+        }
+    }
 }
 
 const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
@@ -73,6 +85,19 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
         const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
         return refused ? nullptr : walkLibrary(piece, at, end, t, cache);
+    }
+    // A library's stretch then a fraction, an offset or both (ISO 8601 with
+    // a fraction and an offset, CLF, RFC 2822), with no loop around them.
+    if (shape_ != TailShape::none) {
+        const Piece& piece = pieces_[0];
+        bool refused = false;
+        const char* stop = piece.fast.run(at, end, t, refused);
+        if (stop != nullptr) {
+            if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
+            if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffset(stop, extra);
+            return stop;
+        }
+        if (refused) return nullptr;
     }
     return runPieces<true>(at, end, t, extra, cache);
 }
@@ -133,7 +158,7 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             position = readZoneName(here, extra);
             break;
         case Piece::Kind::fraction:
-            position = readFraction(here, extra);
+            position = Fast ? readFractionWithin(here, end, extra) : readFraction(here, extra);
             break;
         case Piece::Kind::epoch:
             position = readEpochDigits(here, extra, epochMinDigits_);

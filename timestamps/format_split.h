@@ -64,7 +64,12 @@ class CompiledFormat {
     static const char* walkLibrary(const Piece& piece, char* here, char* end, tm& t,
                                    MeridiemCache& cache);
 
+    // A library's stretch followed by the layer's fraction or offset or
+    // both, and nothing else: run without the loop over pieces.
+    enum class TailShape : std::uint8_t { none, fraction, offset, fractionOffset };
+
     std::vector<Piece> pieces_;
+    TailShape shape_ = TailShape::none;
     int epochMinDigits_;
     bool cutsText_ = false;
 };

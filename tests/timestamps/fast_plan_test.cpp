@@ -129,4 +129,81 @@ TEST(FastPlan, StaysEmptyWhereItCannotProve) {
     EXPECT_TRUE(ts::FastPlan::compile("%q", false).empty()) << "no directive";
 }
 
+// The layer's fraction and offset after a stretch, read without the loop
+// over pieces: what they read, and the walk's answer, on the edges of the
+// eight-byte word the fraction is read from.
+struct TailRow {
+    int line;
+    const char* format;
+    const char* text;
+    int stop; // -1: no match
+    int fractionDigits;
+    unsigned fraction;
+    int offsetSeconds;
+    const char* why;
+};
+
+const TailRow tailRows[] = {
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.123456+01:00", 32, 6, 123456, 3600,
+     "the usual ISO 8601"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.5-0530", 26, 1, 5, -19800,
+     "one digit"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.0000001Z", 28, 7, 1, 0,
+     "seven digits, the most one word reads"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.12345678Z", 29, 8, 12345678, 0,
+     "eight digits fill the word"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.123456789+0100", 34, 9, 123456789,
+     3600, "nine digits"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.1234567890Z", -1, 0, 0, 0,
+     "a tenth digit is no offset"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.+01:00", -1, 0, 0, 0, "no digit"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f", "2021-03-07T14:05:09.12", 22, 2, 12, 0,
+     "under eight bytes left"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f",
+     "2021-03-07T14:05:09.12\xC3\xA9 and more", 22, 2, 12, 0, "a byte above 127 ends it"},
+    {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +0100", 26, 0, 0, 3600,
+     "CLF: an offset alone"},
+    {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +01", 24, 0, 0, 3600,
+     "hours only"},
+    {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "7/Mar/2021:14:05:09 +0100", 25, 0, 0, 3600,
+     "a short day: the walk reads the stretch"},
+};
+
+TEST(FastPlan, ReadsTheLayersFractionAndOffsetAsTheWalkDoes) {
+    for (const TailRow& row : tailRows) {
+        SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.why);
+        const ts::ParsedFormat parsed = ts::parseFormat(row.format);
+        ASSERT_EQ(parsed.problem.kind, ts::FormatProblem::Kind::none);
+        const ts::CompiledFormat compiled(row.format, parsed.elements, parsed.elements.size(),
+                                          true);
+        std::string fastText = row.text;
+        std::string walkText = row.text;
+        tm fast{};
+        tm walked{};
+        ts::ExtraFields fastFields;
+        ts::ExtraFields walkFields;
+        ts::MeridiemCache fastCache;
+        ts::MeridiemCache walkCache;
+        const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast,
+                                            fastFields, fastCache);
+        const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(), walked,
+                                             walkFields, walkCache);
+        ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
+        EXPECT_TRUE(testing_support::sameBytes(fast, walked));
+        EXPECT_EQ(fastFields.fractionDigits, walkFields.fractionDigits);
+        EXPECT_EQ(fastFields.fraction, walkFields.fraction);
+        EXPECT_EQ(fastFields.offsetSeconds, walkFields.offsetSeconds);
+        if (row.stop < 0) {
+            EXPECT_EQ(fastStop, nullptr);
+            continue;
+        }
+        ASSERT_NE(fastStop, nullptr);
+        EXPECT_EQ(fastStop - &fastText[0], row.stop);
+        EXPECT_EQ(walkStop - &walkText[0], row.stop);
+        EXPECT_EQ(fastFields.fractionDigits, row.fractionDigits);
+        EXPECT_EQ(fastFields.fraction, row.fraction);
+        EXPECT_EQ(fastFields.offsetSeconds, row.offsetSeconds);
+    }
+}
+
 } // namespace
