@@ -19,15 +19,28 @@ long long daysSinceEpoch(long long year, int month, int day);
 // daysSinceEpoch for the years 1 to 9999 and a day of the month's own, in
 // 32-bit unsigned arithmetic and inline, for loops over a column of dates.
 inline long long daysSinceEpochOfYear1To9999(int year, int month, int day) {
-    // From March 1 of year 0, as daysSinceEpoch counts.
-    const auto marchYear = static_cast<unsigned>(month <= 2 ? year - 1 : year);
+    // From March 1 of year 0, as daysSinceEpoch counts; January and
+    // February by arithmetic, not a branch, which a column's months in no
+    // order would mispredict.
+    const auto early = static_cast<unsigned>(month <= 2);
+    const unsigned marchYear = static_cast<unsigned>(year) - early;
     const unsigned cycle = marchYear / 400;
     const unsigned yearOfCycle = marchYear - cycle * 400;
-    const auto monthFromMarch = static_cast<unsigned>(month <= 2 ? month + 9 : month - 3);
+    const unsigned monthFromMarch = static_cast<unsigned>(month) - 3 + 12 * early;
     const unsigned dayOfMarchYear = (153 * monthFromMarch + 2) / 5 + static_cast<unsigned>(day) - 1;
     const unsigned dayOfCycle =
         yearOfCycle * 365 + yearOfCycle / 4 - yearOfCycle / 100 + dayOfMarchYear;
     return static_cast<long long>(cycle) * 146097 + dayOfCycle - 719468;
+}
+
+// daysInMonth for the years 1 to 9999, inline and without a branch on the
+// year: a column's years are in no order, and a mispredicted leap-year test
+// costs more than the rest of the check.
+inline int daysInMonthOfYear1To9999(int year, int month) {
+    constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const auto y = static_cast<unsigned>(year);
+    const bool leap = ((y % 4 == 0) & (y % 100 != 0)) | (y % 400 == 0);
+    return lengths[month - 1] + static_cast<int>(leap & (month == 2));
 }
 
 // 0 for Sunday, as tm_wday.

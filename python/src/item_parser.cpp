@@ -72,12 +72,6 @@ namespace {
 // Why a record names no time a datetime can hold.
 enum class TimeProblem { none, beforeYearOne, pastYearEnd, yearOutOfRange, pastMonthEnd, second };
 
-inline int monthLength(int year, int month) {
-    static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : lengths[month - 1];
-}
-
 // The instant of a parse into `out`, or what keeps it from being one; %j's
 // date goes into `t`. One check for a column's loop and for the message.
 inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::ExtraFields& extra,
@@ -98,7 +92,7 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
     }
     if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
     const int shortYear = static_cast<int>(year);
-    if (t.tm_mday > monthLength(shortYear, t.tm_mon + 1)) return TimeProblem::pastMonthEnd;
+    if (t.tm_mday > ts::daysInMonthOfYear1To9999(shortYear, t.tm_mon + 1)) return TimeProblem::pastMonthEnd;
     if (t.tm_sec > 59) return TimeProblem::second;
     ts::Instant fraction;
     fraction.fraction = extra.fraction;

@@ -181,6 +181,22 @@ TEST(Calendar, RoundTripsOverFourHundredYears) {
     }
 }
 
+// The inline forms a column's loop uses agree with the general ones on
+// every month of every year they take.
+TEST(Calendar, ColumnFormsAgreeOverYearsOneTo9999) {
+    for (int year = 1; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const int length = ts::daysInMonth(year, month);
+            ASSERT_EQ(ts::daysInMonthOfYear1To9999(year, month), length) << year << '-' << month;
+            for (const int day : {1, length}) {
+                ASSERT_EQ(ts::daysSinceEpochOfYear1To9999(year, month, day),
+                          ts::daysSinceEpoch(year, month, day))
+                    << year << '-' << month << '-' << day;
+            }
+        }
+    }
+}
+
 ts::TimeZone zoneNamed(const char* name) {
     ts::TimeZone zone;
     EXPECT_TRUE(ts::TimeZone::load(name, zone)) << name;
