@@ -12,10 +12,52 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "argument_readers.h"
 
 namespace korvane_date_python {
 namespace {
+
+// The `length` UCS-4 characters at `item` narrowed to one byte each into
+// `out`: true when every one is ASCII (else `out` holds nothing of use);
+// `nul` when one is U+0000. Eight characters a round where SSE2 is there
+// (every x86-64), one at a time elsewhere and for the rest.
+bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) {
+    std::uint32_t any = 0;
+    unsigned noNul = 1;
+    std::ptrdiff_t c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i anyWide = zero;
+    __m128i nulWide = zero;
+    for (; c + 8 <= length; c += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c + 16));
+        anyWide = _mm_or_si128(anyWide, _mm_or_si128(low, high));
+        nulWide = _mm_or_si128(nulWide, _mm_or_si128(_mm_cmpeq_epi32(low, zero),
+                                                     _mm_cmpeq_epi32(high, zero)));
+        // Exact for ASCII, the only case whose bytes are kept.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), bytes);
+    }
+    const __m128i above = _mm_andnot_si128(_mm_set1_epi32(0x7F), anyWide);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(above, zero)) != 0xFFFF) any = 0x80;
+    if (_mm_movemask_epi8(nulWide) != 0) noNul = 0;
+#endif
+    for (; c < length; ++c) {
+        std::uint32_t code = 0;
+        std::memcpy(&code, item + 4 * c, 4);
+        any |= code;
+        noNul &= static_cast<unsigned>(code != 0);
+        out[c] = static_cast<char>(code);
+    }
+    nul = noNul == 0;
+    return any < 0x80;
+}
+
 
 constexpr std::int64_t notATime = std::numeric_limits<std::int64_t>::min(); // NaT
 
@@ -269,15 +311,8 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
             while (length > 0 && (std::memcpy(&code, item + 4 * (length - 1), 4), code == 0)) {
                 --length;
             }
-            std::uint32_t any = 0;
             bool nul = false;
-            for (Py_ssize_t c = 0; c < length; ++c) {
-                std::memcpy(&code, item + 4 * c, 4);
-                any |= code;
-                nul = nul || code == 0;
-                copy[c] = static_cast<char>(code);
-            }
-            if (any < 0x80) {
+            if (narrowAscii(item, length, copy, nul)) {
                 copy[length] = '\0';
                 going =
                     nul ? taker.refuse(i) : taker.take(i, copy, static_cast<std::size_t>(length));

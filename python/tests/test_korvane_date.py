@@ -135,6 +135,20 @@ def test_parse_array_takes_lists_tuples_and_each_numpy_string_dtype(dtype):
         korvane_date.parse_array(values, "%Y-%m-%d")
 
 
+def test_u_items_are_narrowed_only_when_every_character_is_ascii():
+    # Characters whose low byte is ASCII ('-' is the low byte of U+012D,
+    # ' ' of U+0120) at places read eight at a time and one at a time.
+    texts = ["2021-03-07 14:05:09", "2021\u012d03-07 14:05:09", "2021-03-07\u012014:05:09",
+             "2021-03-07 14:05:0\u0139", "2021-03-07 14:05:09\U0001F600",
+             "2021-03-07 14:05:09   "]
+    got = korvane_date.parse_array(numpy.array(texts, dtype="U"), "%Y-%m-%d %H:%M:%S",
+                                   errors="coerce")
+    assert str(got[0]) == "2021-03-07T14:05:09.000000" and numpy.isnat(got[1:]).all()
+    with pytest.raises(ValueError, match="item 1: an item contains a NUL character"):
+        korvane_date.parse_array(numpy.array(["2021-03-07", "2021-03\x00-07 14:05"], dtype="U"),
+                                 "%Y-%m-%d")
+
+
 def test_parse_array_missing_values_and_other_types():
     got = korvane_date.parse_array(["2021-03-07", None, float("nan")], "%Y-%m-%d")
     assert str(got[0]) == "2021-03-07T00:00:00.000000" and numpy.isnat(got[1:]).all()
