@@ -99,6 +99,20 @@ MERGES = [
      {"x": "2021-03-07 14:00:00 x\n2021-02-30 14:00:00 bad\n"},
      ["--merge", "--strict", ISO, "-f", "x"],
      "2021-03-07 14:00:00 x\n2021-02-30 14:00:00 bad\n", "", 0),
+    ("a last line without a newline (a log still being written) ends with one",
+     {"n1.log": "2021-03-07 10:00:09 z", "n2.log": "2021-03-07 10:00:01 y"},
+     ["--merge", ISO, "-f", "n1.log", "-f", "n2.log"],
+     "n2.log:2021-03-07 10:00:01 y\nn1.log:2021-03-07 10:00:09 z\n", "", 0),
+    ("the FORMAT that reads the most of a line wins: the fraction orders the records",
+     {"x": "2021-03-07 10:00:01,500 x\n", "y": "2021-03-07 10:00:01,200 y\n"},
+     ["--merge", "--no-filename", "-F", "%F %T", "-F", "%F %T,%f", "-f", "x", "-f", "y"],
+     "2021-03-07 10:00:01,200 y\n2021-03-07 10:00:01,500 x\n", "", 0),
+    ("the window applies to each input before the merge: a record outside it holds none back",
+     {"late": "2021-03-07 14:00:11 out\n2021-03-07 14:00:02 in\n",
+      "a": "2021-03-07 14:00:05 a\n"},
+     ["--merge", "--no-filename", "--until", "2021-03-07T14:00:10Z", ISO, "-f", "late", "-f",
+      "a"],
+     "2021-03-07 14:00:02 in\n2021-03-07 14:00:05 a\n", "", 0),
     ("INPUT arguments cannot be merged", {}, ["--merge", ISO, "2021-03-07 14:00:00"], "",
      r"parse-date: --merge merges files \(-f FILE\), not INPUT arguments; usage: .*\n", 2),
     ("nor rewritten in place", {}, ["--merge", "-i", "--rewrite", ISO, "-f", "x"], "",
@@ -126,6 +140,16 @@ class Merge(Folder):
         self.assertRegex(r.stderr.decode(),
                          r"^parse-date: x:2: .* a clock change skips it \(--ambiguous.*\)\n$")
         self.assertEqual(r.returncode, 1)
+
+    def test_standard_input_is_named_for_people_by_h_and_by_its_argument_in_json(self):
+        self.write("x", "2021-03-07 14:00:00 x\n")
+        stdin = b"2021-03-07 14:00:01 s\n"
+        r = self.run_here(["--merge", ISO, "-f", "x", "-f", "-"], stdin)
+        self.assertEqual(r.stdout.decode(), "x:2021-03-07 14:00:00 x\n"
+                                            "(standard input):2021-03-07 14:00:01 s\n")
+        r = self.run_here(["--merge", "--json", ISO, "-f", "x", "-f", "-"], stdin)
+        self.assertEqual([json.loads(line)["file"] for line in r.stdout.decode().splitlines()],
+                         ["x", "-"])
 
     def test_json_records_in_time_order(self):
         self.write("a.log", A_LOG)

@@ -58,6 +58,10 @@ class LineProcessor {
     // Whether the last line parse() took began a record (--merge), and at
     // which instant; out of the window or not.
     bool startedRecord() const { return startedRecord_; }
+
+    // Whether what was last written ends without a newline: the input's
+    // last line had none.
+    bool lastLineUnended() const { return lastLineUnended_; }
     const Instant& recordInstant() const { return recordInstant_; }
 
     // One line, its bytes in `line` (changed during the call and restored);

@@ -42,11 +42,11 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
                     // Short of the end: kept, in case nothing reaches it.
                     if (!hasShort) shortMatch_ = match;
                     hasShort = true;
-                } else if (!search_ || plans_->size() == 1) {
+                } else if (plans_->size() == 1) {
                     return true;
                 } else if (!found || match.end > best_.end) {
                     // At one start, the longest match wins, as grep -E's
-                    // does; then the FORMAT given first.
+                    // does, searching or not; then the FORMAT given first.
                     best_ = match;
                     found = true;
                 }

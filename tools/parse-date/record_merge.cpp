@@ -34,41 +34,33 @@ Key keyOf(const Instant& instant) {
     return {instant.seconds, instant.nanoseconds()};
 }
 
-// Sent bytes stay in an input's buffer until there are this many.
-constexpr std::size_t sentLimit = std::size_t{1} << 15;
-
 struct MergedInput {
     explicit MergedInput(const std::string* file) : source(file), sink(nullptr) {}
 
     InputSource source;
     std::unique_ptr<InputFormats> formats; // -F auto
     std::unique_ptr<LineReader> reader;
-    OutputSink sink; // the next record, then the one being read
+    OutputSink sink; // what the input's lines made, not yet sent
     std::unique_ptr<LineProcessor> processor;
     std::string line;
     std::string piece;
     unsigned long number = 0;
     bool ended = false;
-    // A whole record waits in the sink's bytes from `sentEnd` to `readyEnd`
-    // (those before were sent, and are dropped now and then, not each time).
+    // The held bytes start with the input's next record (or, before its
+    // first timestamp, lines that waited too long for it): `ready` once its
+    // key is known, which is as soon as its timestamp has been read.
     bool ready = false;
-    std::size_t sentEnd = 0;
-    std::size_t readyEnd = 0;
     bool readyTimed = false; // false for lines that came before any timestamp
+    bool readyOpen = false;  // its continuation lines are still to come
     Key readyKey;
-    bool started = false; // the record being read has its timestamp
-    Instant current;
+    bool started = false; // a record has begun
+    // Set by the last line read when it began a record within the window:
+    // where that record's bytes begin in the held bytes, and its key.
+    bool newRecord = false;
+    std::size_t newRecordAt = 0;
+    Key newRecordKey;
     bool sentAny = false;
     Key lastSent;
-
-    // The held bytes up to `end` are the next record; `timed` when it has
-    // a timestamp (the current one).
-    void markReady(std::size_t end, bool timed) {
-        ready = true;
-        readyEnd = end;
-        readyTimed = timed;
-        readyKey = keyOf(current);
-    }
 };
 
 class Merge {
@@ -127,12 +119,13 @@ bool Merge::openInput(MergedInput& input) {
 void Merge::endInput(MergedInput& input) {
     input.ended = true;
     input.processor->endOfStream();
-    if (input.sink.buffer().size() != input.sentEnd) {
-        input.markReady(input.sink.buffer().size(), input.started);
-    }
+    // A last line without a newline (a log still being written) must not
+    // run into the next record, from whichever input that comes.
+    if (input.processor->lastLineUnended()) input.sink.buffer() += '\n';
 }
 
 void Merge::readLine(MergedInput& input) {
+    input.newRecord = false;
     LineReader& lines = *input.reader;
     LineProcessor& processor = *input.processor;
     const LineReader::Result result = lines.next(input.line);
@@ -150,40 +143,70 @@ void Merge::readLine(MergedInput& input) {
     const std::size_t mark = held.size();
     handOver(processor, lines, result, input.line, input.piece,
              {input.source.file(), "line", ++input.number}, options_.rewrite);
-    if (processor.startedRecord()) {
-        // The lines before it make the record before it, or go with it
-        // when it is the input's first.
-        if (input.started && mark != input.sentEnd) input.markReady(mark, true);
-        input.started = true;
-        input.current = processor.recordInstant();
-    } else if (!input.started && held.size() - input.sentEnd > leadingLimit) {
-        input.markReady(held.size(), false);
+    // A record outside the window writes nothing, and is no record here.
+    if (processor.startedRecord() && held.size() != mark) {
+        input.newRecord = true;
+        input.newRecordAt = mark;
+        input.newRecordKey = keyOf(processor.recordInstant());
     }
 }
 
+// Reads until the input's next record is known: its timestamp line read
+// (lines before an input's first timestamp go with its first record), or
+// the input's end.
 void Merge::fill(MergedInput& input) {
-    while (!input.ready && !input.ended && !out_.failed())
+    std::string& held = input.sink.buffer();
+    while (!input.ready && !input.ended && !out_.failed()) {
         readLine(input);
+        if (input.newRecord) {
+            input.started = true;
+            input.ready = true;
+            input.readyTimed = true;
+            input.readyOpen = true;
+            input.readyKey = input.newRecordKey;
+        } else if (!input.started && held.size() > leadingLimit) {
+            input.ready = true;
+            input.readyTimed = false;
+            input.readyOpen = false;
+        }
+    }
+    if (!input.ready && input.ended && !held.empty()) {
+        input.ready = true;
+        input.readyTimed = false;
+        input.readyOpen = false;
+    }
 }
 
+// Sends the input's next record, then its continuation lines as they are
+// read, up to the line that begins its next record: however long a record,
+// only one line of it is held at a time.
 void Merge::send(MergedInput& input) {
     std::string& held = input.sink.buffer();
+    std::string& out = out_.buffer();
     if (input.readyTimed) {
         if (input.sentAny && input.readyKey < input.lastSent) ++outOfOrder_;
         input.sentAny = true;
         input.lastSent = input.readyKey;
     }
-    out_.buffer().append(held, input.sentEnd, input.readyEnd - input.sentEnd);
-    input.sentEnd = input.readyEnd;
-    if (input.sentEnd == held.size()) {
-        held.clear();
-        input.sentEnd = 0;
-    } else if (input.sentEnd >= sentLimit) {
-        held.erase(0, input.sentEnd);
-        input.sentEnd = 0;
-    }
     input.ready = false;
-    out_.written();
+    const bool open = input.readyOpen;
+    for (;;) {
+        out.append(held);
+        held.clear();
+        out_.written();
+        if (!open || input.ended || out_.failed()) return;
+        readLine(input);
+        if (input.newRecord) {
+            out.append(held, 0, input.newRecordAt);
+            held.erase(0, input.newRecordAt);
+            out_.written();
+            input.ready = true;
+            input.readyTimed = true;
+            input.readyOpen = true;
+            input.readyKey = input.newRecordKey;
+            return;
+        }
+    }
 }
 
 int Merge::run() {
