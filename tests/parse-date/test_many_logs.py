@@ -258,28 +258,29 @@ class Compressed(Folder):
                     self.assertEqual(parsed == "", why == "not deflate")
 
     def test_bytes_inflated_in_the_call_that_finds_damage_are_kept(self):
-        """zlib can give out bytes and report damage in one call; they go out before the error."""
+        """zlib can give out bytes and report damage in one call; they go out before the error,
+        the part of a line among them too, as zcat piped in would give it."""
         rng = random.Random(7)
         text = "".join("line %d %s\n" % (i, "".join(rng.choice("abcdefgh ") for _ in range(60)))
                        for i in range(20000)).encode()
         whole = gzip.compress(text, mtime=0)
 
         def inflated_before_damage(data):
-            """The whole lines zlib gives out before it finds the damage, fed 64 bytes a time,
-            or None when only the checksum finds it."""
+            """What zlib gives out before it finds the damage, fed 64 bytes a time, or None
+            when only the checksum finds it."""
             inflater, out = zlib.decompressobj(16 + zlib.MAX_WBITS), b""
             try:
                 for i in range(0, len(data), 64):
                     out += inflater.decompress(data[i:i + 64])
             except zlib.error as e:
-                return None if "check" in str(e) else out[:out.rfind(b"\n") + 1]
+                return None if "check" in str(e) else out
             return None
 
         for position in range(len(whole) // 2, len(whole), 97):
             corrupt = bytearray(whole)
             corrupt[position] ^= 0x55
             before = inflated_before_damage(bytes(corrupt))
-            if before:
+            if before and not before.endswith(b"\n"):
                 break
         else:
             self.fail("no change of a byte that zlib finds before the checksum")
@@ -289,6 +290,10 @@ class Compressed(Folder):
         self.assertRegex(r.stderr.decode(), r'^parse-date: cannot read "bad.gz": damaged gzip data')
         self.assertEqual(r.returncode, 3)
         self.assertTrue(r.stdout.startswith(before), (len(r.stdout), len(before)))
+        # Every byte inflated is the text's own, up to the damage, which falls inside a
+        # line: the part of it read is printed, not dropped.
+        self.assertTrue(text.startswith(r.stdout))
+        self.assertFalse(r.stdout.endswith(b"\n"), r.stdout[-80:])
 
     def test_in_place_refuses_a_compressed_file_and_leaves_it(self):
         data = gzipped(self.LINES)
@@ -468,6 +473,8 @@ class Histogram(Folder):
             ("per 30 seconds, with --since", ["--histogram=30s", "--since=2021-03-07T14:00:30"],
              "2021-03-07T14:00:30 2\n2021-03-07T14:01:00 0\n2021-03-07T14:01:30 0\n"
              "2021-03-07T14:02:00 0\n2021-03-07T14:02:30 0\n2021-03-07T14:03:00 1\n", 0),
+            ("an interval that does not divide a day counts from midnight",
+             ["--histogram=11m"], "2021-03-07T13:56:00 4\n", 0),
             ("in the output zone", ["--histogram=1h", "--to-zone=-05:30"],
              "2021-03-07T08:00:00-05:30 4\n", 0),
             ("as epochs", ["--histogram=5m", "--epoch"], "1615125600 4\n", 0),

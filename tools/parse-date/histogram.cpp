@@ -19,12 +19,17 @@ long long floorMod(long long value, long long divisor) {
 } // namespace
 
 // The first instant of the interval `instant` lies in: the start of its
-// interval on the local clock, at the offset in force then.
+// interval on the local clock, at the offset in force then. Intervals
+// shorter than a day count from midnight, so that one that does not divide
+// the day (7m) starts each day afresh, its last one cut short at midnight.
 long long Histogram::startOf(long long instant) {
     int offset = 0;
     zones_.fieldsIn(Instant{instant, 0, 0, 0}, offset, nullptr);
     const long long local = instant + offset;
-    const long long localStart = local - floorMod(local, seconds_);
+    const long long sinceMidnight = floorMod(local, 86400);
+    const long long localStart = seconds_ < 86400
+                                     ? local - sinceMidnight + sinceMidnight / seconds_ * seconds_
+                                     : local - floorMod(local, seconds_);
     long long start = localStart - offset;
     int offsetThen = 0;
     zones_.fieldsIn(Instant{start, 0, 0, 0}, offsetThen, nullptr);

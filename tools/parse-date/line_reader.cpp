@@ -126,7 +126,9 @@ LineReader::Result LineReader::next(std::string& line) {
         }
         begin_ = end_;
     }
-    if (failed_) {
+    // A line cut short by a read error (damaged compressed data) is
+    // handed over as a last line; the error comes with the next call.
+    if (failed_ && !sawAnything) {
         return Result::error;
     }
     if (!sawAnything) {

@@ -27,7 +27,8 @@ class LineReader {
         error,   // reading failed; the input's error() says why
     };
 
-    // A last line without a newline counts. tooLong comes as soon as the
+    // A last line without a newline counts, also one cut short by a read
+    // error, which then comes with the next call. tooLong comes as soon as the
     // limit is passed, so input without newlines is reported at once; the
     // rest of that line is dropped by the calls that follow. A UTF-8
     // byte-order mark at the start of the stream is skipped.
