@@ -560,6 +560,75 @@ class Histogram(Folder):
         self.assertEqual(r.returncode, 2)
 
 
+SYSLOG = "%b %e %H:%M:%S"
+
+
+def at(text):
+    """Seconds since the epoch of an ISO 8601 time in UTC."""
+    return calendar.timegm(datetime.datetime.fromisoformat(text).timetuple())
+
+
+# (why, files: name -> (text, last change), arguments, stdout)
+YEARS = [
+    ("a year-less line takes the year that puts it at or before the file's last change",
+     {"x": ("Mar  7 14:05:09 a\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", SYSLOG, "-f", "x"], "2021-03-07T14:05:09\n"),
+    ("earlier on the day of the change is that year",
+     {"x": ("Jan  5 11:00:00 a\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", SYSLOG, "-f", "x"], "2022-01-05T11:00:00\n"),
+    ("then the year rolls on across New Year",
+     {"x": ("Dec 30 23:00:00 a\nJan  2 10:00:00 b\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", SYSLOG, "-f", "x"], "2021-12-30T23:00:00\n2022-01-02T10:00:00\n"),
+    ("the change is read on the clock of --zone: 00:45 of January 1 there",
+     {"x": ("Jan  1 00:30:00 a\n", "2021-12-31T23:45:00")},
+     ["--rest=ignore", "--zone=+01:00", SYSLOG, "-f", "x"], "2021-12-31T23:30:00Z\n"),
+    ("and in UTC it is still 2021's last day",
+     {"x": ("Jan  1 00:30:00 a\n", "2021-12-31T23:45:00")},
+     ["--rest=ignore", SYSLOG, "-f", "x"], "2021-01-01T00:30:00\n"),
+    ("each file by its own change",
+     {"x": ("Mar  7 14:05:09 a\n", "2022-01-05T12:00:00"),
+      "y": ("Mar  7 14:05:09 a\n", "2023-01-05T12:00:00")},
+     ["--rest=ignore", SYSLOG, "-f", "x", "-f", "y"],
+     "2021-03-07T14:05:09\n2022-03-07T14:05:09\n"),
+    ("--year overrides it", {"x": ("Mar  7 14:05:09 a\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", "--year=2015", SYSLOG, "-f", "x"], "2015-03-07T14:05:09\n"),
+    ("--year=1900 is the record's own start, as before",
+     {"x": ("Mar  7 14:05:09 a\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", "--year=1900", SYSLOG, "-f", "x"], "1900-03-07T14:05:09\n"),
+    ("a FORMAT that reads no date keeps January 1, 1900",
+     {"x": ("14:05:09 a\n", "2022-01-05T12:00:00")},
+     ["--rest=ignore", "%H:%M:%S", "-f", "x"], "1900-01-01T14:05:09\n"),
+    ("--merge orders a syslog file among the others by the year it took",
+     {"s.log": ("Mar  7 14:05:09 syslog\n", "2021-06-01T00:00:00"),
+      "i.log": ("2021-03-07 14:05:00 b\n2021-03-07 14:06:00 c\n", "2021-06-01T00:00:00")},
+     ["--merge", "--no-filename", "-F", SYSLOG, "-F", ISO, "-f", "s.log", "-f", "i.log"],
+     "2021-03-07 14:05:00 b\nMar  7 14:05:09 syslog\n2021-03-07 14:06:00 c\n"),
+    ("JSON says which year was taken",
+     {"x": ("Mar  7 14:05:09 a\n", "2022-01-05T12:00:00")},
+     ["--json", "--rest=ignore", SYSLOG, "-f", "x"],
+     '{"file":"x","line":1,"tm_sec":9,"tm_min":5,"tm_hour":14,"tm_mday":7,"tm_mon":2,'
+     '"tm_year":121,"tm_wday":null,"tm_yday":null,"tm_isdst":null,"consumed":15,"rest":" a",'
+     '"epoch":1615125909}\n'),
+]
+
+
+class YearlessFormats(Folder):
+    def test_cases(self):
+        for why, files, args, out in YEARS:
+            with self.subTest(why):
+                for name, (text, changed) in files.items():
+                    path = self.write(name, text)
+                    os.utime(path, (at(changed), at(changed)))
+                r = self.run_here(args)
+                self.assertEqual((r.stdout.decode(), r.returncode), (out, 0), r.stderr)
+
+    def test_standard_input_takes_the_year_of_the_run(self):
+        years = {datetime.datetime.utcnow().year}
+        r = run(["--rest=ignore", SYSLOG], b"Jan  1 00:00:00 a\n")
+        years.add(datetime.datetime.utcnow().year)
+        self.assertIn(r.stdout.decode(), ["%d-01-01T00:00:00\n" % y for y in years])
+
+
 class WorkedExamples(unittest.TestCase):
     """Every `console` block of the README and docs/parse-date.md: each `$ ` command, run by
     the shell in a copy of docs/examples, prints what follows it."""

@@ -82,6 +82,9 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
         return false;
     }
     OutputSink fileOut(edit.output());
+    long long written = 0;
+    processor.useReferenceTime(modifiedTime(edit.input(), written) ? written
+                                                                   : processor.runTime());
     processor.useOutput(fileOut);
     end = readLines(processor, fileOut, options, input, &file);
     processor.useOutput(out);
@@ -177,6 +180,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
                 processor.useFormats(detected->options, detected->plans);
             }
             processor.usePrefix(linePrefix(options, source));
+            processor.useReferenceTime(source.referenceTime(processor.runTime()));
             end = readLines(processor, out, options, source.stream(), file);
             // The detected formats end with this input; the processor must
             // not point at them when it reports the next one.

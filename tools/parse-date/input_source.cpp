@@ -27,6 +27,12 @@ bool InputSource::open(std::string& error) {
     return true;
 }
 
+long long InputSource::referenceTime(long long runTime) const {
+    long long seconds = 0;
+    if (file_ == nullptr || *file_ == "-" || !modifiedTime(fd_, seconds)) return runTime;
+    return seconds;
+}
+
 std::vector<const std::string*> inputFiles(const std::vector<std::string>& files) {
     if (files.empty()) return {nullptr};
     std::vector<const std::string*> all;

@@ -25,6 +25,10 @@ class InputSource {
     InputStream& stream() { return *stream_; }
     const std::string* file() const { return file_; }
 
+    // The time a year-less timestamp must not pass: a file's last change,
+    // or `runTime` for standard input and what has no such time (a pipe).
+    long long referenceTime(long long runTime) const;
+
     // As messages, --detect and -H name it: the file as given, or
     // "(standard input)".
     std::string name() const;

@@ -1,5 +1,7 @@
 #include "line_processor.h"
 
+#include <ctime>
+
 #include "escape.h"
 #include "messages.h"
 #include "mismatch_message.h"
@@ -35,6 +37,7 @@ LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPla
     : options_(&options), plans_(&plans), zones_(zones), window_(window), out_(&out),
       finder_(plans, options.search, findsWholeLines(options)),
       zoned_(options.hasZone || options.hasToZone), records_(readsRecords(options)),
+      runTime_(static_cast<long long>(std::time(nullptr))), referenceTime_(runTime_),
       inWindow_(keepsLeadingLines(options)) {}
 
 void LineProcessor::useFormats(const Options& options, const std::vector<FormatPlan>& plans) {
@@ -149,16 +152,28 @@ void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lin
     }
 }
 
-// A year-less FORMAT takes its year from --year (or 1900), and then the
-// year that puts each timestamp within half a year of the one before it: a
-// syslog file that spans New Year goes on into the next year, and a late
-// line from the old year stays there. True once the year has moved.
+// A year-less FORMAT takes its year from --year, or else (when it reads a
+// month or a day of the year) the year that puts a stream's first
+// timestamp at or before the time the stream was last written (a file's
+// last change, or the time of the run), on the clock of --zone; and then the year that puts each timestamp within half a year of
+// the one before it: a syslog file that spans New Year goes on into the
+// next year, and a late line from the old year stays there. True once the
+// year is not the FORMAT's start (--year), which JSON then shows.
 bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
     if (plan.readsYear) {
         if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
         return false;
     }
     const int base = t.tm_year;
+    // A FORMAT that reads no date (%H:%M) keeps its record's start.
+    const bool readsDate = plan.parsed.fields.month || plan.parsed.fields.dayOfYear;
+    if (!hasPrevious_ && !options_->hasYear && readsDate) {
+        const tm reference = zones_.localFields(referenceTime_);
+        t.tm_year = reference.tm_year;
+        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        if (epochSeconds(t) > epochSeconds(reference)) --t.tm_year;
+        yearsRolled_ = t.tm_year - base;
+    }
     t.tm_year = base + yearsRolled_;
     if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
     long long local = epochSeconds(t);

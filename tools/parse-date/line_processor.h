@@ -52,6 +52,12 @@ class LineProcessor {
     // What begins each output line: -H's "name:".
     void usePrefix(const std::string& prefix) { prefix_ = prefix; }
 
+    // The stream that comes next was last written at `seconds`: a
+    // year-less FORMAT without --year takes the year that puts its first
+    // timestamp at or before then. Until told, the time of the run.
+    void useReferenceTime(long long seconds) { referenceTime_ = seconds; }
+    long long runTime() const { return runTime_; }
+
     // --histogram: records are counted there instead of written.
     void countInto(Histogram& histogram) { histogram_ = &histogram; }
 
@@ -141,6 +147,8 @@ class LineProcessor {
     // the last timestamp's seconds.
     int yearsRolled_ = 0;
     bool hasPrevious_ = false;
+    long long runTime_;
+    long long referenceTime_;
     long long previous_ = 0;
     bool inWindow_;     // the last timestamp was, and so its continuation lines are
     std::string input_; // a copy of an INPUT argument, which the finder may change

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -99,5 +102,17 @@ void useUtcAsLocalTime() {
 }
 
 #endif
+
+bool modifiedTime(int fd, long long& seconds) {
+#if defined(_WIN32)
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return false;
+#else
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+#endif
+    seconds = static_cast<long long>(status.st_mtime);
+    return true;
+}
 
 } // namespace parse_date

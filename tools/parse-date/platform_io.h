@@ -22,6 +22,11 @@ long readSome(int fd, char* buffer, std::size_t size);
 // Ctrl-Z; the line reader wants the bytes as they are.
 void readStandardInputAsBytes();
 
+// When the regular file open as `fd` was last written, in seconds since
+// the epoch; false for a pipe, a terminal or a device, which have no such
+// time of their own.
+bool modifiedTime(int fd, long long& seconds);
+
 bool standardOutputIsTerminal();
 
 // The width of the terminal standard output shows, or 80 when it does not

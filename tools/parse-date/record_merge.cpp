@@ -113,6 +113,7 @@ bool Merge::openInput(MergedInput& input) {
         new LineReader(input.source.stream(), options->maxLineLength, options->rewrite));
     input.processor.reset(new LineProcessor(*options, *plans, zones_, window_, input.sink));
     input.processor->usePrefix(linePrefix(options_, input.source));
+    input.processor->useReferenceTime(input.source.referenceTime(input.processor->runTime()));
     return true;
 }
 
