@@ -21,8 +21,9 @@ packages=(
   # arrow, pendulum)
   python3-ciso8601 python3-dateutil python3-arrow python3-pendulum
   libbenchmark-dev libabsl-dev libhowardhinnant-date-dev valgrind gnuplot-nox
-  # parse-date's gzip inputs
-  zlib1g-dev
+  # parse-date's compressed inputs (gzip, xz, zstd, bzip2), and zstd's tool,
+  # which makes the tests' zstd files
+  zlib1g-dev liblzma-dev libzstd-dev libbz2-dev zstd
   # the Windows DLLs: MinGW-w64 cross compilers; clang in cl mode with lld
   # and the LLVM tools, on Wine's C runtime and Windows headers, for the
   # MSVC-ABI DLL; checks, and wine to run the tests

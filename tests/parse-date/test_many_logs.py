@@ -1,9 +1,11 @@
 """parse-date over many logs: --merge, gzip inputs, --detect and -F auto, --histogram, and
 the worked examples of the README and docs/parse-date.md, run as written."""
+import bz2
 import calendar
 import datetime
 import gzip
 import json
+import lzma
 import os
 import pty
 import random
@@ -197,6 +199,73 @@ def gzipped(text, members=1):
     step = max(1, len(data) // members)
     parts = [data[i:i + step] for i in range(0, len(data), step)] or [b""]
     return b"".join(gzip.compress(p, mtime=0) for p in parts)
+
+
+def compressed(kind, data):
+    """`data` as `kind` compresses it: xz and bzip2 through Python's own modules, zstd
+    through its command-line tool."""
+    if kind == "xz":
+        return lzma.compress(data)
+    if kind == "bzip2":
+        return bz2.compress(data)
+    return subprocess.run(["zstd", "-q", "-c"], input=data, capture_output=True,
+                          check=True).stdout
+
+
+class OtherCompressors(Folder):
+    """xz, zstd and bzip2 by the rules gzip follows: streams appended read as one text,
+    damage one line naming the file after what was read before it, -i refused."""
+    LINES = "".join(
+        "2021-03-07 14:%02d:%02d line %d\n" % (i // 60 % 60, i % 60, i) for i in range(5000))
+
+    def expected(self, text):
+        return "".join("2021-03-07T%s\n" % line[11:19] for line in text.splitlines())
+
+    def test_each_reads_as_its_own_tool_does(self):
+        half = len(self.LINES) // 2
+        for kind in ("xz", "zstd", "bzip2"):
+            if kind == "zstd" and shutil.which("zstd") is None:
+                continue
+            whole = compressed(kind, self.LINES.encode())
+            appended = (compressed(kind, self.LINES[:half].encode())
+                        + compressed(kind, self.LINES[half:].encode()))
+            after = {"xz": "it is corrupt", "zstd": "other bytes follow the compressed data",
+                     "bzip2": "other bytes follow the compressed data"}[kind]
+            # (why, bytes, whether all lines come out, what the damage is called)
+            cases = [
+                ("whole", whole, True, None),
+                ("streams appended", appended, True, None),
+                ("cut short", whole[:len(whole) // 2], False, "it ends early"),
+                ("other bytes after it", whole + b"some text that is no stream\n", True, after),
+            ]
+            for why, data, complete, damage in cases:
+                for source in ("file", "stdin"):
+                    with self.subTest(kind=kind, why=why, source=source):
+                        path = self.write("x." + kind, data)
+                        args = ["--rest=ignore", ISO]
+                        r = (self.run_here(args + ["-f", path]) if source == "file"
+                             else self.run_here(args, data))
+                        out = r.stdout.decode()
+                        if damage is None:
+                            self.assertEqual((out, r.stderr.decode(), r.returncode),
+                                             (self.expected(self.LINES), "", 0))
+                            continue
+                        name = path if source == "file" else "standard input"
+                        self.assertEqual(r.stderr.decode(), "parse-date: cannot read \"%s\": damaged "
+                                         "%s data: %s\n" % (name, kind, damage))
+                        self.assertEqual(r.returncode, 3)
+                        # What came before the damage (zstd and bzip2 give out nothing of
+                        # a block cut short, as their own tools do).
+                        full = self.expected(self.LINES)
+                        self.assertEqual(out, full) if complete else self.assertTrue(
+                            full.startswith(out) and (len(out) > 0 or kind != "xz"))
+            with self.subTest(kind=kind, why="-i"):
+                path = self.write("in-place." + kind, whole)
+                r = self.run_here(["-i", "--rewrite", ISO, "-f", path])
+                self.assertEqual(r.returncode, 3)
+                self.assertRegex(r.stderr.decode(), r"in place: it is compressed \(%s\)\n$" % kind)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), whole)
 
 
 class Compressed(Folder):

@@ -78,7 +78,7 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
     InputStream input(edit.input());
     if (input.compressed()) {
         writeMessage("parse-date: cannot rewrite " + quotedName(file) +
-                     " in place: it is compressed (gzip)\n");
+                     " in place: it is compressed (" + input.compression() + ")\n");
         return false;
     }
     OutputSink fileOut(edit.output());

@@ -1,13 +1,15 @@
 // The bytes of one input as a line reader wants them: read as they come,
-// or decompressed when the stream begins with gzip's magic number, as zcat
-// reads it (members one after another, as gzip appends them). The first
-// lines can be read ahead and looked at, then read again.
+// or decompressed when the stream begins with the magic number of gzip, xz,
+// zstd or bzip2, as their own tools read them (streams one after another).
+// The first lines can be read ahead and looked at, then read again.
 #ifndef PARSE_DATE_INPUT_STREAM_H
 #define PARSE_DATE_INPUT_STREAM_H
 
 #include <cstddef>
 #include <memory>
 #include <string>
+
+#include "decompressor.h"
 
 namespace parse_date {
 
@@ -24,8 +26,11 @@ class InputStream {
     // before damage are handed over first.
     long read(char* into, std::size_t size);
 
-    // Whether the stream is gzip's; reads its first bytes to know.
+    // Whether the stream is compressed; reads its first bytes to know.
     bool compressed();
+
+    // How: gzip, xz, zstd or bzip2 (after compressed()).
+    const char* compression() const { return Decompressor::nameOf(kind_); }
 
     // Reads ahead until `lines` newlines or `limit` bytes have come, or
     // the stream ends, and keeps them: read() hands them over again, and
@@ -34,25 +39,19 @@ class InputStream {
 
     const std::string& error() const { return error_; }
 
-    // Whether this build reads gzip at all.
-    static bool readsGzip();
-
   private:
     long readRaw(char* into, std::size_t size);
-    long readDecompressed(char* into, std::size_t size);
-    bool startMember();
 
-    struct Inflater;
     int fd_;
     bool sniffed_ = false;
-    bool compressed_ = false;
+    Decompressor::Kind kind_ = Decompressor::Kind::none;
     std::string error_;
     bool failed_ = false;
-    // Bytes read to tell gzip from text, not yet handed over.
-    char sniff_[2] = {};
+    // Bytes read to tell a compressed stream from text, not yet handed over.
+    unsigned char sniff_[Decompressor::longestMagic] = {};
     std::size_t sniffBegin_ = 0;
     std::size_t sniffEnd_ = 0;
-    std::unique_ptr<Inflater> inflater_;
+    std::unique_ptr<Decompressor> decompressor_;
     std::string head_;
     std::size_t headBegin_ = 0;
 };
