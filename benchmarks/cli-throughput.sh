@@ -118,6 +118,21 @@ rm -f "$work"/long?.log
 gzip -c "$work/local" >"$work/local.gz"
 gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
 zcat_pipe=$(best "$work/local.gz" sh -c 'zcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
+xz -c "$work/local" >"$work/local.xz"
+xzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.xz")
+xzcat_pipe=$(best "$work/local.xz" sh -c 'xzcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
+zstd -q -c "$work/local" >"$work/local.zst"
+zstded=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.zst")
+zstdcat_pipe=$(best "$work/local.zst" sh -c 'zstdcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
+# One record of three million continuation lines, merged with another log:
+# its lines go out as they are read, never held.
+{
+  echo "2021-03-15T00:00:00.000Z start of a long record"
+  awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "    at frame %d of a long stack trace\n", i }'
+} >"$work/record.log"
+record_kib=$(peak_kib "$tool" --merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z' -f "$work/record.log" \
+  -f "${replicas[0]}")
+rm -f "$work/record.log"
 auto_args=(--merge --no-filename -F auto)
 for f in "${replicas[@]}"; do auto_args+=(-f "$f"); done
 # Two runs that differ by a few milliseconds, in turns.
@@ -142,6 +157,10 @@ printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)
   "sort -s -m (LC_ALL=C), the same logs" "$sorted" \
   "parse-date -f FILE.gz (the month)" "$gzipped" \
   "zcat FILE.gz | parse-date" "$zcat_pipe" \
+  "parse-date -f FILE.xz (the month)" "$xzipped" \
+  "xzcat FILE.xz | parse-date" "$xzcat_pipe" \
+  "parse-date -f FILE.zst (the month)" "$zstded" \
+  "zstdcat FILE.zst | parse-date" "$zstdcat_pipe" \
   "parse-date --merge -F FORMAT, four logs" "$given" \
   "parse-date --merge -F auto, the same" "$auto"
 awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
@@ -155,4 +174,8 @@ awk -v m="$merged" -v s="$sorted" -v g="$gzipped" -v z="$zcat_pipe" -v f="$given
   -v k="$merge_kib" -v l="$long_kib" 'BEGIN {
   printf "--merge takes %.2fx the time of sort -s -m; peak memory %.1f MiB, %.1f MiB on files 4x as long\n", m / s, k / 1024, l / 1024
   printf "a gzip file reads at %.2fx the speed of zcat | parse-date; -F auto takes %.2fx the time of -F FORMAT\n", z / g, a / f
+}'
+awk -v x="$xzipped" -v xp="$xzcat_pipe" -v z="$zstded" -v zp="$zstdcat_pipe" -v r="$record_kib" 'BEGIN {
+  printf "an xz file reads at %.2fx the speed of xzcat | parse-date, a zstd file at %.2fx zstdcat'"'"'s\n", xp / x, zp / z
+  printf "--merge over one record of 3,000,000 lines: peak memory %.1f MiB\n", r / 1024
 }'

@@ -21,8 +21,10 @@ bool InputStream::compressed() {
     // number are enough to know, with no wait for more.
     bool needMore = true;
     while (needMore) {
-        const long got = readSome(fd_, reinterpret_cast<char*>(sniff_ + sniffEnd_),
-                                  sizeof sniff_ - sniffEnd_);
+        // Two bytes tell most streams from text; more only where they begin
+        // a longer magic number.
+        const std::size_t wanted = (sniffEnd_ < 2 ? 2 : sizeof sniff_) - sniffEnd_;
+        const long got = readSome(fd_, reinterpret_cast<char*>(sniff_ + sniffEnd_), wanted);
         if (got < 0) {
             error_ = std::strerror(errno);
             failed_ = true;
