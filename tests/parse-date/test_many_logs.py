@@ -153,6 +153,17 @@ class Merge(Folder):
         self.assertEqual([json.loads(line)["file"] for line in r.stdout.decode().splitlines()],
                          ["x", "-"])
 
+    def test_more_inputs_than_the_soft_limit_on_open_files(self):
+        args = ["--merge", "--no-filename", ISO]
+        for i in range(100):
+            args += ["-f", self.write("f%d.log" % i, "2021-03-07 10:%02d:%02d f%d\n"
+                                      % (i // 60, i % 60, i))]
+        r = subprocess.run(["sh", "-c", 'ulimit -Sn 40 && exec "$0" "$@"', TOOL, *args],
+                           capture_output=True, timeout=60, cwd=self.dir)
+        self.assertEqual((r.stderr, r.returncode), (b"", 0))
+        self.assertEqual(r.stdout.decode().splitlines(),
+                         ["2021-03-07 10:%02d:%02d f%d" % (i // 60, i % 60, i) for i in range(100)])
+
     def test_json_records_in_time_order(self):
         self.write("a.log", A_LOG)
         self.write("b.log", B_LOG)

@@ -21,6 +21,7 @@
 #else
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -113,6 +114,16 @@ bool modifiedTime(int fd, long long& seconds) {
 #endif
     seconds = static_cast<long long>(status.st_mtime);
     return true;
+}
+
+void raiseOpenFileLimit() {
+#if !defined(_WIN32)
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        static_cast<void>(::setrlimit(RLIMIT_NOFILE, &limit));
+    }
+#endif
 }
 
 } // namespace parse_date

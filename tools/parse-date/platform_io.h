@@ -27,6 +27,10 @@ void readStandardInputAsBytes();
 // time of their own.
 bool modifiedTime(int fd, long long& seconds);
 
+// Lets the process open as many files as the system allows it (the soft
+// limit raised to the hard one), for a merge of many inputs at once.
+void raiseOpenFileLimit();
+
 bool standardOutputIsTerminal();
 
 // The width of the terminal standard output shows, or 80 when it does not

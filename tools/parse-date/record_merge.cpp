@@ -11,6 +11,7 @@
 #include "input_source.h"
 #include "line_reader.h"
 #include "messages.h"
+#include "platform_io.h"
 
 namespace parse_date {
 namespace {
@@ -212,6 +213,8 @@ void Merge::send(MergedInput& input) {
 
 int Merge::run() {
     bool stopped = false;
+    // Every input is open at once.
+    raiseOpenFileLimit();
     try {
         for (const std::string* file : inputFiles(options_.files)) {
             std::unique_ptr<MergedInput> input(new MergedInput(file));
