@@ -13,7 +13,7 @@ namespace korvane::timestamps {
 // What the layer's directives read, beside the record.
 struct ExtraFields {
     bool hasOffset = false;
-    int offsetSeconds = 0;      // east of UTC, -86400 to 86400
+    int offsetSeconds = 0;      // east of UTC, -86399 to 86399
     int fractionDigits = 0;     // 0: no fraction read
     std::uint32_t fraction = 0; // the digits' value: "050" is 50
     bool hasEpoch = false;
@@ -21,8 +21,9 @@ struct ExtraFields {
     long long epoch = 0;
 };
 
-// %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm or hh:mm, at
-// most 24:00. Inline: a column of timestamps reads one a value.
+// %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm or hh:mm,
+// under 24:00: an offset is less than a day, and +24:00 would silently move
+// a time by one. Inline: a column of timestamps reads one a value.
 inline const char* readOffset(const char* at, ExtraFields& fields) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (*at == 'Z' || *at == 'z') {
@@ -39,7 +40,7 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
         minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
         c = minuteDigits + 2;
     }
-    if (minutes > 59 || hours * 60 + minutes > 24 * 60) return nullptr;
+    if (minutes > 59 || hours > 23) return nullptr;
     fields.hasOffset = true;
     fields.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
     return c;

@@ -33,7 +33,7 @@ class TimeZone {
     // UTC.
     TimeZone() = default;
 
-    // A zone `seconds` east of UTC all year, -86400 to 86400.
+    // A zone `seconds` east of UTC all year, -86399 to 86399.
     static TimeZone fixed(int seconds);
 
     // "UTC", a fixed offset as %z writes it (+01:00, -0530, +09), or a zone

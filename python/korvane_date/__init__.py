@@ -27,7 +27,7 @@ has; names are English and case-sensitive; %p (AM or PM) must end the text
 or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
 20xx. Added to it:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
-- %z: Z, +hh, +hhmm or +hh:mm;
+- %z: Z, +hh, +hhmm or +hh:mm, under 24:00;
 - %Z: UTC, GMT or Z; other abbreviations name no single offset: use tz=;
 - %s: seconds since the epoch, optionally negative;
 - %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits);

@@ -92,7 +92,7 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
     case 'h':
         return why + " (English names, case-sensitive: Mar, March)";
     case 'z':
-        return why + " (Z, +hh, +hhmm or +hh:mm)";
+        return why + " (Z, +hh, +hhmm or +hh:mm, under 24:00)";
     case 'Z':
         return why + " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
                      "pass the zone as tz=)";

@@ -135,6 +135,21 @@ def test_parse_array_takes_lists_tuples_and_each_numpy_string_dtype(dtype):
         korvane_date.parse_array(values, "%Y-%m-%d")
 
 
+@pytest.mark.parametrize("offset", ["+24:00", "+2400", "+24", "-24:00"])
+def test_an_offset_of_a_day_is_refused_as_datetime_refuses_it(offset):
+    text, fmt = "2021-03-07T14:05:09" + offset, "%Y-%m-%dT%H:%M:%S%z"
+    with pytest.raises(ValueError):
+        DT.strptime(text, fmt)
+    message = r"does not match format .*: %z at byte 19 \(Z, \+hh, \+hhmm or \+hh:mm, under 24:00\)"
+    for call in (lambda: korvane_date.strptime(text, fmt),
+                 lambda: korvane_date.parse_array([text], fmt),
+                 lambda: korvane_date.to_datetime([text], fmt, utc=True)):
+        with pytest.raises(ValueError, match=message):
+            call()
+    assert korvane_date.strptime("2021-03-07T14:05:09+23:59", fmt) == DT.strptime(
+        "2021-03-07T14:05:09+23:59", fmt)
+
+
 def test_u_items_are_narrowed_only_when_every_character_is_ascii():
     # Characters whose low byte is ASCII ('-' is the low byte of U+012D,
     # ' ' of U+0120) at places read eight at a time and one at a time.

@@ -249,17 +249,19 @@ INVOCATIONS = [
     ("--quiet says nothing when all parsed", ["--quiet", "%Y"], b"2021\n",
      b"2021-01-01T00:00:00\n", rb"", 0),
     # The tool's own directives: %z, %f, %s, %F.
-    ("%z: Z, hh, hhmm and hh:mm, up to 24:00 either way",
+    ("%z: Z, hh, hhmm and hh:mm, under 24:00 either way",
      ["%FT%T%z", "2021-03-07T14:05:09Z", "2021-03-07T14:05:09+01", "2021-03-07T14:05:09-0130",
-      "2021-03-07T14:05:09+24:00", "2021-03-07T14:05:09-24:00"], b"",
+      "2021-03-07T14:05:09+23:59", "2021-03-07T14:05:09-23:59"], b"",
      b"2021-03-07T14:05:09Z\n2021-03-07T13:05:09Z\n2021-03-07T15:35:09Z\n"
-     b"2021-03-06T14:05:09Z\n2021-03-08T14:05:09Z\n", rb"", 0),
-    ("%z: past 24:00, minute 60 or one digit fails the match",
-     ["%FT%T%z", "2021-03-07T14:05:09+24:01", "2021-03-07T14:05:09+01:60",
-      "2021-03-07T14:05:09+1"], b"", b"",
-     rb'parse-date: input 1: .* %z at "\+24:01" \(Z, \+hh, \+hhmm or \+hh:mm, at most 24:00\)\n'
+     b"2021-03-06T14:06:09Z\n2021-03-08T14:04:09Z\n", rb"", 0),
+    ("%z: 24:00 (a day, which would move the time by one), minute 60 or one digit fails",
+     ["%FT%T%z", "2021-03-07T14:05:09+24:00", "2021-03-07T14:05:09+01:60",
+      "2021-03-07T14:05:09+1", "2021-03-07T14:05:09-2400", "2021-03-07T14:05:09+24"], b"", b"",
+     rb'parse-date: input 1: .* %z at "\+24:00" \(Z, \+hh, \+hhmm or \+hh:mm, under 24:00\)\n'
      rb'parse-date: input 2: .* %z at "\+01:60" .*\n'
-     rb'parse-date: input 3: .* %z at "\+1" .*\n', 1),
+     rb'parse-date: input 3: .* %z at "\+1" .*\n'
+     rb'parse-date: input 4: .* %z at "-2400" .*\n'
+     rb'parse-date: input 5: .* %z at "\+24" .*\n', 1),
     ("%f keeps 1 to 9 digits exactly; a tenth is left over",
      ["%T.%f", "14:05:09.5", "14:05:09.000000001", "14:05:09.1234567890"], b"",
      b"1900-01-01T14:05:09.5\n1900-01-01T14:05:09.000000001\n",

@@ -33,8 +33,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "+01:00", 6, 3600},
     {__LINE__, ts::readOffset, "-0530x", 5, -19800},
     {__LINE__, ts::readOffset, "+09", 3, 32400},
-    {__LINE__, ts::readOffset, "+24:00", 6, 86400}, // the largest offset
-    {__LINE__, ts::readOffset, "+24:01", -1, 0},    // past a day
+    {__LINE__, ts::readOffset, "-23:59", 6, -86340}, // the largest offset
+    {__LINE__, ts::readOffset, "+24:00", -1, 0},     // a day is no offset
+    {__LINE__, ts::readOffset, "-2400", -1, 0},
+    {__LINE__, ts::readOffset, "+24", -1, 0},
     {__LINE__, ts::readOffset, "+01:60", -1, 0},    // no minute 60
     {__LINE__, ts::readOffset, "+1", -1, 0},        // hours take two digits
     {__LINE__, ts::readOffset, "+01:0", 3, 3600},   // a half minute is left

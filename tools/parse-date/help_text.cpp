@@ -135,7 +135,7 @@ const char* const helpText = PARSE_DATE_USAGE
     "  %R  %H:%M                       %r  %I:%M:%S %p\n"
     "  %c  %x %X (%Ec)                 %%  a literal %\n"
     "parse-date's own, read by the tool between the library's stretches:\n"
-    "  %z  Z (or z), +hh, +hhmm or +hh:mm, at most 24:00; moved to UTC by it\n"
+    "  %z  Z (or z), +hh, +hhmm or +hh:mm, under 24:00; moved to UTC by it\n"
     "  %f  a fraction of a second, 1-9 digits, kept exactly\n"
     "  %s  seconds since the epoch, optionally negative: the whole date and time\n"
     "      (under --search, nine digits or more: an epoch, not a pid)\n"

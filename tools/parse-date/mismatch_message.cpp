@@ -28,7 +28,7 @@ const char* hintFor(char conversion, const char* at) {
 const char* layerHintFor(char conversion) {
     switch (conversion) {
     case 'z':
-        return " (Z, +hh, +hhmm or +hh:mm, at most 24:00)";
+        return " (Z, +hh, +hhmm or +hh:mm, under 24:00)";
     case 'Z':
         return " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
                "give the zone with --zone)";
