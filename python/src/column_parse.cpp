@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -99,6 +100,16 @@ std::vector<Share> sharesOf(const ColumnJob& job, Py_ssize_t count) {
     return result;
 }
 
+// The texts pandas takes as a missing value, not a time: what
+// `astype(str)` writes for NaT and NaN, and the empty text.
+bool isMissingWord(const char* text, std::size_t size) {
+    if (size == 0) return true;
+    if (size != 3) return false;
+    constexpr const char* words[] = {"NaT", "nat", "NAT", "nan", "NaN", "NAN"};
+    return std::any_of(std::begin(words), std::end(words),
+                       [text](const char* word) { return std::memcmp(text, word, 3) == 0; });
+}
+
 // Stores an item's value or why it has none; false once the column must
 // stop at it.
 class ItemTaker {
@@ -106,6 +117,7 @@ class ItemTaker {
     ItemTaker(const ColumnJob& job, Share& share) : job_(job), share_(share) {}
 
     bool take(Py_ssize_t i, const char* text, std::size_t size) {
+        if (isMissingWord(text, size)) return missing(i);
         TextTime time;
         const ItemOutcome outcome = parseItem(job_.format, job_.rules, share_.cursor.get(), text,
                                               size, share_.scratch, job_.out[i], time);

@@ -150,6 +150,23 @@ def test_an_offset_of_a_day_is_refused_as_datetime_refuses_it(offset):
         "2021-03-07T14:05:09+23:59", fmt)
 
 
+@pytest.mark.parametrize("source", ["list", "object", "U", "S"])
+def test_pandas_missing_words_are_nat_and_other_words_errors(source):
+    # What pandas 1.5 takes as missing: the empty text and NaT's and NaN's words.
+    words = ["", "NaT", "nat", "NAT", "nan", "NaN", "NAN"]
+    texts = ["2021-03-07"] + words
+    make = {"list": list, "object": lambda t: numpy.array(t, dtype=object),
+            "U": lambda t: numpy.array(t, dtype="U"),
+            "S": lambda t: numpy.array([x.encode() for x in t], dtype="S")}[source]
+    got = korvane_date.parse_array(make(texts), "%Y-%m-%d")
+    assert str(got[0]) == "2021-03-07T00:00:00.000000" and numpy.isnat(got[1:]).all()
+    ours = korvane_date.to_datetime(pandas.Series(texts), "%Y-%m-%d")
+    assert ours.equals(pandas.to_datetime(pandas.Series(texts), format="%Y-%m-%d"))
+    for word in ("None", "Nat", "NA", "NaT "):
+        with pytest.raises(ValueError, match="item 1: time data"):
+            korvane_date.parse_array(make(["2021-03-07", word]), "%Y-%m-%d")
+
+
 def test_u_items_are_narrowed_only_when_every_character_is_ascii():
     # Characters whose low byte is ASCII ('-' is the low byte of U+012D,
     # ' ' of U+0120) at places read eight at a time and one at a time.
