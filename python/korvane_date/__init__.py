@@ -180,6 +180,10 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         raise TypeError("exact must be True or False, not %r" % (exact,))
     zone = None if tz is None else _zone_name(tz)
 
+    if isinstance(arg, (dict, set, frozenset)):
+        # Its keys, in an order of its own, are no column of values.
+        raise TypeError("to_datetime takes a list, tuple, array, Index or Series of values, "
+                        "not a %s" % type(arg).__name__)
     scalar = isinstance(arg, (str, bytes)) or not hasattr(arg, "__iter__")
     if isinstance(arg, pandas.Series):
         values, index, name = arg.to_numpy(), arg.index, arg.name

@@ -265,6 +265,13 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         PyErr_Clear();
     }
     if (!hasView && !objectArrayItems(values, numpy, objects)) {
+        // A dict or a set would be read as its keys, in an order of its own.
+        if (PyDict_Check(values) || PyAnySet_Check(values)) {
+            PyErr_Format(PyExc_TypeError, "values must be a list, tuple or array of texts, not %s",
+                         Py_TYPE(values)->tp_name);
+            Py_DECREF(numpy);
+            return nullptr;
+        }
         sequence = PySequence_Fast(values, "values must be a list, tuple or array of texts");
         if (sequence == nullptr) {
             Py_DECREF(numpy);

@@ -167,6 +167,14 @@ def test_pandas_missing_words_are_nat_and_other_words_errors(source):
             korvane_date.parse_array(make(["2021-03-07", word]), "%Y-%m-%d")
 
 
+def test_a_dict_or_a_set_is_no_column():
+    for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
+        with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
+            korvane_date.parse_array(values, "%Y-%m-%d")
+        with pytest.raises(TypeError, match="not a %s" % type(values).__name__):
+            korvane_date.to_datetime(values, "%Y-%m-%d")
+
+
 def test_u_items_are_narrowed_only_when_every_character_is_ascii():
     # Characters whose low byte is ASCII ('-' is the low byte of U+012D,
     # ' ' of U+0120) at places read eight at a time and one at a time.
