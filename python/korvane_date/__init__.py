@@ -185,15 +185,19 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         raise TypeError("to_datetime takes a list, tuple, array, Index or Series of values, "
                         "not a %s" % type(arg).__name__)
     scalar = isinstance(arg, (str, bytes)) or not hasattr(arg, "__iter__")
+    # Times with a zone in their dtype pass through as they are: their
+    # to_numpy() would be Timestamp objects, which are no text.
+    aware = (isinstance(arg, (pandas.Series, pandas.Index))
+             and isinstance(arg.dtype, pandas.DatetimeTZDtype))
     if isinstance(arg, pandas.Series):
-        values, index, name = arg.to_numpy(), arg.index, arg.name
+        values, index, name = (arg.array if aware else arg.to_numpy()), arg.index, arg.name
     elif isinstance(arg, pandas.Index):
-        values, index, name = arg.to_numpy(), None, arg.name
+        values, index, name = (arg.array if aware else arg.to_numpy()), None, arg.name
     elif scalar:
         values, index, name = [arg], None, None
     else:
         values, index, name = arg, None, None
-    if isinstance(values, numpy.ndarray) and values.dtype.kind == "M":
+    if aware or (isinstance(values, numpy.ndarray) and values.dtype.kind == "M"):
         times = pandas.DatetimeIndex(values, name=name)
         if utc:
             times = times.tz_localize("UTC") if times.tz is None else times.tz_convert("UTC")

@@ -167,6 +167,20 @@ def test_pandas_missing_words_are_nat_and_other_words_errors(source):
             korvane_date.parse_array(make(["2021-03-07", word]), "%Y-%m-%d")
 
 
+def test_times_with_a_zone_pass_through_as_pandas_passes_them():
+    # A pipeline step run twice: its output is its input the second time.
+    aware = pandas.Series(pandas.to_datetime(["2021-03-07 14:05:09", None], utc=True), name="t")
+    for arg in (aware, pandas.Index(aware)):
+        for kwargs in ({}, {"utc": True}, {"tz": "Europe/Paris"}):
+            ours = korvane_date.to_datetime(arg, "%Y-%m-%d %H:%M:%S", **kwargs)
+            theirs = pandas.to_datetime(arg, format="%Y-%m-%d %H:%M:%S",
+                                        utc=kwargs.get("utc", False))
+            if "tz" in kwargs:
+                theirs = theirs.dt.tz_convert(kwargs["tz"]) if isinstance(
+                    theirs, pandas.Series) else theirs.tz_convert(kwargs["tz"])
+            assert ours.equals(theirs), (type(arg), kwargs)
+
+
 def test_a_dict_or_a_set_is_no_column():
     for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
         with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
