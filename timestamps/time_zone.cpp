@@ -273,9 +273,10 @@ LocalLookup TimeZone::lookup(long long local) const {
             database_->zone.At(epochDay + static_cast<absl::civil_diff_t>(local));
         const long long pre = secondsOf(found.pre);
         const long long post = secondsOf(found.post);
-        result.kind = found.kind == absl::TimeZone::TimeInfo::UNIQUE    ? LocalLookup::Kind::unique
-                      : found.kind == absl::TimeZone::TimeInfo::SKIPPED ? LocalLookup::Kind::skipped
-                                                                        : LocalLookup::Kind::repeated;
+        result.kind = found.kind == absl::TimeZone::TimeInfo::UNIQUE ? LocalLookup::Kind::unique
+                      : found.kind == absl::TimeZone::TimeInfo::SKIPPED
+                          ? LocalLookup::Kind::skipped
+                          : LocalLookup::Kind::repeated;
         result.earlier = pre < post ? pre : post;
         result.later = pre < post ? post : pre;
         result.transition = secondsOf(found.trans);

@@ -38,8 +38,8 @@ bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) 
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c + 16));
         anyWide = _mm_or_si128(anyWide, _mm_or_si128(low, high));
-        nulWide = _mm_or_si128(nulWide, _mm_or_si128(_mm_cmpeq_epi32(low, zero),
-                                                     _mm_cmpeq_epi32(high, zero)));
+        nulWide = _mm_or_si128(
+            nulWide, _mm_or_si128(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero)));
         // Exact for ASCII, the only case whose bytes are kept.
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), bytes);
@@ -58,7 +58,6 @@ bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) 
     nul = noNul == 0;
     return any < 0x80;
 }
-
 
 constexpr std::int64_t notATime = std::numeric_limits<std::int64_t>::min(); // NaT
 

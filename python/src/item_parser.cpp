@@ -92,7 +92,8 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
     }
     if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
     const int shortYear = static_cast<int>(year);
-    if (t.tm_mday > ts::daysInMonthOfYear1To9999(shortYear, t.tm_mon + 1)) return TimeProblem::pastMonthEnd;
+    if (t.tm_mday > ts::daysInMonthOfYear1To9999(shortYear, t.tm_mon + 1))
+        return TimeProblem::pastMonthEnd;
     if (t.tm_sec > 59) return TimeProblem::second;
     ts::Instant fraction;
     fraction.fraction = extra.fraction;

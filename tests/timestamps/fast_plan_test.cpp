@@ -159,12 +159,11 @@ const TailRow tailRows[] = {
     {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.+01:00", -1, 0, 0, 0, "no digit"},
     {__LINE__, "%Y-%m-%dT%H:%M:%S.%f", "2021-03-07T14:05:09.12", 22, 2, 12, 0,
      "under eight bytes left"},
-    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f",
-     "2021-03-07T14:05:09.12\xC3\xA9 and more", 22, 2, 12, 0, "a byte above 127 ends it"},
+    {__LINE__, "%Y-%m-%dT%H:%M:%S.%f", "2021-03-07T14:05:09.12\xC3\xA9 and more", 22, 2, 12, 0,
+     "a byte above 127 ends it"},
     {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +0100", 26, 0, 0, 3600,
      "CLF: an offset alone"},
-    {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +01", 24, 0, 0, 3600,
-     "hours only"},
+    {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +01", 24, 0, 0, 3600, "hours only"},
     {__LINE__, "%d/%b/%Y:%H:%M:%S %z", "7/Mar/2021:14:05:09 +0100", 25, 0, 0, 3600,
      "a short day: the walk reads the stretch"},
 };
@@ -184,8 +183,8 @@ TEST(FastPlan, ReadsTheLayersFractionAndOffsetAsTheWalkDoes) {
         ts::ExtraFields walkFields;
         ts::MeridiemCache fastCache;
         ts::MeridiemCache walkCache;
-        const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast,
-                                            fastFields, fastCache);
+        const char* fastStop =
+            compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast, fastFields, fastCache);
         const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(), walked,
                                              walkFields, walkCache);
         ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);

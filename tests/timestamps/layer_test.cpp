@@ -37,9 +37,9 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "+24:00", -1, 0},     // a day is no offset
     {__LINE__, ts::readOffset, "-2400", -1, 0},
     {__LINE__, ts::readOffset, "+24", -1, 0},
-    {__LINE__, ts::readOffset, "+01:60", -1, 0},    // no minute 60
-    {__LINE__, ts::readOffset, "+1", -1, 0},        // hours take two digits
-    {__LINE__, ts::readOffset, "+01:0", 3, 3600},   // a half minute is left
+    {__LINE__, ts::readOffset, "+01:60", -1, 0},  // no minute 60
+    {__LINE__, ts::readOffset, "+1", -1, 0},      // hours take two digits
+    {__LINE__, ts::readOffset, "+01:0", 3, 3600}, // a half minute is left
     {__LINE__, ts::readZoneName, "UTC", 3, 0},
     {__LINE__, ts::readZoneName, "GMT+1", 3, 0}, // the word ends at the sign
     {__LINE__, ts::readZoneName, "Z", 1, 0},

@@ -83,8 +83,7 @@ bool rewriteInPlace(LineProcessor& processor, OutputSink& out, const Options& op
     }
     OutputSink fileOut(edit.output());
     long long written = 0;
-    processor.useReferenceTime(modifiedTime(edit.input(), written) ? written
-                                                                   : processor.runTime());
+    processor.useReferenceTime(modifiedTime(edit.input(), written) ? written : processor.runTime());
     processor.useOutput(fileOut);
     end = readLines(processor, fileOut, options, input, &file);
     processor.useOutput(out);

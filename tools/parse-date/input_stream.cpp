@@ -7,7 +7,6 @@
 
 #include "platform_io.h"
 
-
 namespace parse_date {
 
 InputStream::InputStream(int fd) : fd_(fd) {}

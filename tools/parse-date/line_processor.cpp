@@ -155,10 +155,10 @@ void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lin
 // A year-less FORMAT takes its year from --year, or else (when it reads a
 // month or a day of the year) the year that puts a stream's first
 // timestamp at or before the time the stream was last written (a file's
-// last change, or the time of the run), on the clock of --zone; and then the year that puts each timestamp within half a year of
-// the one before it: a syslog file that spans New Year goes on into the
-// next year, and a late line from the old year stays there. True once the
-// year is not the FORMAT's start (--year), which JSON then shows.
+// last change, or the time of the run), on the clock of --zone; and then the year that puts each
+// timestamp within half a year of the one before it: a syslog file that spans New Year goes on into
+// the next year, and a late line from the old year stays there. True once the year is not the
+// FORMAT's start (--year), which JSON then shows.
 bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
     if (plan.readsYear) {
         if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
