@@ -142,8 +142,10 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     Values already datetime64 pass through. None, NaN (of any float or
     Decimal), pandas.NA and NaT are NaT, so a "string" Series with gaps works.
 
-    - errors: "raise" (ValueError naming the first item that fails) or
-      "coerce" (NaT for it). A time outside datetime64[ns] (1677-09-21 to
+    - errors: "raise" (ValueError naming the first item that fails),
+      "coerce" (NaT for it) or "ignore" (the input back unchanged when one
+      fails, as pandas 1.5 gives it: a Series or one value as it is, other
+      inputs as an Index of objects). A time outside datetime64[ns] (1677-09-21 to
       2262-04-11) fails like one that does not match.
     - Offsets (%z, %Z): utc=True gives datetime64[ns, UTC]; otherwise one
       offset in all values gives that fixed offset, and several raise
@@ -173,9 +175,18 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     import numpy
     import pandas
 
-    _choose("errors", errors, _ERRORS)
+    _choose("errors", errors, _ERRORS + ("ignore",))
     _choose("ambiguous", ambiguous, tuple(_AMBIGUOUS))
     _choose("nonexistent", nonexistent, tuple(_NONEXISTENT))
+    if errors == "ignore":
+        try:
+            return to_datetime(arg, format, "raise", utc=utc, tz=tz, ambiguous=ambiguous,
+                               nonexistent=nonexistent, exact=exact, threads=threads)
+        except ValueError:
+            if isinstance(arg, pandas.Series) or isinstance(arg, (str, bytes)) or not hasattr(
+                    arg, "__iter__"):
+                return arg
+            return pandas.Index(arg, dtype=object, name=getattr(arg, "name", None))
     if not isinstance(exact, bool):
         raise TypeError("exact must be True or False, not %r" % (exact,))
     zone = None if tz is None else _zone_name(tz)

@@ -32,7 +32,7 @@ def parse_array(
 def to_datetime(
     arg: Any,
     format: _Text,
-    errors: _Errors = "raise",
+    errors: Literal["raise", "coerce", "ignore"] = "raise",
     *,
     utc: bool = False,
     tz: Optional[Union[str, datetime.tzinfo]] = None,

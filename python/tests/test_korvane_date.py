@@ -181,6 +181,21 @@ def test_times_with_a_zone_pass_through_as_pandas_passes_them():
             assert ours.equals(theirs), (type(arg), kwargs)
 
 
+def test_errors_ignore_gives_the_input_back_as_pandas_does():
+    fmt = "%Y-%m-%d"
+    failing = ["2021-03-07", "x"]
+    for arg in (failing, tuple(failing), numpy.array(failing, dtype=object),
+                pandas.Series(failing, name="s"), pandas.Index(failing, name="i"), "x",
+                ["2021-03-07", "2021-03-08"], pandas.Series(["2021-03-07"]), "2021-03-07"):
+        ours = korvane_date.to_datetime(arg, fmt, errors="ignore")
+        theirs = pandas.to_datetime(arg, format=fmt, errors="ignore")
+        assert type(ours) is type(theirs), (arg, ours, theirs)
+        if isinstance(theirs, (pandas.Series, pandas.Index)):
+            assert ours.equals(theirs) and ours.name == theirs.name, (arg, ours, theirs)
+        else:
+            assert ours == theirs
+
+
 def test_a_dict_or_a_set_is_no_column():
     for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
         with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
