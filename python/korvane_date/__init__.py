@@ -112,12 +112,22 @@ def parse_array(values, format, errors="raise", unit="us", *, threads=1):
 
 
 def _zone_name(tz):
-    """The tz database name of tz: a str, a zoneinfo or pytz zone, or UTC."""
+    """The name the native layer takes for tz: a str, a zoneinfo or pytz zone, UTC or a
+    datetime.timezone of any fixed offset (as "+05:30")."""
     if isinstance(tz, str):
-        return tz
+        if "\0" in tz:
+            raise ValueError("tz %r is no zone name: it holds a NUL" % (tz,))
+        # pandas takes UTC in any case.
+        return "UTC" if tz.upper() == "UTC" else tz
     import datetime
     if tz is datetime.timezone.utc:
         return "UTC"
+    if isinstance(tz, datetime.timezone):
+        offset = tz.utcoffset(None)
+        seconds = int(offset.total_seconds())
+        if offset % datetime.timedelta(minutes=1) or abs(seconds) >= 86400:
+            raise ValueError("tz %r: an offset of whole minutes under 24 hours is needed" % (tz,))
+        return _offset_name(seconds)
     for attribute in ("key", "zone"):
         name = getattr(tz, attribute, None)
         if isinstance(name, str):
