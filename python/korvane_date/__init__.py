@@ -205,7 +205,13 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         # Its keys, in an order of its own, are no column of values.
         raise TypeError("to_datetime takes a list, tuple, array, Index or Series of values, "
                         "not a %s" % type(arg).__name__)
+    if isinstance(arg, numpy.ndarray) and arg.ndim == 0:
+        arg = arg[()]  # one value, as pandas reads a 0-d array
     scalar = isinstance(arg, (str, bytes)) or not hasattr(arg, "__iter__")
+    if isinstance(arg, (datetime.date, numpy.datetime64)):
+        # One time already (a datetime, date, Timestamp or datetime64)
+        # passes through as a column of times does.
+        arg = pandas.DatetimeIndex([pandas.Timestamp(arg)])
     # Times with a zone in their dtype pass through as they are: their
     # to_numpy() would be Timestamp objects, which are no text.
     aware = (isinstance(arg, (pandas.Series, pandas.Index))

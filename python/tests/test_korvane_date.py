@@ -210,6 +210,18 @@ def test_fixed_timezones_and_utc_in_any_case_as_pandas_takes_them():
         korvane_date.to_datetime(texts, fmt, tz="Europe/Paris\0x")
 
 
+def test_one_value_a_0d_array_or_a_time_already_as_pandas_reads_them():
+    fmt = "%Y-%m-%d"
+    for arg in (numpy.array("2021-03-07"), DT(2021, 3, 7, 14, 5), datetime.date(2021, 3, 7),
+                pandas.Timestamp("2021-03-07 14:05"), numpy.datetime64("2021-03-07T14:05"),
+                pandas.Timestamp("2021-03-07 14:05", tz="Europe/Paris")):
+        for kwargs in ({}, {"utc": True}):
+            ours = korvane_date.to_datetime(arg, fmt, **kwargs)
+            theirs = pandas.to_datetime(arg, format=fmt, **kwargs)
+            assert isinstance(ours, pandas.Timestamp) and ours == theirs, (arg, ours, theirs)
+            assert ours.tz == theirs.tz or str(ours.tz) == str(theirs.tz), (arg, kwargs)
+
+
 def test_a_dict_or_a_set_is_no_column():
     for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
         with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
