@@ -136,6 +136,22 @@ def _zone_name(tz):
                     "not %r" % (tz,))
 
 
+_FIXED_OFFSETS = {}
+
+
+def _pandas_fixed_offset(seconds):
+    """The tz object the installed pandas makes for a text with this offset (pytz.FixedOffset
+    under pandas 1.5, datetime.timezone under 2), so that our results concatenate with its
+    own; asked of pandas once per offset."""
+    zone = _FIXED_OFFSETS.get(seconds)
+    if zone is None:
+        import pandas
+        zone = pandas.to_datetime(["2000-01-01 00:00" + _offset_name(seconds)],
+                                  format="%Y-%m-%d %H:%M%z").tz
+        _FIXED_OFFSETS[seconds] = zone
+    return zone
+
+
 def _offset_name(seconds):
     sign = "-" if seconds < 0 else "+"
     minutes = abs(seconds) // 60
@@ -252,8 +268,8 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             zoned = pandas.DatetimeIndex([], tz="UTC").tz_convert(tz).dtype
             times = pandas.arrays.DatetimeArray(times, dtype=zoned)
         elif first is not None:
-            fixed = datetime.timezone(datetime.timedelta(seconds=first))
-            times = pandas.arrays.DatetimeArray(times, dtype=pandas.DatetimeTZDtype(tz=fixed))
+            times = pandas.arrays.DatetimeArray(
+                times, dtype=pandas.DatetimeTZDtype(tz=_pandas_fixed_offset(first)))
         if index is not None and not scalar:
             return pandas.Series(times, index=index, name=name)
         times = pandas.DatetimeIndex(times, name=name)

@@ -222,6 +222,16 @@ def test_one_value_a_0d_array_or_a_time_already_as_pandas_reads_them():
             assert ours.tz == theirs.tz or str(ours.tz) == str(theirs.tz), (arg, kwargs)
 
 
+def test_one_fixed_offset_gives_the_tz_object_pandas_makes():
+    texts = pandas.Series(["2021-03-07T14:05:09+01:00", "2021-03-08T14:05:09+01:00"])
+    fmt = "%Y-%m-%dT%H:%M:%S%z"
+    ours = korvane_date.to_datetime(texts, fmt)
+    theirs = pandas.to_datetime(texts, format=fmt)
+    assert ours.dtype == theirs.dtype and type(ours.dt.tz) is type(theirs.dt.tz)
+    assert ours.equals(theirs)
+    assert pandas.concat([ours, theirs]).dtype == theirs.dtype
+
+
 def test_a_dict_or_a_set_is_no_column():
     for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
         with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
