@@ -34,6 +34,7 @@ or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
 - %F: %Y-%m-%d.
 A format the parser can never match (%q, %Ed) raises ValueError at once.
 """
+import re
 from collections import namedtuple
 
 from . import _native
@@ -135,6 +136,8 @@ def _zone_name(tz):
     raise TypeError("tz must be a zone name such as 'Europe/Paris' or a tzinfo that has one, "
                     "not %r" % (tz,))
 
+
+_DIGITS_ONLY = re.compile(r"(?:%[YmdHMSjy])+")
 
 _FIXED_OFFSETS = {}
 
@@ -252,6 +255,14 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             raise TypeError("to_datetime takes one dimension of values, not %d" % values.ndim)
         if not isinstance(values, (list, tuple, numpy.ndarray)):
             values = list(values)
+        if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
+                (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")
+                or (isinstance(values, (list, tuple)) and values and all(
+                    isinstance(v, (int, numpy.integer)) and not isinstance(v, bool)
+                    for v in values))):
+            # Integers under a format of numbers alone (20210307 and %Y%m%d):
+            # pandas reads their digits.
+            values = numpy.asarray(values).astype("U")
         ticks, first, other = _native.parse_array(
             values, format, errors == "coerce", True, exact, zone,
             _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT), threads)

@@ -232,6 +232,16 @@ def test_one_fixed_offset_gives_the_tz_object_pandas_makes():
     assert pandas.concat([ours, theirs]).dtype == theirs.dtype
 
 
+def test_integers_under_a_format_of_numbers_alone_are_read_by_their_digits():
+    ints = [20210307, 19991231]
+    for arg in (pandas.Series(ints), numpy.array(ints), ints, pandas.Series(ints, dtype="uint32")):
+        ours = korvane_date.to_datetime(arg, "%Y%m%d")
+        theirs = pandas.to_datetime(arg, format="%Y%m%d")
+        assert list(ours) == list(theirs), type(arg)
+    with pytest.raises(TypeError, match="an item must be str or bytes, not int"):
+        korvane_date.to_datetime([20210307], "%Y-%m")
+
+
 def test_a_dict_or_a_set_is_no_column():
     for values in ({"2021-03-07": 1}, {"2021-03-07"}, frozenset(["2021-03-07"])):
         with pytest.raises(TypeError, match="texts, not %s" % type(values).__name__):
