@@ -15,7 +15,45 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
                                         (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
     if (!known || isLetter(*end)) return nullptr;
     fields.hasOffset = true;
-    fields.offsetSeconds = 0;
+    if (!fields.offsetFromNumber) fields.offsetSeconds = 0;
+    fields.zoneName = at;
+    fields.zoneNameLength = static_cast<std::uint8_t>(length);
+    return end;
+}
+
+const char* readBoundedNumber(const char* at, int lowest, int highest, int& value) {
+    int width = 1;
+    for (int h = highest; h >= 10; h /= 10) {
+        ++width;
+    }
+    if (!isDigit(*at)) return nullptr;
+    int read = 0;
+    const char* c = at;
+    for (; c - at < width && isDigit(*c) && (c == at || read * 10 <= highest); ++c) {
+        read = read * 10 + (*c - '0');
+    }
+    if (read < lowest || read > highest) return nullptr;
+    value = read;
+    return c;
+}
+
+const char* readWeekNumber(const char* at, char rule, ExtraFields& fields) {
+    int week = 0;
+    const char* end = readBoundedNumber(at, 0, 53, week);
+    if (end == nullptr) return nullptr;
+    fields.week = static_cast<std::int8_t>(week);
+    fields.weekRule = rule;
+    return end;
+}
+
+const char* readIsoYear(const char* at, ExtraFields& fields) {
+    return readBoundedNumber(at, 0, 9999, fields.isoYear);
+}
+
+const char* readIsoWeekday(const char* at, int& weekday) {
+    int day = 0;
+    const char* end = readBoundedNumber(at, 1, 7, day);
+    if (end != nullptr) weekday = day % 7;
     return end;
 }
 

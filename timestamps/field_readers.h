@@ -13,21 +13,33 @@ namespace korvane::timestamps {
 // What the layer's directives read, beside the record.
 struct ExtraFields {
     bool hasOffset = false;
-    int offsetSeconds = 0;      // east of UTC, -86399 to 86399
+    bool offsetFromNumber = false; // %z read it, so a zone name does not
+    int offsetSeconds = 0;         // east of UTC, -86399 to 86399
+    // What %Z read, kept beside the offset: "UTC" in "+0100 UTC" names it.
+    const char* zoneName = nullptr;
+    std::uint8_t zoneNameLength = 0;
     int fractionDigits = 0;     // 0: no fraction read
     std::uint32_t fraction = 0; // the digits' value: "050" is 50
+    std::int8_t week = -1;      // %U, %W or %V: 0 to 53, or -1
+    char weekRule = 0;          // which of them read it
+    int isoYear = 0;            // %G
+    // A %p read before any hour: 1 for AM, 2 for PM; applied to the hour
+    // once the whole format is read.
+    std::uint8_t meridiem = 0;
     bool hasEpoch = false;
     bool epochNegative = false; // a minus was read: "-0" is below zero too
     long long epoch = 0;
 };
 
-// %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm or hh:mm,
-// under 24:00: an offset is less than a day, and +24:00 would silently move
-// a time by one. Inline: a column of timestamps reads one a value.
+// %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm, hh:mm,
+// hhmmss or hh:mm:ss, under 24:00: an offset is less than a day, and +24:00
+// would silently move a time by one. Seconds keep the separator the minutes
+// had. Inline: a column of timestamps reads one a value.
 inline const char* readOffset(const char* at, ExtraFields& fields) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (*at == 'Z' || *at == 'z') {
         fields.hasOffset = true;
+        fields.offsetFromNumber = true;
         fields.offsetSeconds = 0;
         return at + 1;
     }
@@ -35,20 +47,44 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
     const int hours = (at[1] - '0') * 10 + (at[2] - '0');
     const char* c = at + 3;
     int minutes = 0;
-    const char* minuteDigits = *c == ':' ? c + 1 : c;
+    int seconds = 0;
+    const bool colon = *c == ':';
+    const char* minuteDigits = colon ? c + 1 : c;
     if (digit(minuteDigits[0]) && digit(minuteDigits[1])) {
         minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
         c = minuteDigits + 2;
+        const char* secondDigits = colon ? c + 1 : c;
+        if ((!colon || *c == ':') && digit(secondDigits[0]) && digit(secondDigits[1])) {
+            seconds = (secondDigits[0] - '0') * 10 + (secondDigits[1] - '0');
+            c = secondDigits + 2;
+        }
     }
-    if (minutes > 59 || hours > 23) return nullptr;
+    if (seconds > 59 || minutes > 59 || hours > 23) return nullptr;
     fields.hasOffset = true;
-    fields.offsetSeconds = (*at == '-' ? -60 : 60) * (hours * 60 + minutes);
+    fields.offsetFromNumber = true;
+    fields.offsetSeconds = (*at == '-' ? -1 : 1) * (hours * 3600 + minutes * 60 + seconds);
     return c;
 }
 
 // %Z: "UTC", "GMT" or "Z", a whole word; any other abbreviation names no
-// single offset (CST is three), so it is refused.
+// single offset (CST is three), so it is refused. An offset %z read stays:
+// "+0100 UTC" is an hour east of UTC, whichever comes first.
 const char* readZoneName(const char* at, ExtraFields& fields);
+
+// A number as the library reads one: at most as many digits as `highest`
+// has, no digit taken once it would pass `highest`, and then in range.
+const char* readBoundedNumber(const char* at, int lowest, int highest, int& value);
+
+// %U, %W (0-53) and %V (1-53, and 0, as datetime takes it): the week
+// number, kept with the rule that counts it.
+const char* readWeekNumber(const char* at, char rule, ExtraFields& fields);
+
+// %G: the ISO year, 0-9999 in one to four digits, as %Y.
+const char* readIsoYear(const char* at, ExtraFields& fields);
+
+// %u: the ISO weekday, 1 (Monday) to 7 (Sunday), stored as tm_wday is, so
+// that the last weekday read wins, whichever directive read it.
+const char* readIsoWeekday(const char* at, int& weekday);
 
 // %f: one to nine digits.
 const char* readFraction(const char* at, ExtraFields& fields);

@@ -46,10 +46,24 @@ constexpr FormatFields epoch = [] {
     return f;
 }();
 
+constexpr FormatFields isoYear = [] {
+    FormatFields f;
+    f.isoYear = true;
+    return f;
+}();
+constexpr FormatFields isoWeek = [] {
+    FormatFields f;
+    f.isoWeek = true;
+    return f;
+}();
+constexpr FormatFields isoWeekday = fieldsOf(DateParser::detail::weekdayField);
+
 constexpr LayerDirective layerDirectives[] = {
-    {'z', offset}, {'f', fraction},
-    {'s', epoch},  {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
-    {'Z', offset},                                                  // UTC, GMT or Z only
+    {'G', isoYear},    {'V', isoWeek},
+    {'u', isoWeekday}, // the ISO week date
+    {'z', offset},     {'f', fraction},
+    {'s', epoch},      {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
+    {'Z', offset},                                                      // UTC, GMT or Z only
     {'Q', epoch}, // milliseconds or microseconds since the epoch
 };
 
@@ -72,6 +86,42 @@ void add(FormatFields& to, const FormatFields& from) {
     to.offset = to.offset || from.offset;
     to.fraction = to.fraction || from.fraction;
     to.epoch = to.epoch || from.epoch;
+    to.weekNumber = to.weekNumber || from.weekNumber;
+    to.isoYear = to.isoYear || from.isoYear;
+    to.isoWeek = to.isoWeek || from.isoWeek;
+}
+
+// The first element whose conversion is `conversion`, for a problem's place.
+FormatProblem combinationProblem(const char* format, const std::vector<FormatElement>& elements,
+                                 char conversion, const char* why) {
+    for (const FormatElement& e : elements) {
+        if (e.kind != FormatElement::Kind::literal && e.kind != FormatElement::Kind::whiteSpace &&
+            format[e.end - 1] == conversion) {
+            return {FormatProblem::Kind::combination, e.begin, e.end, conversion, 0, why};
+        }
+    }
+    return {};
+}
+
+// An ISO week date needs its three parts, and takes no other year: a week
+// of %V counted in a calendar year, or a day of the year in an ISO year,
+// names no day.
+FormatProblem checkWeekDate(const char* format, const std::vector<FormatElement>& elements,
+                            const FormatFields& f) {
+    if (f.isoWeek && (!f.isoYear || f.year)) {
+        return combinationProblem(format, elements, 'V',
+                                  "the ISO week %V needs the ISO year %G, not %Y, %y or %C");
+    }
+    if (f.isoYear && (!f.isoWeek || !f.weekday)) {
+        return combinationProblem(format, elements, 'G',
+                                  "the ISO year %G needs the ISO week %V and a weekday (%a, %A, "
+                                  "%w or %u)");
+    }
+    if (f.isoYear && f.dayOfYear) {
+        return combinationProblem(format, elements, 'j',
+                                  "a day of the year %j needs %Y, not the ISO year %G");
+    }
+    return {};
 }
 
 } // namespace
@@ -113,10 +163,14 @@ ParsedFormat parseFormat(const char* format, std::size_t size) {
             return result;
         }
         add(result.fields, layer != nullptr ? layer->sets : fieldsOf(row->stores));
+        result.fields.weekNumber =
+            result.fields.weekNumber ||
+            (row != nullptr && row->directive == DateParser::detail::Directive::weekNumber);
         result.elements.push_back({layer != nullptr ? FormatElement::Kind::layerDirective
                                                     : FormatElement::Kind::directive,
                                    begin, i});
     }
+    result.problem = checkWeekDate(format, result.elements, result.fields);
     return result;
 }
 

@@ -1,7 +1,8 @@
 // A FORMAT checked before any input is read and split into its elements:
 // each directive must be one the library's language has, with a modifier it
-// accepts, or one this layer reads itself (%z, %f, %s, %Q, %F, %Z). Also says
-// which fields FORMAT gives.
+// accepts, or one this layer reads itself (%z, %f, %s, %Q, %F, %Z, and the
+// ISO week date's %G, %V, %u). Also says which fields FORMAT gives, and
+// refuses the week directives in a combination that names no date.
 #ifndef KORVANE_TIMESTAMPS_FORMAT_CHECK_H
 #define KORVANE_TIMESTAMPS_FORMAT_CHECK_H
 
@@ -34,21 +35,26 @@ struct FormatFields {
     bool offset = false;
     bool fraction = false;
     bool epoch = false;
+    bool weekNumber = false; // %U or %W
+    bool isoYear = false;    // %G
+    bool isoWeek = false;    // %V
 };
 
 // Why a FORMAT cannot run; each front end words it its own way.
 struct FormatProblem {
     enum class Kind {
         none,
-        unfinished,     // ends after "%" or "%E": [begin, end) is the stub
-        noDirective,    // "%Q": [begin, end) is the directive
-        modifierRefused // "%Ed": `conversion` takes no `modifier`
+        unfinished,      // ends after "%" or "%E": [begin, end) is the stub
+        noDirective,     // "%Q": [begin, end) is the directive
+        modifierRefused, // "%Ed": `conversion` takes no `modifier`
+        combination      // "%G-%V": [begin, end) is the directive; `why` says what it lacks
     };
     Kind kind = Kind::none;
     std::size_t begin = 0;
     std::size_t end = 0;
     char conversion = 0;
     char modifier = 0;
+    const char* why = nullptr; // combination
 };
 
 struct ParsedFormat {

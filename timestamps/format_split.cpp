@@ -1,6 +1,7 @@
 #include "format_split.h"
 
 #include <korvane/date_parser.h>
+#include <korvane/format_directives.h>
 
 #include "characters.h"
 
@@ -21,24 +22,54 @@ CompiledFormat::CompiledFormat(const std::string& format,
                                bool restAllowed, int epochMinDigits)
     : epochMinDigits_(epochMinDigits) {
     bool meridiem = false;
+    // The library reads AM or PM only as the whole rest of what it is given,
+    // so a stretch ends after a %p that follows its 12-hour hour (or after
+    // %r): the text that follows is read by the next stretch, as datetime
+    // reads "04PM:05". A %p before its hour stays in one stretch with it.
+    bool twelveHour = false;
+    bool endAfterMeridiem = false;
+    bool hourSeen = false; // in the whole format so far
     for (std::size_t i = 0; i < count; ++i) {
         const FormatElement& e = elements[i];
         const char conversion = format[e.end - 1];
-        if (e.kind == FormatElement::Kind::layerDirective && conversion != 'F') {
-            pieces_.push_back({conversion == 'z'   ? Piece::Kind::offset
-                               : conversion == 'Z' ? Piece::Kind::zoneName
-                               : conversion == 'f' ? Piece::Kind::fraction
-                               : conversion == 'Q' ? Piece::Kind::subsecondEpoch
-                                                   : Piece::Kind::epoch,
-                               {},
-                               false,
-                               false,
-                               {}});
+        const DateParser::detail::DirectiveRow* row =
+            e.kind == FormatElement::Kind::directive ? DateParser::detail::findDirective(conversion)
+                                                     : nullptr;
+        // A %p before any hour ("PM 04" under "%p %I") is read by the layer
+        // and applied to the hour read after it, as the library applies it
+        // to the hour read before: the library reads AM or PM only last.
+        if (row != nullptr && conversion == 'p' && !hourSeen) {
+            pieces_.push_back({Piece::Kind::meridiem, {}, false, false, {}});
+            meridiem_ = true;
             continue;
         }
-        if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library) {
+        hourSeen =
+            hourSeen || (row != nullptr && (row->stores & DateParser::detail::hourField) != 0);
+        // The library drops the week numbers it reads; the layer keeps them.
+        const bool weekNumber =
+            e.kind == FormatElement::Kind::directive && (conversion == 'U' || conversion == 'W');
+        if ((e.kind == FormatElement::Kind::layerDirective && conversion != 'F') || weekNumber) {
+            Piece piece{conversion == 'z'   ? Piece::Kind::offset
+                        : conversion == 'Z' ? Piece::Kind::zoneName
+                        : conversion == 'f' ? Piece::Kind::fraction
+                        : conversion == 'Q' ? Piece::Kind::subsecondEpoch
+                        : conversion == 's' ? Piece::Kind::epoch
+                        : conversion == 'G' ? Piece::Kind::isoYear
+                        : conversion == 'u' ? Piece::Kind::isoWeekday
+                                            : Piece::Kind::week,
+                        {},
+                        false,
+                        false,
+                        {}};
+            piece.weekRule = conversion;
+            pieces_.push_back(std::move(piece));
+            continue;
+        }
+        if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library || endAfterMeridiem) {
             pieces_.push_back({Piece::Kind::library, {}, false, false, {}});
             meridiem = false;
+            twelveHour = false;
+            endAfterMeridiem = false;
         }
         Piece& piece = pieces_.back();
         if (e.kind == FormatElement::Kind::layerDirective) {
@@ -46,8 +77,10 @@ CompiledFormat::CompiledFormat(const std::string& format,
         } else {
             piece.text.append(format, e.begin, e.end - e.begin);
         }
-        meridiem = meridiem || (e.kind == FormatElement::Kind::directive &&
-                                (conversion == 'p' || conversion == 'r'));
+        const bool directive = e.kind == FormatElement::Kind::directive;
+        meridiem = meridiem || (directive && (conversion == 'p' || conversion == 'r'));
+        twelveHour = twelveHour || (directive && (conversion == 'I' || conversion == 'l'));
+        endAfterMeridiem = directive && (conversion == 'r' || (conversion == 'p' && twelveHour));
         piece.cutAfterMeridiem = meridiem;
         piece.endsWithBlanks =
             e.kind == FormatElement::Kind::whiteSpace ||
@@ -166,6 +199,19 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
         case Piece::Kind::subsecondEpoch:
             position = readSubsecondEpoch(here, extra);
             break;
+        case Piece::Kind::week:
+            position = readWeekNumber(here, piece.weekRule, extra);
+            break;
+        case Piece::Kind::isoYear:
+            position = readIsoYear(here, extra);
+            break;
+        case Piece::Kind::isoWeekday:
+            position = readIsoWeekday(here, t.tm_wday);
+            break;
+        case Piece::Kind::meridiem:
+            position = (here[0] == 'A' || here[0] == 'P') && here[1] == 'M' ? here + 2 : nullptr;
+            if (position != nullptr) extra.meridiem = here[0] == 'A' ? 1 : 2;
+            break;
         case Piece::Kind::library:
             if (Fast) {
                 bool refused = false;
@@ -180,6 +226,11 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             break;
         }
         if (position == nullptr) return nullptr;
+    }
+    if (meridiem_ && extra.meridiem != 0) {
+        // As the library's %p: an hour 0-11 (%I's 12 is 0), PM adds 12.
+        if (t.tm_hour > 11) return nullptr;
+        if (extra.meridiem == 2) t.tm_hour += 12;
     }
     return position;
 }

@@ -1,5 +1,6 @@
 // FORMAT split into the stretches the library reads and the directives the
-// layer reads itself (%z, %Z, %f, %s), run one after the other on a text.
+// layer reads itself (%z, %Z, %f, %s, %Q, the week numbers and the ISO week
+// date's), run one after the other on a text.
 #ifndef KORVANE_TIMESTAMPS_FORMAT_SPLIT_H
 #define KORVANE_TIMESTAMPS_FORMAT_SPLIT_H
 
@@ -53,12 +54,24 @@ class CompiledFormat {
                           MeridiemCache& cache) const;
 
     struct Piece {
-        enum class Kind { library, offset, zoneName, fraction, epoch, subsecondEpoch };
+        enum class Kind {
+            library,
+            offset,
+            zoneName,
+            fraction,
+            epoch,
+            subsecondEpoch,
+            week,       // %U, %W, %V
+            isoYear,    // %G
+            isoWeekday, // %u
+            meridiem    // %p before any hour
+        };
         Kind kind;
         std::string text;      // for the library: its format
         bool cutAfterMeridiem; // the library's stretch has %p, and text may follow it
         bool endsWithBlanks;   // its last element takes white space
         FastPlan fast;         // for the library's stretch
+        char weekRule = 0;     // week: 'U', 'W' or 'V'
     };
     static const char* afterCut(const Piece& piece, const char* stop, const char* cut);
     static const char* walkLibrary(const Piece& piece, char* here, char* end, tm& t,
@@ -72,6 +85,7 @@ class CompiledFormat {
     TailShape shape_ = TailShape::none;
     int epochMinDigits_;
     bool cutsText_ = false;
+    bool meridiem_ = false; // a %p the layer reads
 };
 
 } // namespace korvane::timestamps

@@ -16,8 +16,8 @@ struct Instant {
 
     // The fraction in nanoseconds: "05" is 50000000.
     std::uint32_t nanoseconds() const {
-        static constexpr std::uint32_t scale[10] = {1000000000, 100000000, 10000000, 1000000, 100000,
-                                             10000,      1000,      100,      10,      1};
+        static constexpr std::uint32_t scale[10] = {
+            1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
         return fraction * scale[fractionDigits];
     }
 };

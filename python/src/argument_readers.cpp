@@ -27,6 +27,8 @@ std::string describe(const CheckedFormat& format) {
     case ts::FormatProblem::Kind::modifierRefused:
         return written + ": %" + std::string(1, problem.conversion) + " takes no " +
                std::string(1, problem.modifier) + " modifier";
+    case ts::FormatProblem::Kind::combination:
+        return written + ": " + problem.why;
     case ts::FormatProblem::Kind::none:
         break;
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calendar.h"
+#include "case_fold.h"
 #include "instant.h"
 #include "text_search.h"
 
@@ -26,9 +27,40 @@ CheckedFormat::CheckedFormat(std::string text_)
       whole(text, parsed.elements, parsed.elements.size(), false),
       partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements) {
     const ts::FormatFields& f = parsed.fields;
-    dateFromDayOfYear = f.dayOfYear && !f.month && !f.dayOfMonth && !f.epoch;
+    dateRule = ts::dateRuleOf(f);
     aware = f.offset || f.epoch;
+    // Only names, AM/PM, zone words and literal letters have a case.
+    bool letters = false;
+    for (const ts::FormatElement& e : parsed.elements) {
+        const char c = text[e.end - 1];
+        letters = letters || (e.kind == ts::FormatElement::Kind::literal &&
+                              ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')));
+        letters = letters || (e.kind != ts::FormatElement::Kind::literal &&
+                              e.kind != ts::FormatElement::Kind::whiteSpace &&
+                              std::strchr("aAbBhcprZ", c) != nullptr);
+    }
+    if (letters && parsed.problem.kind == ts::FormatProblem::Kind::none) {
+        folded = std::make_unique<const Folded>(text, parsed);
+    }
 }
+
+CheckedFormat::Folded::Folded(const std::string& format, const ts::ParsedFormat& parsed)
+    : text(ts::foldFormatCase(format, parsed.elements)),
+      whole(text, parsed.elements, parsed.elements.size(), false),
+      partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements),
+      changed(text != format) {}
+
+namespace {
+
+// `text` copied into `scratch` with its letters folded; false when neither
+// the text nor the format changes, so that reading it again would fail again.
+bool foldedCopy(const CheckedFormat::Folded& folded, const char* text, std::size_t size,
+                std::string& scratch) {
+    scratch.assign(text, size);
+    return ts::foldCase(&scratch[0], &scratch[0] + size) || folded.changed;
+}
+
+} // namespace
 
 tm startRecord() {
     tm t{};
@@ -36,18 +68,17 @@ tm startRecord() {
     return t;
 }
 
-Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
-              std::string& scratch, ParsedText& parsed) {
-    const bool copy = (reach == Reach::whole ? format.whole : format.partial).cutsText();
-    if (copy) scratch.assign(text, size);
-    // Read where it lies, the text is never written.
-    char* const begin = copy ? &scratch[0] : const_cast<char*>(text);
+namespace {
+
+Fit parseWith(const ts::CompiledFormat& whole, const ts::CompiledFormat& partial,
+              const ts::MatchStarts& starts, char* begin, std::size_t size, Reach reach,
+              ParsedText& parsed) {
     char* const end = begin + size;
     const tm start = startRecord();
     if (reach == Reach::search) {
         const char* matchBegin = nullptr;
         const char* matchEnd = nullptr;
-        const ts::SearchableFormat searchable{format.partial, format.starts};
+        const ts::SearchableFormat searchable{partial, starts};
         if (!ts::searchText(searchable, begin, end, start, parsed.t, parsed.extra, matchBegin,
                             matchEnd)) {
             return Fit::noMatch;
@@ -59,12 +90,34 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
     parsed.t = start;
     parsed.extra = ts::ExtraFields{};
     ts::MeridiemCache cache;
-    const ts::CompiledFormat& compiled = reach == Reach::whole ? format.whole : format.partial;
+    const ts::CompiledFormat& compiled = reach == Reach::whole ? whole : partial;
     const char* stop = compiled.run(begin, end, parsed.t, parsed.extra, cache);
     if (stop == nullptr) return Fit::noMatch;
     parsed.begin = 0;
     parsed.end = static_cast<std::size_t>(stop - begin);
     return reach == Reach::whole && stop != end ? Fit::leftOver : Fit::matched;
+}
+
+} // namespace
+
+Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
+              std::string& scratch, ParsedText& parsed, bool anyCase) {
+    const bool copy = (reach == Reach::whole ? format.whole : format.partial).cutsText();
+    if (copy) scratch.assign(text, size);
+    // Read where it lies, the text is never written.
+    char* const begin = copy ? &scratch[0] : const_cast<char*>(text);
+    const Fit fit =
+        parseWith(format.whole, format.partial, format.starts, begin, size, reach, parsed);
+    if (fit == Fit::matched || !anyCase || format.folded == nullptr) return fit;
+    ParsedText again;
+    if (!foldedCopy(*format.folded, text, size, scratch)) return fit;
+    const CheckedFormat::Folded& folded = *format.folded;
+    if (parseWith(folded.whole, folded.partial, folded.starts, &scratch[0], size, reach, again) !=
+        Fit::matched) {
+        return fit;
+    }
+    parsed = again;
+    return Fit::matched;
 }
 
 namespace {
@@ -85,11 +138,12 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
         // 0001-01-01T00:00:00Z
         return out.seconds < -62135596800LL ? TimeProblem::beforeYearOne : TimeProblem::none;
     }
-    const long long year = static_cast<long long>(t.tm_year) + 1900;
-    if (format.dateFromDayOfYear) {
-        if (t.tm_yday >= (ts::isLeapYear(year) ? 366 : 365)) return TimeProblem::pastYearEnd;
-        ts::setDateFromDayOfYear(t);
+    if (format.dateRule == ts::DateRule::dayOfYear &&
+        t.tm_yday >= (ts::isLeapYear(t.tm_year + 1900LL) ? 366 : 365)) {
+        return TimeProblem::pastYearEnd;
     }
+    if (format.dateRule != ts::DateRule::asRead) ts::applyDateRule(format.dateRule, t, extra);
+    const long long year = static_cast<long long>(t.tm_year) + 1900;
     if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
     const int shortYear = static_cast<int>(year);
     if (t.tm_mday > ts::daysInMonthOfYear1To9999(shortYear, t.tm_mon + 1))
@@ -115,8 +169,9 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
 const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& out,
                    std::string& why) {
     tm& t = parsed.t;
+    const TimeProblem problem = checkTime(format, t, parsed.extra, out);
     const long long year = static_cast<long long>(t.tm_year) + 1900;
-    switch (checkTime(format, t, parsed.extra, out)) {
+    switch (problem) {
     case TimeProblem::none:
         return nullptr;
     case TimeProblem::beforeYearOne:
@@ -152,7 +207,17 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
         char* const begin = compiled.cutsText() ? &scratch[0] : const_cast<char*>(text);
         ts::MeridiemCache cache;
         if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
-            return ItemOutcome::noMatch;
+            // Names and AM/PM in any case, at no cost to a text that matched.
+            if (format.folded == nullptr || !foldedCopy(*format.folded, text, size, scratch)) {
+                return ItemOutcome::noMatch;
+            }
+            t = startRecord();
+            extra = ts::ExtraFields{};
+            ts::MeridiemCache again;
+            char* const copy = &scratch[0];
+            if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
+                return ItemOutcome::noMatch;
+            }
         }
     } else {
         ParsedText parsed;

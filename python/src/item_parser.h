@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "date_rule.h"
 #include "field_readers.h"
 #include "format_check.h"
 #include "format_split.h"
@@ -29,8 +30,20 @@ struct CheckedFormat {
     ts::CompiledFormat whole;   // the text must end where the format does
     ts::CompiledFormat partial; // text may follow (searching)
     ts::MatchStarts starts;
-    bool dateFromDayOfYear = false; // %j without a month and day gives the date
-    bool aware = false;             // %z, %Z or %s: each text names an instant
+    ts::DateRule dateRule = ts::DateRule::asRead; // which fields give the date
+    bool aware = false;                           // %z, %Z or %s: each text names an instant
+
+    // The format with its literals' letters folded, which reads a text
+    // folded after it failed as written: names and AM/PM in any case.
+    struct Folded {
+        explicit Folded(const std::string& text, const ts::ParsedFormat& parsed);
+        std::string text;
+        ts::CompiledFormat whole;
+        ts::CompiledFormat partial;
+        ts::MatchStarts starts;
+        bool changed; // a literal letter of the format was folded
+    };
+    std::unique_ptr<const Folded> folded; // null when no letter can differ
 };
 
 // A parse that worked: the record, what the layer's directives read, and
@@ -53,9 +66,10 @@ enum class Fit { matched, noMatch, leftOver };
 // Runs `format` over `text` (`size` bytes, a NUL after them). Where the
 // layer may cut what it reads (after AM or PM), it reads a copy in
 // `scratch`, since a Python string's bytes are never written; a caller that
-// keeps `scratch` copies without allocating.
+// keeps `scratch` copies without allocating. `anyCase`: a text that fails
+// as written is read again with its letters folded.
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
-              std::string& scratch, ParsedText& parsed);
+              std::string& scratch, ParsedText& parsed, bool anyCase = true);
 
 // An instant of a parsed text, before any zone.
 struct TextTime {

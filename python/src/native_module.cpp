@@ -53,27 +53,40 @@ bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs
     return text != nullptr;
 }
 
-// datetime.timezone objects by offset in minutes, made once each.
+// datetime.timezone objects by offset in minutes, made once each; an offset
+// with seconds gets its own.
 constexpr int offsetMinutesLimit = 24 * 60;
 PyObject* zoneObjects[2 * offsetMinutesLimit + 1];
 
-PyObject* timezoneOf(int offsetSeconds) {
-    const int minutes = offsetSeconds / 60;
-    if (minutes < -offsetMinutesLimit || minutes > offsetMinutesLimit || offsetSeconds % 60 != 0) {
+// A new reference to the timezone of an offset under a day, named `name`
+// (`length` bytes) when `name` is not null.
+PyObject* timezoneOf(int offsetSeconds, const char* name = nullptr, std::size_t length = 0) {
+    if (offsetSeconds <= -86400 || offsetSeconds >= 86400) {
         PyErr_SetString(PyExc_ValueError, "offset out of range");
         return nullptr;
     }
-    PyObject*& slot = zoneObjects[minutes + offsetMinutesLimit];
-    if (slot == nullptr) {
+    const bool shared = name == nullptr && offsetSeconds % 60 == 0;
+    PyObject** slot = shared ? &zoneObjects[offsetSeconds / 60 + offsetMinutesLimit] : nullptr;
+    if (slot != nullptr && *slot != nullptr) return Py_NewRef(*slot);
+    PyObject* zone = nullptr;
+    if (offsetSeconds == 0 && name == nullptr) {
+        zone = Py_NewRef(PyDateTime_TimeZone_UTC);
+    } else {
         PyObject* delta = PyDelta_FromDSU(0, offsetSeconds, 0);
         if (delta == nullptr) return nullptr;
-        // datetime.timezone takes less than a day either way.
-        slot =
-            offsetSeconds == 0 ? Py_NewRef(PyDateTime_TimeZone_UTC) : PyTimeZone_FromOffset(delta);
+        if (name == nullptr) {
+            zone = PyTimeZone_FromOffset(delta);
+        } else {
+            PyObject* nameObject =
+                PyUnicode_DecodeASCII(name, static_cast<Py_ssize_t>(length), nullptr);
+            if (nameObject != nullptr) zone = PyTimeZone_FromOffsetAndName(delta, nameObject);
+            Py_XDECREF(nameObject);
+        }
         Py_DECREF(delta);
-        if (slot == nullptr) return nullptr;
+        if (zone == nullptr) return nullptr;
     }
-    return slot;
+    if (slot != nullptr) *slot = Py_NewRef(zone);
+    return zone;
 }
 
 PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
@@ -95,18 +108,24 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         return PyDateTime_FromDateAndTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                                           t.tm_min, t.tm_sec, microsecond);
     }
-    // An instant: its wall time at the offset read, or in UTC for %s.
+    // An instant: its wall time at the offset read, or in UTC for %s. An
+    // offset read with a zone name keeps the name, as datetime keeps it.
     const int offset = time.hasOffset ? time.offset : 0;
-    PyObject* zone = timezoneOf(offset);
-    if (zone == nullptr) return nullptr;
+    const ts::ExtraFields& extra = parsed.extra;
+    const bool named = extra.offsetFromNumber && extra.zoneName != nullptr;
     const tm wall = ts::recordOf(time.seconds + offset);
     if (wall.tm_year + 1900 < 1 || wall.tm_year + 1900 > 9999) {
         raiseNoDateAndTime(args[0], args[1], "the time is out of range 1-9999 in UTC");
         return nullptr;
     }
-    return PyDateTimeAPI->DateTime_FromDateAndTime(
+    PyObject* zone =
+        named ? timezoneOf(offset, extra.zoneName, extra.zoneNameLength) : timezoneOf(offset);
+    if (zone == nullptr) return nullptr;
+    PyObject* result = PyDateTimeAPI->DateTime_FromDateAndTime(
         wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
         microsecond, zone, PyDateTimeAPI->DateTimeType);
+    Py_DECREF(zone);
+    return result;
 }
 
 // The raw record: the nine fields, None for each the format does not store
@@ -118,7 +137,7 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
     ParsedText parsed;
     if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size), Reach::prefix,
-                                       heldScratch, parsed) != Fit::matched) {
+                                       heldScratch, parsed, false) != Fit::matched) {
         raiseMismatch(args[0], args[1],
                       explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;

@@ -90,9 +90,9 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
     case 'b':
     case 'B':
     case 'h':
-        return why + " (English names, case-sensitive: Mar, March)";
+        return why + " (English names, in any case: Mar, MARCH)";
     case 'z':
-        return why + " (Z, +hh, +hhmm or +hh:mm, under 24:00)";
+        return why + " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
     case 'Z':
         return why + " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
                      "pass the zone as tz=)";

@@ -32,7 +32,7 @@ RULES = [
     ("a space matches any white space, or none", "2021-03-07\t \n14:05", "%Y-%m-%d %H:%M",
      DT(2021, 3, 7, 14, 5)),
     ("a space matches none", "2021-03-0714:05", "%Y-%m-%d %H:%M", DT(2021, 3, 7, 14, 5)),
-    ("%U and %W are read and dropped", "2021 53", "%Y %U", DT(2021, 1, 1)),
+    ("%U without a weekday names no day: dropped", "2021 53", "%Y %U", DT(2021, 1, 1)),
     ("E and O modifiers change nothing", "2021 07", "%EY %Od", DT(2021, 1, 7)),
     ("composites", "03/07/21 14:05:09", "%D %T", DT(2021, 3, 7, 14, 5, 9)),
     ("bytes too", b"2021-03-07", b"%Y-%m-%d", DT(2021, 3, 7)),
@@ -44,7 +44,7 @@ ERRORS = [
     ("a number stops at its largest value's digits", "2021-03-45", "%Y-%m-%d",
      r"unconverted data remains at byte 9: '5'"),
     ("a digit it had to read leaves the range", "2021-13-01", "%Y-%m-%d", r"%m at byte 5"),
-    ("names are case-sensitive", "mar 07", "%b %d", r"%b at byte 0 \(English names"),
+    ("a name must be an English one", "mrz 07", "%b %d", r"%b at byte 0 \(English names"),
     ("%p must end the text", "10 PM x", "%I %p", r"%p at byte 3"),
     ("%p needs a 12-hour hour", "13 PM", "%H %p", r"%p at byte 3"),
     ("no leading blank in a number", " 7", "%e", r"%e at byte 0"),
@@ -140,7 +140,7 @@ def test_an_offset_of_a_day_is_refused_as_datetime_refuses_it(offset):
     text, fmt = "2021-03-07T14:05:09" + offset, "%Y-%m-%dT%H:%M:%S%z"
     with pytest.raises(ValueError):
         DT.strptime(text, fmt)
-    message = r"does not match format .*: %z at byte 19 \(Z, \+hh, \+hhmm or \+hh:mm, under 24:00\)"
+    message = r"does not match format .*: %z at byte 19 \(Z, \+hh, \+hhmm or \+hh:mm, seconds after them, under 24:00\)"
     for call in (lambda: korvane_date.strptime(text, fmt),
                  lambda: korvane_date.parse_array([text], fmt),
                  lambda: korvane_date.to_datetime([text], fmt, utc=True)):

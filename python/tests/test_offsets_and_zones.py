@@ -249,9 +249,6 @@ def test_docstrings_version_and_help():
 # Where korvane_date and datetime.strptime (Python 3.11) differ:
 # (why, text, format, ours, datetime's); an exception class where one raises.
 DIFFERENCES = [
-    ("case: a literal T", "2021-03-07t14:05", "%Y-%m-%dT%H:%M", ValueError, DT(2021, 3, 7, 14, 5)),
-    ("case: pm", "02:05 pm", "%I:%M %p", ValueError, DT(1900, 1, 1, 14, 5)),
-    ("case: month names", "mar 2021", "%b %Y", ValueError, DT(2021, 3, 1)),
     ("non-ASCII digits", "\u0662\u0660\u0662\u0661", "%Y", ValueError, DT(2021, 1, 1)),
     ("a space matches no blank too", "2021-03-0714:05", "%Y-%m-%d %H:%M", DT(2021, 3, 7, 14, 5),
      ValueError),
@@ -261,7 +258,14 @@ DIFFERENCES = [
     ("%j 366 of a common year", "2021 366", "%Y %j", ValueError, DT(2022, 1, 1)),
     ("%Y takes 1 to 4 digits", "21", "%Y", DT(21, 1, 1), ValueError),
     ("%f takes up to 9 digits", "09.1234567", "%S.%f", DT(1900, 1, 1, 0, 0, 9, 123456), ValueError),
-    ("%U is read and dropped", "2021 10 0", "%Y %U %w", DT(2021, 1, 1), DT(2021, 3, 7)),
+    ("%Z alone gives an aware time", "14:05 UTC", "%H:%M %Z", DT(1900, 1, 1, 14, 5, tzinfo=UTC),
+     DT(1900, 1, 1, 14, 5)),
+    ("%z takes z and +hh", "+01 z", "%z z", DT(1900, 1, 1, tzinfo=tz(1)), ValueError),
+    ("an offset's fraction of a second", "+013030.5", "%z", ValueError,
+     DT(1900, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(seconds=5430.5)))),
+    ("%c is %m/%d/%y %H:%M:%S", "03/07/21 14:05:09", "%c", DT(2021, 3, 7, 14, 5, 9), ValueError),
+    ("%p with no hour adds 12 hours", "Mar PM", "%b %p", DT(1900, 3, 1, 12), DT(1900, 3, 1)),
+    ("a lone surrogate", "2021\ud800", "%Y\ud800", ValueError, DT(2021, 1, 1)),
 ]
 
 

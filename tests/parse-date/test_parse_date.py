@@ -164,8 +164,26 @@ INVOCATIONS = [
     ("a bad --year", ["--year=21x", "%Y"], b"", b"",
      rb'parse-date: --year takes a year 0-9999, not "21x"; usage: .*\n', 2),
     # The rules users trip on are named in the message.
-    ("%p must end the input", ["%I %p", "10 PM x"], b"", b"",
-     rb'parse-date: input 1: .* %p at "PM x" \(AM or PM, which must end the input, .*\)\n', 1),
+    ("%p ending FORMAT takes no text after it", ["%I %p", "10 PM x"], b"", b"",
+     rb'parse-date: input 1: .* %p at "PM x" \(AM or PM, after an hour 0-11\)\n', 1),
+    ("%p followed by text", ["%I%p:%M:%S", "04PM:05:06"], b"", b"1900-01-01T16:05:06\n", rb"", 0),
+    ("%p before its hour", ["%p %I:%M", "PM 04:05"], b"", b"1900-01-01T16:05:00\n", rb"", 0),
+    ("--ignore-case: names, AM/PM and literals in any case",
+     ["--ignore-case", "%d-%b-%YT%I:%M %p"], b"07-MAR-2021t10:00 pm\n",
+     b"2021-03-07T22:00:00\n", rb"", 0),
+    ("--ignore-case under --search", ["--ignore-case", "--search", "--rewrite", "%d %B %Y"],
+     b"on 7 MARCH 2021 at\n", b"on 2021-03-07T00:00:00 at\n", rb"", 0),
+    # Week dates, as datetime reads them.
+    ("%U with a year and a weekday", ["%Y %U %w", "2015 0 0"], b"", b"2014-12-28T00:00:00\n",
+     rb"", 0),
+    ("an ISO week date", ["%G-W%V-%u", "2015-W01-1"], b"", b"2014-12-29T00:00:00\n", rb"", 0),
+    ("%G without %V and a weekday", ["%G-%u", "2015-1"], b"", b"",
+     rb'parse-date: FORMAT has "%G": the ISO year %G needs the ISO week %V and a weekday .*\n', 2),
+    ("an offset with seconds", ["--epoch", "%F %T %z", "2021-03-07 14:05:09 -01:30:30"], b"",
+     b"1615131339\n", rb"", 0),
+    ("--output's %z keeps an offset's seconds (local mean time)",
+     ["--output=%H:%M:%S%z", "--to-zone=Europe/Amsterdam", "%F %T%z", "1900-03-07 14:05:09Z"],
+     b"", b"14:24:41+001932\n", rb"", 0),
     ("names are case-sensitive English", ["%b", "mar"], b"", b"",
      rb'parse-date: input 1: "mar" does not match: %b at "mar" \(English names, .*\)\n', 1),
     ("numbers take no leading blank", ["%b %e", "Mar  x7"], b"", b"",
@@ -257,7 +275,7 @@ INVOCATIONS = [
     ("%z: 24:00 (a day, which would move the time by one), minute 60 or one digit fails",
      ["%FT%T%z", "2021-03-07T14:05:09+24:00", "2021-03-07T14:05:09+01:60",
       "2021-03-07T14:05:09+1", "2021-03-07T14:05:09-2400", "2021-03-07T14:05:09+24"], b"", b"",
-     rb'parse-date: input 1: .* %z at "\+24:00" \(Z, \+hh, \+hhmm or \+hh:mm, under 24:00\)\n'
+     rb'parse-date: input 1: .* %z at "\+24:00" \(Z, \+hh, \+hhmm or \+hh:mm, seconds after them, under 24:00\)\n'
      rb'parse-date: input 2: .* %z at "\+01:60" .*\n'
      rb'parse-date: input 3: .* %z at "\+1" .*\n'
      rb'parse-date: input 4: .* %z at "-2400" .*\n'

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "calendar.h"
+#include "case_fold.h"
+#include "date_rule.h"
 #include "field_readers.h"
 #include "format_check.h"
 #include "format_split.h"
@@ -33,13 +35,19 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "+01:00", 6, 3600},
     {__LINE__, ts::readOffset, "-0530x", 5, -19800},
     {__LINE__, ts::readOffset, "+09", 3, 32400},
-    {__LINE__, ts::readOffset, "-23:59", 6, -86340}, // the largest offset
-    {__LINE__, ts::readOffset, "+24:00", -1, 0},     // a day is no offset
+    {__LINE__, ts::readOffset, "-23:59", 6, -86340},
+    {__LINE__, ts::readOffset, "+24:00", -1, 0}, // a day is no offset
     {__LINE__, ts::readOffset, "-2400", -1, 0},
     {__LINE__, ts::readOffset, "+24", -1, 0},
-    {__LINE__, ts::readOffset, "+01:60", -1, 0},  // no minute 60
-    {__LINE__, ts::readOffset, "+1", -1, 0},      // hours take two digits
-    {__LINE__, ts::readOffset, "+01:0", 3, 3600}, // a half minute is left
+    {__LINE__, ts::readOffset, "+01:60", -1, 0},       // no minute 60
+    {__LINE__, ts::readOffset, "+1", -1, 0},           // hours take two digits
+    {__LINE__, ts::readOffset, "+01:0", 3, 3600},      // a half minute is left
+    {__LINE__, ts::readOffset, "-01:30:30", 9, -5430}, // seconds, as datetime takes them
+    {__LINE__, ts::readOffset, "+013030", 7, 5430},
+    {__LINE__, ts::readOffset, "+01:3030", 6, 5400}, // seconds keep the minutes' colon
+    {__LINE__, ts::readOffset, "+0130:30", 5, 5400},
+    {__LINE__, ts::readOffset, "+01:30:60", -1, 0},    // no second 60
+    {__LINE__, ts::readOffset, "+23:59:59", 9, 86399}, // the largest offset
     {__LINE__, ts::readZoneName, "UTC", 3, 0},
     {__LINE__, ts::readZoneName, "GMT+1", 3, 0}, // the word ends at the sign
     {__LINE__, ts::readZoneName, "Z", 1, 0},
@@ -101,6 +109,14 @@ const FormatRow formatRows[] = {
     {__LINE__, "%Ed", ts::FormatProblem::Kind::modifierRefused, 0}, // the library's rule
     {__LINE__, "%Y%", ts::FormatProblem::Kind::unfinished, 1},
     {__LINE__, "%E", ts::FormatProblem::Kind::unfinished, 0},
+    {__LINE__, "%G-%V-%u", ts::FormatProblem::Kind::none, 5},
+    {__LINE__, "%G %V %a", ts::FormatProblem::Kind::none, 5},
+    {__LINE__, "%G-%V", ts::FormatProblem::Kind::combination, 3},    // no weekday
+    {__LINE__, "%G %u", ts::FormatProblem::Kind::combination, 3},    // no week
+    {__LINE__, "%V %u", ts::FormatProblem::Kind::combination, 3},    // no ISO year
+    {__LINE__, "%Y %V %u", ts::FormatProblem::Kind::combination, 5}, // a calendar year
+    {__LINE__, "%G %V %u %j", ts::FormatProblem::Kind::combination, 7},
+    {__LINE__, "%Y %U", ts::FormatProblem::Kind::none, 3}, // dropped, as before
 };
 
 TEST(FormatCheck, SplitsAndRefusesAsTheLanguageSays) {
@@ -122,12 +138,27 @@ struct SplitRow {
     std::uint32_t fraction;
 };
 
+// 2014-12-28 and 2014-12-29, 00:00 local.
+constexpr long long sunday20141228 = 1419724800;
+constexpr long long monday20141229 = 1419811200;
+
 const SplitRow splitRows[] = {
     {__LINE__, "%Y-%m-%dT%H:%M:%S.%f%z", "2021-03-07T14:05:09.123+01:00", 29, 1615125909, 3600,
      123},
     {__LINE__, "%FT%T%Z", "2021-03-07T14:05:09Z tail", 20, 1615125909, 0, 0},
     {__LINE__, "%I:%M %p%z", "02:05 PM+01:00", 14, -2208938100, 3600, 0}, // %p, then more
     {__LINE__, "%F %T%z", "2021-03-07 14:05:09 +01:00", -1, 0, 0, 0},     // %z takes no blank
+    {__LINE__, "%z %Z", "+0100 UTC", 9, -2208988800, 3600, 0}, // the name keeps the offset
+    {__LINE__, "%Z %z", "UTC -0100", 9, -2208988800, -3600, 0},
+    {__LINE__, "%I%p:%M:%S", "04PM:05:06", 10, -2208930894, 0, 0}, // %p then a literal
+    {__LINE__, "%I:%M %p %Y", "04:05 PM 2021", 13, 1609517100, 0, 0},
+    {__LINE__, "%p %I:%M", "PM 04:05", 8, -2208930900, 0, 0}, // %p before its hour
+    {__LINE__, "%p %H", "PM 13", -1, 0, 0, 0},                // an hour 0-11, as the library's
+    {__LINE__, "%Y %U %w", "2015 0 0", 8, sunday20141228, 0, 0},
+    {__LINE__, "%Y %U %u", "2015 0 7", 8, sunday20141228, 0, 0}, // %u's 7 is Sunday
+    {__LINE__, "%G-%V-%u", "2015-1-1", 8, monday20141229, 0, 0},
+    {__LINE__, "%G-%V-%u", "2015-1-8", -1, 0, 0, 0}, // %u is 1-7
+    {__LINE__, "%Y %W", "2015 54", -1, 0, 0, 0},     // a week is 0-53
 };
 
 TEST(FormatSplit, RunsTheLibraryAndTheLayerInTurn) {
@@ -149,10 +180,39 @@ TEST(FormatSplit, RunsTheLibraryAndTheLayerInTurn) {
         }
         ASSERT_NE(end, nullptr);
         EXPECT_EQ(end - text.c_str(), row.consumed);
+        ts::applyDateRule(ts::dateRuleOf(parsed.fields), t, extra);
         EXPECT_EQ(ts::epochSeconds(t), row.local);
         EXPECT_EQ(extra.offsetSeconds, row.offset);
         EXPECT_EQ(extra.fraction, row.fraction);
     }
+}
+
+struct FoldRow {
+    int line;
+    const char* text;
+    const char* folded;
+};
+
+const FoldRow foldRows[] = {
+    {__LINE__, "07-MAR-2021", "07-Mar-2021"},
+    {__LINE__, "sunday december", "Sunday December"},
+    {__LINE__, "10 pm utc", "10 PM UTC"}, // the words written in capitals
+    {__LINE__, "2021t14z", "2021T14Z"},
+    {__LINE__, "\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9"}, // bytes above 127 are no letters
+};
+
+TEST(CaseFold, BringsLettersToTheCaseNamesAreWrittenIn) {
+    for (const FoldRow& row : foldRows) {
+        SCOPED_TRACE(row.line);
+        std::string text = row.text;
+        EXPECT_TRUE(ts::foldCase(&text[0], &text[0] + text.size()));
+        EXPECT_EQ(text, row.folded);
+    }
+    std::string asWritten = "07-Mar-2021 10 PM";
+    EXPECT_FALSE(ts::foldCase(&asWritten[0], &asWritten[0] + asWritten.size()));
+    // A format's literal letters fold alike; its directives stay.
+    const std::string format = "%d-%b-%YT%H%Mh utc";
+    EXPECT_EQ(ts::foldFormatCase(format, ts::parseFormat(format).elements), "%d-%b-%YT%H%MH UTC");
 }
 
 TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {

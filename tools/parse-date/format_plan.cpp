@@ -18,6 +18,8 @@ std::string describe(const std::string& format, const FormatProblem& problem) {
     case FormatProblem::Kind::modifierRefused:
         return "FORMAT has " + quoted + ": %" + std::string(1, problem.conversion) + " takes no " +
                std::string(1, problem.modifier) + " modifier";
+    case FormatProblem::Kind::combination:
+        return "FORMAT has " + quoted + ": " + problem.why;
     case FormatProblem::Kind::none:
         break;
     }
@@ -33,17 +35,20 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Opt
       compiled(text, parsed.elements, parsed.elements.size(),
                options.rewrite || options.window() || !options.leftoverIsError,
                options.search ? 9 : 1),
-      starts(text, parsed.elements), stored(parsed.fields), dateFromDayOfYear(false),
-      readsYear(parsed.fields.year) {
+      starts(text, parsed.elements),
+      foldedCompiled(foldFormatCase(text, parsed.elements), parsed.elements, parsed.elements.size(),
+                     options.rewrite || options.window() || !options.leftoverIsError,
+                     options.search ? 9 : 1),
+      foldedStarts(foldFormatCase(text, parsed.elements), parsed.elements),
+      formatFolded(foldFormatCase(text, parsed.elements) != text), stored(parsed.fields),
+      dateRule(dateRuleOf(parsed.fields)), readsYear(parsed.fields.year || parsed.fields.isoYear) {
     // Every parse starts here: a real date whatever FORMAT leaves out.
     start.tm_mday = 1;
     if (!readsYear) {
         start.tm_year = options.year - 1900;
         stored.year = options.hasYear;
     }
-    dateFromDayOfYear = parsed.fields.dayOfYear && !parsed.fields.month &&
-                        !parsed.fields.dayOfMonth && !parsed.fields.epoch;
-    if (dateFromDayOfYear) {
+    if (dateRule != DateRule::asRead) {
         stored.month = true;
         stored.dayOfMonth = true;
     }

@@ -19,10 +19,15 @@ struct FormatPlan {
     ParsedFormat parsed;
     CompiledFormat compiled;
     MatchStarts starts;
-    tm start{};             // 1900-01-01T00:00:00, or January 1 of --year
-    FormatFields stored;    // what a match sets: FORMAT's fields, --year's, %j's date
-    bool dateFromDayOfYear; // %j without a month and day gives the date
-    bool readsYear;         // a year of its own, so --year and the roll-over leave it be
+    // The same with FORMAT's literal letters folded, for --ignore-case: it
+    // reads a line whose letters were folded.
+    CompiledFormat foldedCompiled;
+    MatchStarts foldedStarts;
+    bool formatFolded;   // folding changed a literal letter
+    tm start{};          // 1900-01-01T00:00:00, or January 1 of --year
+    FormatFields stored; // what a match sets: FORMAT's fields, --year's, %j's or a week's date
+    DateRule dateRule;   // which fields give the date
+    bool readsYear;      // a year of its own, so --year and the roll-over leave it be
 };
 
 // Every FORMAT of `options`, in order; `error` says why one cannot run.

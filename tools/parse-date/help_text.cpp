@@ -66,6 +66,8 @@ const char* const helpText = PARSE_DATE_USAGE
     "                   day alone, today; @EPOCH; now, today, yesterday,\n"
     "                   tomorrow; -1h, -30min, +2d, -1w from the run's start); a\n"
     "                   line without one goes with the record before it\n"
+    "  --ignore-case    names, AM/PM, UTC/GMT and FORMAT's letters in any case\n"
+    "                   (MAR, march, pm), where a line does not match as written\n"
     "  --search         the timestamp may start anywhere in the line: the first\n"
     "                   offset where FORMAT matches wins, and text after it is\n"
     "                   no error; a match neither starts nor ends inside a run\n"

@@ -35,7 +35,7 @@ bool keepsLeadingLines(const Options& options) {
 LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPlan>& plans,
                              ZonePlacement& zones, const Window& window, OutputSink& out)
     : options_(&options), plans_(&plans), zones_(zones), window_(window), out_(&out),
-      finder_(plans, options.search, findsWholeLines(options)),
+      finder_(plans, options.search, findsWholeLines(options), options.ignoreCase),
       zoned_(options.hasZone || options.hasToZone), records_(readsRecords(options)),
       runTime_(static_cast<long long>(std::time(nullptr))), referenceTime_(runTime_),
       inWindow_(keepsLeadingLines(options)) {}
@@ -43,7 +43,7 @@ LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPla
 void LineProcessor::useFormats(const Options& options, const std::vector<FormatPlan>& plans) {
     options_ = &options;
     plans_ = &plans;
-    finder_ = MatchFinder(plans, options.search, findsWholeLines(options));
+    finder_ = MatchFinder(plans, options.search, findsWholeLines(options), options.ignoreCase);
 }
 
 void LineProcessor::parseInput(InputLabel label, const std::string& input) {
@@ -72,7 +72,7 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         fail(label, &line, why);
         return;
     }
-    const bool rolled = rollYear(plan, t);
+    const bool rolled = rollYear(plan, t, match.tool);
     if (options_->strict && !match.tool.hasEpoch) {
         const std::string problem = strictProblem(t, plan.parsed.fields);
         if (!problem.empty()) {
@@ -159,28 +159,28 @@ void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lin
 // timestamp within half a year of the one before it: a syslog file that spans New Year goes on into
 // the next year, and a late line from the old year stays there. True once the year is not the
 // FORMAT's start (--year), which JSON then shows.
-bool LineProcessor::rollYear(const FormatPlan& plan, tm& t) {
+bool LineProcessor::rollYear(const FormatPlan& plan, tm& t, const ExtraFields& extra) {
     if (plan.readsYear) {
-        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        applyDateRule(plan.dateRule, t, extra);
         return false;
     }
     const int base = t.tm_year;
     // A FORMAT that reads no date (%H:%M) keeps its record's start.
-    const bool readsDate = plan.parsed.fields.month || plan.parsed.fields.dayOfYear;
+    const bool readsDate = plan.parsed.fields.month || plan.dateRule != DateRule::asRead;
     if (!hasPrevious_ && !options_->hasYear && readsDate) {
         const tm reference = zones_.localFields(referenceTime_);
         t.tm_year = reference.tm_year;
-        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        applyDateRule(plan.dateRule, t, extra);
         if (epochSeconds(t) > epochSeconds(reference)) --t.tm_year;
         yearsRolled_ = t.tm_year - base;
     }
     t.tm_year = base + yearsRolled_;
-    if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+    applyDateRule(plan.dateRule, t, extra);
     long long local = epochSeconds(t);
     if (hasPrevious_ && (local < previous_ - halfYear || local > previous_ + halfYear)) {
         const int step = local < previous_ ? 1 : -1;
         t.tm_year += step;
-        if (plan.dateFromDayOfYear) setDateFromDayOfYear(t);
+        applyDateRule(plan.dateRule, t, extra);
         local = epochSeconds(t);
         yearsRolled_ += step;
     }

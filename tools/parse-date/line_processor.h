@@ -115,7 +115,7 @@ class LineProcessor {
     void unplaced(InputLabel label, const std::string& line, const char* lineEnd, const tm& t,
                   const ExtraFields& extra, const std::string& why);
     void writeLine(const std::string& line, const char* lineEnd);
-    bool rollYear(const FormatPlan& plan, tm& t);
+    bool rollYear(const FormatPlan& plan, tm& t, const ExtraFields& extra);
     void print(std::string& out, const tm& t, const Instant& instant, bool placed);
     void reject(InputLabel label, const std::string& line, const char* lineEnd,
                 const std::string& why);

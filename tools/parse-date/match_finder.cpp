@@ -2,21 +2,28 @@
 
 namespace parse_date {
 
-MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd)
-    : plans_(&plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr) {
+MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,
+                         bool ignoreCase)
+    : plans_(&plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr),
+      ignoreCase_(ignoreCase) {
     for (const FormatPlan& plan : plans) {
         for (int byte = 0; byte < 256; ++byte) {
-            anyMayStart_[byte] =
-                anyMayStart_[byte] || plan.starts.mayStartAt(static_cast<char>(byte));
+            const char c = static_cast<char>(byte);
+            anyMayStart_[byte] = anyMayStart_[byte] || plan.starts.mayStartAt(c);
+            anyMayStartFolded_[byte] = anyMayStartFolded_[byte] || plan.foldedStarts.mayStartAt(c);
         }
+        formatFolded_ = formatFolded_ || plan.formatFolded;
     }
 }
 
+template <bool Folded>
 bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match) {
-    if (at != line && (!plan.starts.mayStartAt(*at) || splitsRun(at[-1], *at))) return false;
+    const MatchStarts& starts = Folded ? plan.foldedStarts : plan.starts;
+    if (at != line && (!starts.mayStartAt(*at) || splitsRun(at[-1], *at))) return false;
     match.t = plan.start;
     match.tool = ExtraFields{};
-    const char* stop = plan.compiled.run(at, end, match.t, match.tool, meridiem_);
+    const CompiledFormat& compiled = Folded ? plan.foldedCompiled : plan.compiled;
+    const char* stop = compiled.run(at, end, match.t, match.tool, meridiem_);
     if (stop == nullptr) return false;
     if (search_ && stop != end && stop != at && splitsRun(stop[-1], *stop)) return false;
     match.begin = at;
@@ -25,6 +32,22 @@ bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* en
 }
 
 bool MatchFinder::find(char* line, std::size_t length, Match& match) {
+    if (findIn<false>(line, length, match)) return true;
+    if (!ignoreCase_) return false;
+    folded_.assign(line, length);
+    char* const copy = &folded_[0];
+    // A line that folding leaves as it was fails again.
+    if ((!foldCase(copy, copy + length) && !formatFolded_) || !findIn<true>(copy, length, match)) {
+        return false;
+    }
+    // The same bytes of the line as written, since folding keeps lengths.
+    match.begin = line + (match.begin - copy);
+    match.end = line + (match.end - copy);
+    return true;
+}
+
+template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, Match& match) {
+    const bool* const anyMayStart = Folded ? anyMayStartFolded_ : anyMayStart_;
     char* const end = line + length;
     meridiem_ = MeridiemCache{};
     for (char*& skip : skipUntil_) {
@@ -36,7 +59,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
         for (std::size_t i = 0; i < plans_->size(); ++i) {
             const FormatPlan& plan = (*plans_)[i];
             if (at < skipUntil_[i]) continue;
-            if (matchAt(plan, line, at, end, match)) {
+            if (matchAt<Folded>(plan, line, at, end, match)) {
                 match.format = i;
                 if (toTheEnd_ && match.end != end) {
                     // Short of the end: kept, in case nothing reaches it.
@@ -71,7 +94,7 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
         // Most bytes of a line can start no match: passed over at once.
         do {
             ++at;
-        } while (at < end && !anyMayStart_[static_cast<unsigned char>(*at)]);
+        } while (at < end && !anyMayStart[static_cast<unsigned char>(*at)]);
     }
     if (!hasShort) return false;
     match = shortMatch_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "format_plan.h"
@@ -26,7 +27,10 @@ class MatchFinder {
     // Under `search`, a match neither starts nor ends inside a run of digits
     // or a run of letters. Under `toTheEnd`, a match that stops short of the
     // line's end is taken only when no FORMAT, at no offset, reaches it.
-    MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd);
+    // Under `ignoreCase`, a line no FORMAT matches as written is tried
+    // again with its letters folded (names, AM/PM in any case).
+    MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,
+                bool ignoreCase = false);
 
     // `line` holds `length` bytes and a terminator; NUL bytes inside it end
     // what the library reads, so no timestamp is read across one. Bytes of
@@ -36,6 +40,8 @@ class MatchFinder {
     bool find(char* line, std::size_t length, Match& match);
 
   private:
+    template <bool Folded> bool findIn(char* line, std::size_t length, Match& match);
+    template <bool Folded>
     bool matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match);
 
     const std::vector<FormatPlan>* plans_;
@@ -48,6 +54,10 @@ class MatchFinder {
     Match best_;                 // under search, the longest match yet at one start
     Match shortMatch_;           // the first match short of the end, under `toTheEnd`
     bool anyMayStart_[256] = {}; // a byte some FORMAT's match can start at
+    bool ignoreCase_;
+    std::string folded_; // the line with its letters folded, under ignoreCase_
+    bool anyMayStartFolded_[256] = {};
+    bool formatFolded_ = false; // some FORMAT has a literal letter folding changes
 };
 
 } // namespace parse_date

@@ -9,13 +9,13 @@ namespace {
 const char* hintFor(char conversion, const char* at) {
     switch (conversion) {
     case 'p':
-        return " (AM or PM, which must end the input, after an hour 0-11)";
+        return " (AM or PM, after an hour 0-11)";
     case 'a':
     case 'A':
     case 'b':
     case 'B':
     case 'h':
-        return " (English names, case-sensitive: Mar, March)";
+        return " (English names, case-sensitive: Mar, March; see --ignore-case)";
     case 'n':
     case 't':
     case '%':
@@ -28,7 +28,7 @@ const char* hintFor(char conversion, const char* at) {
 const char* layerHintFor(char conversion) {
     switch (conversion) {
     case 'z':
-        return " (Z, +hh, +hhmm or +hh:mm, under 24:00)";
+        return " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
     case 'Z':
         return " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
                "give the zone with --zone)";

@@ -33,6 +33,7 @@ enum LongOnly : int {
     optNoFilename,
     optHistogram,
     optDetect,
+    optIgnoreCase,
 };
 
 // What an option does with its value (null for one that takes none); false
@@ -180,6 +181,10 @@ constexpr OptionInfo optionTable[] = {
      },
      ""},
     {{"merge", no_argument, nullptr, optMerge}, nullptr, setFlag<&Options::merge>, ""},
+    {{"ignore-case", no_argument, nullptr, optIgnoreCase},
+     nullptr,
+     setFlag<&Options::ignoreCase>,
+     ""},
     {{"with-filename", no_argument, nullptr, 'H'},
      nullptr,
      setFileNames<Options::FileNames::always>,

@@ -44,6 +44,7 @@ struct Options {
     long long histogramSeconds = 0; // --histogram's INTERVAL; 0 for none
     bool histogram() const { return histogramSeconds != 0; }
     bool detect = false;             // --detect: print the FORMATs that fit each input
+    bool ignoreCase = false;         // --ignore-case: names and AM/PM in any case
     bool autoFormats = false;        // -F auto: each input's FORMATs as --detect finds them
     bool restGiven = false;          // --rest said whether a left-over is an error
     std::vector<std::string> files;  // -f, in order; "-" is standard input

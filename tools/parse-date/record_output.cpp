@@ -178,6 +178,8 @@ void appendStrftime(std::string& out, const std::string& format, const tm& t,
             const int magnitude = extras.offset < 0 ? -extras.offset : extras.offset;
             ready += extras.offset < 0 ? '-' : '+';
             appendNumber(ready, magnitude / 3600 * 100 + magnitude / 60 % 60, 4);
+            // An offset with seconds (read as -01:30:30) keeps them.
+            if (magnitude % 60 != 0) appendNumber(ready, magnitude % 60, 2);
             break;
         }
         case 'Z':

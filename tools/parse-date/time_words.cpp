@@ -12,11 +12,10 @@ struct Unit {
 
 // journalctl's units, each with its short and long names.
 constexpr Unit units[] = {
-    {"s", 1},        {"sec", 1},         {"second", 1},     {"seconds", 1},
-    {"m", 60},       {"min", 60},        {"minute", 60},    {"minutes", 60},
-    {"h", 3600},     {"hour", 3600},     {"hours", 3600},   {"d", 86400},
-    {"day", 86400},  {"days", 86400},    {"w", 604800},     {"week", 604800},
-    {"weeks", 604800},
+    {"s", 1},         {"sec", 1},        {"second", 1},   {"seconds", 1},  {"m", 60},
+    {"min", 60},      {"minute", 60},    {"minutes", 60}, {"h", 3600},     {"hour", 3600},
+    {"hours", 3600},  {"d", 86400},      {"day", 86400},  {"days", 86400}, {"w", 604800},
+    {"week", 604800}, {"weeks", 604800},
 };
 
 // Digits from `at`, at most 12 of them (a count in seconds past any year a

@@ -4,7 +4,9 @@
 #define PARSE_DATE_TIMESTAMP_LAYER_H
 
 #include "calendar.h"
+#include "case_fold.h"
 #include "characters.h"
+#include "date_rule.h"
 #include "field_readers.h"
 #include "format_check.h"
 #include "format_split.h"
@@ -18,11 +20,16 @@
 
 namespace parse_date {
 
+using korvane::timestamps::applyDateRule;
 using korvane::timestamps::CompiledFormat;
+using korvane::timestamps::DateRule;
+using korvane::timestamps::dateRuleOf;
 using korvane::timestamps::dayOfYear;
 using korvane::timestamps::daysInMonth;
 using korvane::timestamps::epochSeconds;
 using korvane::timestamps::ExtraFields;
+using korvane::timestamps::foldCase;
+using korvane::timestamps::foldFormatCase;
 using korvane::timestamps::FormatElement;
 using korvane::timestamps::FormatFields;
 using korvane::timestamps::FormatProblem;
@@ -36,7 +43,6 @@ using korvane::timestamps::ParsedFormat;
 using korvane::timestamps::parseFormat;
 using korvane::timestamps::PlacedTime;
 using korvane::timestamps::recordOf;
-using korvane::timestamps::setDateFromDayOfYear;
 using korvane::timestamps::splitsRun;
 using korvane::timestamps::strictProblem;
 using korvane::timestamps::TimeZone;

@@ -12,12 +12,23 @@ namespace {
 // The ISO 8601 shapes a bound may take, longest first; a space may stand
 // for the T, and the basic form goes without separators (20210307T140509Z).
 constexpr const char* shapes[] = {
-    "%Y-%m-%dT%H:%M:%S.%f%z", "%Y-%m-%dT%H:%M:%S%z", "%Y-%m-%dT%H:%M%z",
-    "%Y-%m-%dT%H:%M:%S.%f",   "%Y-%m-%dT%H:%M:%S",   "%Y-%m-%dT%H:%M",
-    "%Y-%m-%d %H:%M:%S.%f%z", "%Y-%m-%d %H:%M:%S%z", "%Y-%m-%d %H:%M%z",
-    "%Y-%m-%d %H:%M:%S.%f",   "%Y-%m-%d %H:%M:%S",   "%Y-%m-%d %H:%M",
-    "%Y-%m-%d",               "%Y%m%dT%H%M%S.%f%z",  "%Y%m%dT%H%M%S%z",
-    "%Y%m%dT%H%M%S.%f",       "%Y%m%dT%H%M%S",
+    "%Y-%m-%dT%H:%M:%S.%f%z",
+    "%Y-%m-%dT%H:%M:%S%z",
+    "%Y-%m-%dT%H:%M%z",
+    "%Y-%m-%dT%H:%M:%S.%f",
+    "%Y-%m-%dT%H:%M:%S",
+    "%Y-%m-%dT%H:%M",
+    "%Y-%m-%d %H:%M:%S.%f%z",
+    "%Y-%m-%d %H:%M:%S%z",
+    "%Y-%m-%d %H:%M%z",
+    "%Y-%m-%d %H:%M:%S.%f",
+    "%Y-%m-%d %H:%M:%S",
+    "%Y-%m-%d %H:%M",
+    "%Y-%m-%d",
+    "%Y%m%dT%H%M%S.%f%z",
+    "%Y%m%dT%H%M%S%z",
+    "%Y%m%dT%H%M%S.%f",
+    "%Y%m%dT%H%M%S",
 };
 
 // A time of day alone: today, in --zone.
