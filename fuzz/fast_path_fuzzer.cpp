@@ -35,9 +35,9 @@ class Bytes {
 };
 
 constexpr const char* directives[] = {
-    "%Y", "%m", "%d", "%e", "%H", "%M", "%S", "%y", "%C", "%j", "%I",  "%l",  "%k",  "%w",
-    "%U", "%W", "%a", "%A", "%b", "%B", "%h", "%p", "%D", "%T", "%R",  "%r",  "%x",  "%X",
-    "%c", "%n", "%t", "%%", "%z", "%Z", "%f", "%s", "%Q", "%F", "%EY", "%Oy", "%Od", "%OS"};
+    "%Y", "%m", "%d", "%e", "%H", "%M", "%S", "%y", "%C",  "%j",  "%I",  "%l",  "%k", "%w", "%U",
+    "%W", "%a", "%A", "%b", "%B", "%h", "%p", "%D", "%T",  "%R",  "%r",  "%x",  "%X", "%c", "%n",
+    "%t", "%%", "%z", "%Z", "%f", "%s", "%Q", "%F", "%EY", "%Oy", "%Od", "%OS", "%G", "%V", "%u"};
 constexpr const char* literals[] = {"-", ":", "/", "T", ".", ",",    " ",  "  ", "[",
                                     "]", "A", "P", "M", "x", " at ", "\t", "+"};
 constexpr const char* days[] = {"Sunday", "Mon", "Tue",  "Wednesday", "Thu",
@@ -45,7 +45,8 @@ constexpr const char* days[] = {"Sunday", "Mon", "Tue",  "Wednesday", "Thu",
 constexpr const char* months[] = {"January", "Feb", "March",  "Apr", "May",
                                   "June",    "Jul", "August", "Sep", "Sept",
                                   "October", "Nov", "Dec",    "mar", "Decembe"};
-constexpr const char* offsets[] = {"Z", "z", "+01:00", "-0530", "+09", "+24:00", "+1", "-01:0"};
+constexpr const char* offsets[] = {"Z",      "z",  "+01:00", "-0530",     "+09",
+                                   "+24:00", "+1", "-01:0",  "-01:30:30", "+013060"};
 
 // A number of `width` digits, mostly in [lowest, highest], sometimes not.
 std::string number(Bytes& bytes, int lowest, int highest, int width) {
@@ -88,6 +89,12 @@ std::string sample(Bytes& bytes, char conversion) {
         return number(bytes, 1, 366, 3);
     case 'w':
         return number(bytes, 0, 6, 1);
+    case 'u':
+        return number(bytes, 1, 7, 1);
+    case 'G':
+        return number(bytes, 1900, 2100, 4);
+    case 'V':
+        return number(bytes, 1, 53, 2);
     case 'U':
     case 'W':
         return number(bytes, 0, 53, 2);

@@ -1,8 +1,34 @@
 #include "field_readers.h"
 
 #include "characters.h"
+#include "zone_names.h"
 
 namespace korvane::timestamps {
+
+namespace {
+
+// A name of the tz database: letters, digits and "/_+-", starting with a
+// letter, and not capitals alone, which is how abbreviations are written.
+const char* readZoneDatabaseName(const char* at, ExtraFields& fields) {
+    if (!isLetter(*at)) return nullptr;
+    const char* end = at;
+    bool capitalsAlone = true;
+    while (isLetter(*end) || isDigit(*end) || *end == '/' || *end == '_' || *end == '-' ||
+           *end == '+') {
+        capitalsAlone = capitalsAlone && *end >= 'A' && *end <= 'Z';
+        ++end;
+    }
+    const auto length = static_cast<std::size_t>(end - at);
+    if (capitalsAlone || length > 255) return nullptr;
+    const TimeZone* zone = zoneNamed(at, length);
+    if (zone == nullptr) return nullptr;
+    fields.zone = zone;
+    fields.zoneName = at;
+    fields.zoneNameLength = static_cast<std::uint8_t>(length);
+    return end;
+}
+
+} // namespace
 
 const char* readZoneName(const char* at, ExtraFields& fields) {
     const char* end = at;
@@ -13,7 +39,7 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
     const bool known = (length == 1 && at[0] == 'Z') ||
                        (length == 3 && ((at[0] == 'U' && at[1] == 'T' && at[2] == 'C') ||
                                         (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
-    if (!known || isLetter(*end)) return nullptr;
+    if (!known || isLetter(*end)) return readZoneDatabaseName(at, fields);
     fields.hasOffset = true;
     if (!fields.offsetFromNumber) fields.offsetSeconds = 0;
     fields.zoneName = at;

@@ -10,6 +10,8 @@
 
 namespace korvane::timestamps {
 
+class TimeZone;
+
 // What the layer's directives read, beside the record.
 struct ExtraFields {
     bool hasOffset = false;
@@ -18,6 +20,9 @@ struct ExtraFields {
     // What %Z read, kept beside the offset: "UTC" in "+0100 UTC" names it.
     const char* zoneName = nullptr;
     std::uint8_t zoneNameLength = 0;
+    // The zone %Z named (US/Pacific), whose local time the text is, unless
+    // an offset was read too; null for UTC, GMT and Z.
+    const TimeZone* zone = nullptr;
     int fractionDigits = 0;     // 0: no fraction read
     std::uint32_t fraction = 0; // the digits' value: "050" is 50
     std::int8_t week = -1;      // %U, %W or %V: 0 to 53, or -1
@@ -66,9 +71,11 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
     return c;
 }
 
-// %Z: "UTC", "GMT" or "Z", a whole word; any other abbreviation names no
-// single offset (CST is three), so it is refused. An offset %z read stays:
-// "+0100 UTC" is an hour east of UTC, whichever comes first.
+// %Z: "UTC", "GMT" or "Z", a whole word, as offset zero; or a name of the tz
+// database (US/Pacific, Europe/Paris, Japan), whose local time the text is.
+// Other abbreviations name no single offset (CST is three) and are refused,
+// as is any word of capitals alone. An offset %z read stays: "+0100 UTC" is
+// an hour east of UTC, whichever comes first.
 const char* readZoneName(const char* at, ExtraFields& fields);
 
 // A number as the library reads one: at most as many digits as `highest`

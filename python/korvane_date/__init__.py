@@ -34,6 +34,7 @@ or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
 - %F: %Y-%m-%d.
 A format the parser can never match (%q, %Ed) raises ValueError at once.
 """
+import datetime
 import re
 from collections import namedtuple
 
@@ -147,6 +148,10 @@ def _pandas_fixed_offset(seconds):
     under pandas 1.5, datetime.timezone under 2), so that our results concatenate with its
     own; asked of pandas once per offset."""
     zone = _FIXED_OFFSETS.get(seconds)
+    if zone is None and seconds % 60:
+        # pandas' own object drops the seconds (and pandas 1.5 moves the
+        # instant with them): a datetime.timezone keeps them.
+        zone = _FIXED_OFFSETS[seconds] = datetime.timezone(datetime.timedelta(seconds=seconds))
     if zone is None:
         import pandas
         zone = pandas.to_datetime(["2000-01-01 00:00" + _offset_name(seconds)],
@@ -155,10 +160,17 @@ def _pandas_fixed_offset(seconds):
     return zone
 
 
+def _zone_label(offset_or_zone):
+    if isinstance(offset_or_zone, str):
+        return offset_or_zone
+    return _offset_name(offset_or_zone)
+
+
 def _offset_name(seconds):
     sign = "-" if seconds < 0 else "+"
-    minutes = abs(seconds) // 60
-    return "%s%02d:%02d" % (sign, minutes // 60, minutes % 60)
+    minutes, second = divmod(abs(seconds), 60)
+    name = "%s%02d:%02d" % (sign, minutes // 60, minutes % 60)
+    return name + (":%02d" % second if second else "")
 
 
 def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="raise",
@@ -269,7 +281,7 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"
-                             % (_offset_name(first), _offset_name(other)))
+                             % (_zone_label(first), _zone_label(other)))
         # The parsed array itself becomes the result: an aware one is the same
         # UTC nanoseconds with the zone in its dtype, never a converted copy.
         times = ticks.view("datetime64[ns]")
@@ -278,6 +290,9 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         elif zone is not None:
             zoned = pandas.DatetimeIndex([], tz="UTC").tz_convert(tz).dtype
             times = pandas.arrays.DatetimeArray(times, dtype=zoned)
+        elif isinstance(first, str):
+            # Every value named one zone (%Z): that zone, as pandas gives it.
+            times = pandas.arrays.DatetimeArray(times, dtype=pandas.DatetimeTZDtype(tz=first))
         elif first is not None:
             times = pandas.arrays.DatetimeArray(
                 times, dtype=pandas.DatetimeTZDtype(tz=_pandas_fixed_offset(first)))

@@ -121,7 +121,7 @@ class ItemTaker {
         const ItemOutcome outcome = parseItem(job_.format, job_.rules, share_.cursor.get(), text,
                                               size, share_.scratch, job_.out[i], time);
         if (outcome == ItemOutcome::value) {
-            if (time.hasOffset) share_.offsets.note(i, time.offset);
+            if (time.hasOffset) share_.offsets.note(i, time.offset, time.namedZone);
             return true;
         }
         job_.out[i] = notATime;
@@ -411,6 +411,7 @@ void gather(const std::vector<Share>& shares, ColumnResult& result) {
             (result.offsets.firstAt < 0 || seen.firstAt < result.offsets.firstAt)) {
             result.offsets.firstAt = seen.firstAt;
             result.offsets.first = seen.first;
+            result.offsets.firstZone = seen.firstZone;
         }
     }
     // The first other offset is a share's first one where that differs from
@@ -420,11 +421,12 @@ void gather(const std::vector<Share>& shares, ColumnResult& result) {
     for (const Share& share : shares) {
         const OffsetsSeen& seen = share.offsets;
         if (seen.firstAt < 0) continue;
-        const bool firstDiffers = seen.first != all.first;
+        const bool firstDiffers = seen.first != all.first || seen.firstZone != all.firstZone;
         const Py_ssize_t at = firstDiffers ? seen.firstAt : seen.otherAt;
         if (at >= 0 && (all.otherAt < 0 || at < all.otherAt)) {
             all.otherAt = at;
             all.other = firstDiffers ? seen.first : seen.other;
+            all.otherZone = firstDiffers ? seen.firstZone : seen.otherZone;
         }
     }
 }

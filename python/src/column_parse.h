@@ -18,19 +18,25 @@ namespace korvane_date_python {
 
 // The offsets the values were read with: the first, and the first (in item
 // order) that differs from it.
+// A zone a text named (%Z) counts as one offset, whatever offset it had then.
 struct OffsetsSeen {
     Py_ssize_t firstAt = -1;
     int first = 0;
+    const ts::TimeZone* firstZone = nullptr;
     Py_ssize_t otherAt = -1;
     int other = 0;
+    const ts::TimeZone* otherZone = nullptr;
 
-    void note(Py_ssize_t at, int offset) {
+    void note(Py_ssize_t at, int offset, const ts::TimeZone* zone) {
+        if (zone != nullptr) offset = 0;
         if (firstAt < 0) {
             firstAt = at;
             first = offset;
-        } else if (otherAt < 0 && offset != first) {
+            firstZone = zone;
+        } else if (otherAt < 0 && (offset != first || zone != firstZone)) {
             otherAt = at;
             other = offset;
+            otherZone = zone;
         }
     }
 };

@@ -15,6 +15,9 @@ constexpr const char* monthNames[12] = {"January",   "February", "March",    "Ap
                                         "May",       "June",     "July",     "August",
                                         "September", "October",  "November", "December"};
 
+// What a cursor over no named zone points at; never used to place.
+const ts::TimeZone utc;
+
 // datetime64[ns] holds 1677-09-21T00:12:43.145224192 to
 // 2262-04-11T23:47:16.854775807.
 constexpr long long nsFirstSecond = -9223372037LL;
@@ -160,6 +163,8 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
         out.hasOffset = true;
         out.offset = extra.offsetSeconds;
         out.seconds -= extra.offsetSeconds;
+    } else {
+        out.namedZone = extra.zone;
     }
     return TimeProblem::none;
 }
@@ -230,9 +235,12 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
     if (checkTime(format, t, extra, time) != TimeProblem::none) return ItemOutcome::noTime;
     long long seconds = time.seconds;
     std::uint32_t nanoseconds = time.nanoseconds;
-    if (!time.aware && zone != nullptr) {
+    // A zone the text names wins over tz=, as an offset the text has does.
+    ts::ZoneCursor named(time.namedZone != nullptr ? *time.namedZone : utc);
+    ts::ZoneCursor* const placing = time.namedZone != nullptr ? &named : zone;
+    if (!time.aware && placing != nullptr) {
         const ts::PlacedTime placed =
-            ts::placeLocal(*zone, seconds, nanoseconds, rules.repeated, rules.skipped);
+            ts::placeLocal(*placing, seconds, nanoseconds, rules.repeated, rules.skipped);
         switch (placed.outcome) {
         case ts::PlacedTime::Outcome::placed:
             break;
@@ -244,6 +252,11 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
             return ItemOutcome::skipped;
         case ts::PlacedTime::Outcome::unknown:
             return ItemOutcome::noTime;
+        }
+        if (time.namedZone != nullptr) {
+            time.aware = true;
+            time.hasOffset = true;
+            time.offset = static_cast<int>(seconds - placed.seconds);
         }
         seconds = placed.seconds;
         nanoseconds = placed.nanoseconds;

@@ -78,6 +78,9 @@ struct TextTime {
     bool aware = false; // an offset or %s made it an instant
     bool hasOffset = false;
     int offset = 0;
+    // The zone %Z named, whose local time `seconds` is until it is placed
+    // there (then `offset` is the one in force and `aware` is set).
+    const ts::TimeZone* namedZone = nullptr;
 };
 
 // The date and time of a parse, or why it names none that a datetime can

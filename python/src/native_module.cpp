@@ -16,6 +16,7 @@
 #include "column_parse.h"
 #include "item_parser.h"
 #include "python_errors.h"
+#include "zone_names.h"
 
 namespace {
 
@@ -89,6 +90,36 @@ PyObject* timezoneOf(int offsetSeconds, const char* name = nullptr, std::size_t 
     return zone;
 }
 
+// The local time a text read with the zone it named (%Z): a datetime in
+// that zone as zoneinfo has it; a time the zone's clock changes skip or
+// repeat is an error, as pandas raises one.
+PyObject* inNamedZone(PyObject* const* args, const tm& t, const TextTime& time) {
+    ts::ZoneCursor cursor(*time.namedZone);
+    const ts::PlacedTime placed = ts::placeLocal(cursor, time.seconds, time.nanoseconds,
+                                                 ts::LocalRule::refuse, ts::LocalRule::refuse);
+    const std::string name = ts::nameOfZone(time.namedZone);
+    if (placed.outcome != ts::PlacedTime::Outcome::placed) {
+        const std::string why = placed.outcome == ts::PlacedTime::Outcome::repeated
+                                    ? "a clock change in " + name + " repeats this local time"
+                                : placed.outcome == ts::PlacedTime::Outcome::skipped
+                                    ? "a clock change in " + name + " skips this local time"
+                                    : name + " cannot place this local time";
+        raiseNoDateAndTime(args[0], args[1], why.c_str());
+        return nullptr;
+    }
+    PyObject* module = PyImport_ImportModule("zoneinfo");
+    if (module == nullptr) return nullptr;
+    PyObject* zone = PyObject_CallMethod(module, "ZoneInfo", "s#", name.data(),
+                                         static_cast<Py_ssize_t>(name.size()));
+    Py_DECREF(module);
+    if (zone == nullptr) return nullptr;
+    PyObject* result = PyDateTimeAPI->DateTime_FromDateAndTime(
+        t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+        static_cast<int>(time.nanoseconds / 1000), zone, PyDateTimeAPI->DateTimeType);
+    Py_DECREF(zone);
+    return result;
+}
+
 PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     std::shared_ptr<const CheckedFormat> format;
     const char* text = nullptr;
@@ -103,6 +134,7 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         return nullptr;
     }
     const auto microsecond = static_cast<int>(time.nanoseconds / 1000);
+    if (!time.aware && time.namedZone != nullptr) return inNamedZone(args, parsed.t, time);
     if (!time.aware) {
         const tm& t = parsed.t;
         return PyDateTime_FromDateAndTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
@@ -173,8 +205,12 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     return Py_BuildValue("(Nn)", values, stop);
 }
 
-PyObject* offsetOrNone(bool has, int offset) {
-    return has ? PyLong_FromLong(offset) : Py_NewRef(Py_None);
+// An offset in seconds, or the name of the zone a text named, or None.
+PyObject* offsetOrNone(bool has, int offset, const ts::TimeZone* zone) {
+    if (!has) return Py_NewRef(Py_None);
+    if (zone == nullptr) return PyLong_FromLong(offset);
+    const std::string name = ts::nameOfZone(zone);
+    return PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
 }
 
 // The pointers of a one-dimensional object array, where they lie: numpy
@@ -334,8 +370,9 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         return nullptr;
     }
     const korvane_date_python::OffsetsSeen& seen = column.offsets;
-    return Py_BuildValue("(NNN)", result, offsetOrNone(seen.firstAt >= 0, seen.first),
-                         offsetOrNone(seen.otherAt >= 0, seen.other));
+    return Py_BuildValue("(NNN)", result,
+                         offsetOrNone(seen.firstAt >= 0, seen.first, seen.firstZone),
+                         offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone));
 }
 
 // Whether this build reads the system's tz database.

@@ -4,6 +4,7 @@
 
 #include "argument_readers.h"
 #include "mismatch.h"
+#include "zone_names.h"
 
 namespace korvane_date_python {
 namespace {
@@ -94,8 +95,8 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
     case 'z':
         return why + " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
     case 'Z':
-        return why + " (UTC, GMT or Z; an abbreviation such as CET names no single offset: "
-                     "pass the zone as tz=)";
+        return why + " (UTC, GMT, Z or a tz database name such as US/Pacific; an abbreviation "
+                     "such as CET names no single offset: pass the zone as tz=)";
     case 'f':
         return why + " (1 to 9 digits)";
     case 'Q':
@@ -145,6 +146,18 @@ void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& 
         if (repr == nullptr) {
             nameItem(failure.index);
             return;
+        }
+        // A clock change of the zone the text named, not of tz='s.
+        std::string named;
+        if (failure.outcome == ItemOutcome::repeated || failure.outcome == ItemOutcome::skipped) {
+            ParsedText parsed;
+            const Reach reach = rules.exact ? Reach::whole : Reach::search;
+            if (parseText(format, text, static_cast<std::size_t>(size), reach, heldScratch,
+                          parsed) == Fit::matched &&
+                parsed.extra.zone != nullptr && !parsed.extra.hasOffset) {
+                named = ts::nameOfZone(parsed.extra.zone);
+                zoneName = named.c_str();
+            }
         }
         switch (failure.outcome) {
         case ItemOutcome::repeated:

@@ -139,3 +139,46 @@ def test_the_same_as_datetime_strptime_on_random_formats(seed):
         assert ours == expected and ours.utcoffset() == expected.utcoffset(), (text, fmt)
         compared += 1
     assert compared > 2000
+
+
+NAMED = "%Y-%m-%d %H:%M:%S %Z"
+
+
+@pytest.mark.skipif(not korvane_date._native.has_tz_database(), reason="no tz database")
+def test_a_zone_named_in_the_text_as_pandas_reads_it():
+    texts = ["2010-01-01 12:00:00 US/Pacific", "2010-07-01 12:00:00 US/Pacific"]
+    # One zone in every value: that zone, summer and winter.
+    ours = korvane_date.to_datetime(texts, NAMED)
+    assert ours.equals(pandas.to_datetime(texts, format=NAMED)) and str(ours.tz) == "US/Pacific"
+    assert korvane_date.to_datetime(texts[0], NAMED) == pandas.Timestamp(
+        "2010-01-01 12:00", tz="US/Pacific")
+    moment = korvane_date.strptime(texts[1], NAMED)
+    assert moment.utcoffset() == datetime.timedelta(hours=-7) and str(moment.tzinfo) == "US/Pacific"
+    # Two zones: UTC when asked, else an error naming both, as with offsets.
+    mixed = [texts[0], "2010-07-01 12:00:00 Europe/Paris"]
+    assert list(korvane_date.to_datetime(mixed, NAMED, utc=True)) == list(
+        pandas.to_datetime(mixed, format=NAMED, utc=True))
+    with pytest.raises(ValueError, match=r"several offsets \(US/Pacific and Europe/Paris\)"):
+        korvane_date.to_datetime(mixed, NAMED)
+    # A time the zone's clocks skip is an error; abbreviations and unknown
+    # names stay refused, and no name leaves the zone folder.
+    with pytest.raises(ValueError, match="a clock change in US/Pacific skips"):
+        korvane_date.strptime("2010-03-14 02:30:00 US/Pacific", NAMED)
+    with pytest.raises(ValueError, match="no local time in US/Pacific"):
+        korvane_date.to_datetime(["2010-03-14 02:30:00 US/Pacific"], NAMED)
+    assert korvane_date.to_datetime(["2010-03-14 02:30:00 US/Pacific"], NAMED,
+                                    nonexistent="shift_forward", utc=True)[0] == pandas.Timestamp(
+        "2010-03-14 10:00", tz="UTC")
+    for name in ("EST", "CET", "Mars/Base", "../../etc/passwd", "us/pacific"):
+        with pytest.raises(ValueError, match=r"%Z at byte 20"):
+            korvane_date.strptime("2010-03-14 02:30:00 " + name, NAMED)
+    # An offset read beside a name wins, as for UTC.
+    assert korvane_date.strptime("2010-01-01 12:00:00 US/Pacific +0100",
+                                 NAMED + " %z").utcoffset() == datetime.timedelta(hours=1)
+
+
+def test_an_offset_with_seconds_keeps_them_in_to_datetime():
+    # pandas 1.5's own fixed offset would drop them, and move the instant.
+    got = korvane_date.to_datetime(["2021-03-07 14:05:09 -01:30:30"], "%Y-%m-%d %H:%M:%S %z")
+    assert got[0] == pandas.Timestamp("2021-03-07 15:35:39", tz="UTC")
+    assert got[0].utcoffset() == -datetime.timedelta(hours=1, minutes=30, seconds=30)

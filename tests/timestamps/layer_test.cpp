@@ -53,7 +53,7 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readZoneName, "Z", 1, 0},
     {__LINE__, ts::readZoneName, "CET", -1, 0},  // names no single offset
     {__LINE__, ts::readZoneName, "UTCX", -1, 0}, // not a whole word
-    {__LINE__, ts::readZoneName, "Zulu", -1, 0},
+    {__LINE__, ts::readZoneName, "EST5", -1, 0}, // capitals and digits: no such zone
     {__LINE__, ts::readFraction, "5", 1, 5},
     {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
     {__LINE__, ts::readFraction, "x", -1, 0},
@@ -90,6 +90,26 @@ TEST(FieldReaders, ReadWhatEachDirectiveTakes) {
                 ? fields.epoch
                 : fields.offsetSeconds;
         EXPECT_EQ(value, row.offset);
+    }
+}
+
+TEST(FieldReaders, ZoneNameTakesANameOfTheDatabase) {
+    if (!ts::TimeZone::hasDatabase()) GTEST_SKIP() << "no tz database in this build";
+    ts::ExtraFields fields;
+    const char* text = "US/Pacific]";
+    ASSERT_EQ(ts::readZoneName(text, fields), text + 10);
+    ASSERT_NE(fields.zone, nullptr);
+    EXPECT_FALSE(fields.hasOffset); // a local time of the zone, not an offset
+    int offset = 0;
+    ASSERT_TRUE(fields.zone->offsetAt(1262376000, offset));
+    EXPECT_EQ(offset, -28800);
+    // The same zone object each time: a column points at one.
+    ts::ExtraFields again;
+    ts::readZoneName("US/Pacific", again);
+    EXPECT_EQ(again.zone, fields.zone);
+    for (const char* refused : {"EST", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
+        ts::ExtraFields none;
+        EXPECT_EQ(ts::readZoneName(refused, none), nullptr) << refused;
     }
 }
 

@@ -101,10 +101,12 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
     }
     ++counts_.parsed;
     if (histogram_ != nullptr) {
-        histogram_->add(instant, match.tool.hasOffset || match.tool.hasEpoch);
+        histogram_->add(instant,
+                        match.tool.hasOffset || match.tool.hasEpoch || match.tool.zone != nullptr);
         return;
     }
-    const bool placed = zoned_ || match.tool.hasOffset || match.tool.hasEpoch;
+    const bool placed =
+        zoned_ || match.tool.hasOffset || match.tool.hasEpoch || match.tool.zone != nullptr;
     std::string& out = out_->buffer();
     if (options_->json) {
         FormatFields stored = plan.stored;
@@ -116,7 +118,9 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         appendJsonRecord(out, label,
                          {t, stored, options_->search ? &offset : nullptr, consumed, match.end,
                           restLength, instant,
-                          match.tool.hasOffset || options_->hasZone ? &offsetApplied : nullptr,
+                          match.tool.hasOffset || match.tool.zone != nullptr || options_->hasZone
+                              ? &offsetApplied
+                              : nullptr,
                           plans_->size() > 1 ? &formatNumber : nullptr});
         out_->written();
         return;

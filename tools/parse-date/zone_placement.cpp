@@ -1,6 +1,12 @@
 #include "zone_placement.h"
 
 namespace parse_date {
+namespace {
+
+// What a cursor over no named zone points at; never used to place.
+const TimeZone utc;
+
+} // namespace
 
 Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
                              std::string& problem) {
@@ -29,14 +35,17 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
         instant.offsetSeconds = offset;
         return instant;
     }
-    if (zone_.zone().isUtc()) {
+    // A zone the line names (%Z) wins over --zone, as an offset it has does.
+    ZoneCursor named(extra.zone != nullptr ? *extra.zone : utc);
+    ZoneCursor& zone = extra.zone != nullptr ? named : zone_;
+    if (zone.zone().isUtc()) {
         instant.seconds = local;
         return instant;
     }
     const LocalRule rule = ambiguous_ == Options::Ambiguous::earlier ? LocalRule::earlier
                            : ambiguous_ == Options::Ambiguous::later ? LocalRule::later
                                                                      : LocalRule::refuse;
-    const PlacedTime placed = placeLocal(zone_, local, instant.nanoseconds(), rule, rule);
+    const PlacedTime placed = placeLocal(zone, local, instant.nanoseconds(), rule, rule);
     switch (placed.outcome) {
     case PlacedTime::Outcome::placed:
     case PlacedTime::Outcome::notATime:
@@ -63,8 +72,10 @@ bool ZonePlacement::bothInstants(const tm& t, const ExtraFields& extra, Instant&
                                  Instant& later) {
     if (extra.hasEpoch || extra.hasOffset) return false;
     const long long local = epochSeconds(t);
-    const PlacedTime first = placeLocal(zone_, local, 0, LocalRule::earlier, LocalRule::earlier);
-    const PlacedTime second = placeLocal(zone_, local, 0, LocalRule::later, LocalRule::later);
+    ZoneCursor named(extra.zone != nullptr ? *extra.zone : utc);
+    ZoneCursor& zone = extra.zone != nullptr ? named : zone_;
+    const PlacedTime first = placeLocal(zone, local, 0, LocalRule::earlier, LocalRule::earlier);
+    const PlacedTime second = placeLocal(zone, local, 0, LocalRule::later, LocalRule::later);
     if (first.outcome != PlacedTime::Outcome::placed ||
         second.outcome != PlacedTime::Outcome::placed) {
         return false;
