@@ -69,7 +69,6 @@ CompiledFormat::CompiledFormat(const std::string& format,
             pieces_.push_back({Piece::Kind::library, {}, false, false, {}});
             meridiem = false;
             twelveHour = false;
-            endAfterMeridiem = false;
         }
         Piece& piece = pieces_.back();
         if (e.kind == FormatElement::Kind::layerDirective) {

@@ -20,15 +20,17 @@
   ddf["ts"].map_partitions(korvane_date.to_datetime, format, meta=...).
 
 The format language is the library's: %Y %y %C %m %d %e %j %H %k %I %l %M %S
-%p %w %a %A %b %B %h %n %t %D %x %T %X %R %r %c %%, with E and O modifiers
-where the library takes them; %U and %W are read and dropped: they do not
-change the date. Numbers take at most as many digits as their largest value
-has; names are English and case-sensitive; %p (AM or PM) must end the text
-or be followed by another directive; %y reads 69-99 as 19xx and 00-68 as
-20xx. Added to it:
+%p %w %a %A %b %B %h %U %W %n %t %D %x %T %X %R %r %c %%, with E and O
+modifiers where the library takes them. Numbers take at most as many digits
+as their largest value has; names are English, read in any case, as are AM/PM
+and the format's letters; %p may be followed by text or come before its
+hour; %y reads 69-99 as 19xx and 00-68 as 20xx; %c is %m/%d/%y %H:%M:%S.
+Added to it, as datetime.strptime reads them:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
-- %z: Z, +hh, +hhmm or +hh:mm, under 24:00;
-- %Z: UTC, GMT or Z; other abbreviations name no single offset: use tz=;
+- %z: Z, +hh, +hhmm, +hh:mm, +hhmmss or +hh:mm:ss, under 24:00;
+- %Z: UTC, GMT or Z, or a tz database name (US/Pacific: the time is local
+  there); other abbreviations name no single offset: use tz=;
+- %U or %W with a weekday: that day of that week; %G %V %u: an ISO week date;
 - %s: seconds since the epoch, optionally negative;
 - %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits);
 - %F: %Y-%m-%d.

@@ -5,6 +5,7 @@ import datetime
 import decimal
 import os
 import re
+import zoneinfo
 
 import numpy
 import pandas
@@ -240,7 +241,7 @@ def test_defects_of_the_first_trial(why, call, exception, expected):
 
 def test_docstrings_version_and_help():
     assert "TypeError" in korvane_date.parse_array.__doc__
-    assert "do not\nchange the date" in korvane_date.__doc__
+    assert "%U or %W with a weekday: that day of that week" in korvane_date.__doc__
     assert re.fullmatch(r"\d+\.\d+\.\d+", korvane_date.__version__)
     project = open(os.path.join(os.path.dirname(__file__), "..", "pyproject.toml")).read()
     assert 'version = "%s"' % korvane_date.__version__ in project
@@ -263,6 +264,8 @@ DIFFERENCES = [
     ("%z takes z and +hh", "+01 z", "%z z", DT(1900, 1, 1, tzinfo=tz(1)), ValueError),
     ("an offset's fraction of a second", "+013030.5", "%z", ValueError,
      DT(1900, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(seconds=5430.5)))),
+    ("%Z with a zone name", "2010-01-01 12:00 US/Pacific", "%Y-%m-%d %H:%M %Z",
+     DT(2010, 1, 1, 12, tzinfo=zoneinfo.ZoneInfo("US/Pacific")), ValueError),
     ("%c is %m/%d/%y %H:%M:%S", "03/07/21 14:05:09", "%c", DT(2021, 3, 7, 14, 5, 9), ValueError),
     ("%p with no hour adds 12 hours", "Mar PM", "%b %p", DT(1900, 3, 1, 12), DT(1900, 3, 1)),
     ("a lone surrogate", "2021\ud800", "%Y\ud800", ValueError, DT(2021, 1, 1)),
