@@ -12,28 +12,30 @@ namespace korvane::timestamps {
 
 class TimeZone;
 
-// What the layer's directives read, beside the record.
+// What the layer's directives read, beside the record. Packed: a parse
+// zeroes one per text, and a larger record is cleared with a slow string
+// instruction.
 struct ExtraFields {
     bool hasOffset = false;
     bool offsetFromNumber = false; // %z read it, so a zone name does not
-    int offsetSeconds = 0;         // east of UTC, -86399 to 86399
-    // What %Z read, kept beside the offset: "UTC" in "+0100 UTC" names it.
-    const char* zoneName = nullptr;
-    std::uint8_t zoneNameLength = 0;
-    // The zone %Z named (US/Pacific), whose local time the text is, unless
-    // an offset was read too; null for UTC, GMT and Z.
-    const TimeZone* zone = nullptr;
-    int fractionDigits = 0;     // 0: no fraction read
-    std::uint32_t fraction = 0; // the digits' value: "050" is 50
+    bool hasEpoch = false;
+    bool epochNegative = false; // a minus was read: "-0" is below zero too
     std::int8_t week = -1;      // %U, %W or %V: 0 to 53, or -1
     char weekRule = 0;          // which of them read it
-    int isoYear = 0;            // %G
+    std::uint8_t zoneNameLength = 0;
     // A %p read before any hour: 1 for AM, 2 for PM; applied to the hour
     // once the whole format is read.
     std::uint8_t meridiem = 0;
-    bool hasEpoch = false;
-    bool epochNegative = false; // a minus was read: "-0" is below zero too
+    int offsetSeconds = 0;      // east of UTC, -86399 to 86399
+    int fractionDigits = 0;     // 0: no fraction read
+    std::uint32_t fraction = 0; // the digits' value: "050" is 50
+    int isoYear = 0;            // %G
     long long epoch = 0;
+    // What %Z read, kept beside the offset: "UTC" in "+0100 UTC" names it.
+    const char* zoneName = nullptr;
+    // The zone %Z named (US/Pacific), whose local time the text is, unless
+    // an offset was read too; null for UTC, GMT and Z.
+    const TimeZone* zone = nullptr;
 };
 
 // %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm, hh:mm,
