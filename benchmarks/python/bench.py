@@ -8,7 +8,8 @@ million by default), on an ISO format and on a non-ISO one
 ("%d/%b/%Y:%H:%M:%S"): parse_array (object and fixed-width "S" arrays) and
 to_datetime against pandas.to_datetime(format=...) and a list comprehension of
 datetime.strptime; parse_array over a list and a "U" array too, and
-threads=0 (every core) against threads=1 on the "S" array and the Series.
+threads=0 (every core) against threads=1 on the "S" array and the Series; and
+the non-ISO column with its month names in capitals, against the usual case.
 Every result is checked against datetime.strptime's. The other parsers are
 called as black boxes. Prints a table and the ratios, and with --svg draws
 the chart.
@@ -175,8 +176,25 @@ def main():
                  / table["parse_array, \"S\" array, threads=0"],
                  table["korvane_date.to_datetime(Series)"]
                  / table["korvane_date.to_datetime(Series), threads=0"]))
+    usual, capitals = capitals_cost(ARGS.strings)
+    print("non-ISO, month names in capitals (07/MAR/2021): parse_array on an object array takes "
+          "%.2fx the usual case's time (%.3f s against %.3f s): each value fails as written, "
+          "then is read folded" % (capitals / usual, capitals, usual))
     if ARGS.svg:
         chart(calls, runs, ARGS.svg)
+
+
+def capitals_cost(count):
+    """The same non-ISO column in the usual case and in capitals, paired."""
+    fmt = "%d/%b/%Y:%H:%M:%S"
+    start = datetime.datetime(2000, 1, 1)
+    texts = [(start + datetime.timedelta(seconds=i * 7919)).strftime(fmt) for i in range(count)]
+    usual = numpy.array(texts, dtype=object)
+    capitals = numpy.array([t.upper() for t in texts], dtype=object)
+    assert (korvane_date.parse_array(capitals[:1000], fmt)
+            == korvane_date.parse_array(usual[:1000], fmt)).all()
+    return (best_of(lambda: korvane_date.parse_array(usual, fmt))[0],
+            best_of(lambda: korvane_date.parse_array(capitals, fmt))[0])
 
 
 if __name__ == "__main__":
