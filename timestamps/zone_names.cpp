@@ -1,12 +1,15 @@
 #include "zone_names.h"
 
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <string_view>
+#endif
 
 namespace korvane::timestamps {
+
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
 namespace {
 
 // Names a text may repeat on every line: a hit takes the lock and a lookup,
@@ -54,5 +57,19 @@ std::string nameOfZone(const TimeZone* zone) {
     }
     return {};
 }
+
+#else
+
+// Without the tz database no name names a zone (and no lock is needed: the
+// Windows builds' threads model has none).
+const TimeZone* zoneNamed(const char*, std::size_t) {
+    return nullptr;
+}
+
+std::string nameOfZone(const TimeZone*) {
+    return {};
+}
+
+#endif
 
 } // namespace korvane::timestamps
