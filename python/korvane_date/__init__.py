@@ -140,6 +140,35 @@ def _zone_name(tz):
                     "not %r" % (tz,))
 
 
+try:
+    from pytz.exceptions import AmbiguousTimeError as _PytzAmbiguous
+    from pytz.exceptions import NonExistentTimeError as _PytzNonExistent
+except ImportError:  # pragma: no cover - pandas installs pytz
+    _PytzAmbiguous = _PytzNonExistent = Exception
+
+
+class AmbiguousTimeError(ValueError, _PytzAmbiguous):
+    """A local time a clock change repeats, under ambiguous="raise": the class
+    pandas' tz_localize raises (pytz's), and a ValueError."""
+
+
+class NonExistentTimeError(ValueError, _PytzNonExistent):
+    """A local time a clock change skips, under nonexistent="raise": the class
+    pandas' tz_localize raises (pytz's), and a ValueError."""
+
+
+_ERRORS_SET = []
+
+
+def _use_pandas_errors(pandas):
+    """A time out of datetime64[ns]'s range raises pandas' OutOfBoundsDatetime,
+    as pandas does; set once, when to_datetime first runs."""
+    if not _ERRORS_SET:
+        _native._set_error_classes(pandas.errors.OutOfBoundsDatetime, AmbiguousTimeError,
+                                   NonExistentTimeError)
+        _ERRORS_SET.append(True)
+
+
 _DIGITS_ONLY = re.compile(r"(?:%[YmdHMSjy])+")
 
 _FIXED_OFFSETS = {}
@@ -160,6 +189,30 @@ def _pandas_fixed_offset(seconds):
                                   format="%Y-%m-%d %H:%M%z").tz
         _FIXED_OFFSETS[seconds] = zone
     return zone
+
+
+_EIGHT_DIGITS_AS_FLOAT = re.compile(r"(\d{8})\.\d*")
+
+
+def _all_floats(values):
+    import numpy
+    if isinstance(values, numpy.ndarray):
+        return values.dtype.kind == "f"
+    return bool(values) and all(isinstance(v, (float, numpy.floating)) for v in values)
+
+
+def _float_digits(values):
+    """The values with "19801222.0" written as "19801222", or None when no
+    value is written so."""
+    changed = False
+    result = []
+    for value in values:
+        match = _EIGHT_DIGITS_AS_FLOAT.fullmatch(value) if isinstance(value, str) else None
+        if match is not None:
+            value = match.group(1)
+            changed = True
+        result.append(value)
+    return result if changed else None
 
 
 def _zone_label(offset_or_zone):
@@ -218,6 +271,7 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     import numpy
     import pandas
 
+    _use_pandas_errors(pandas)
     _choose("errors", errors, _ERRORS + ("ignore",))
     _choose("ambiguous", ambiguous, tuple(_AMBIGUOUS))
     _choose("nonexistent", nonexistent, tuple(_NONEXISTENT))
@@ -277,9 +331,23 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             # Integers under a format of numbers alone (20210307 and %Y%m%d):
             # pandas reads their digits.
             values = numpy.asarray(values).astype("U")
-        ticks, first, other = _native.parse_array(
-            values, format, errors == "coerce", True, exact, zone,
-            _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT), threads)
+        elif format == "%Y%m%d" and _all_floats(values):
+            # pandas 1.5 reads the whole part of a float under %Y%m%d.
+            values = [None if v != v else str(int(v)) for v in values]
+        try:
+            ticks, first, other = _native.parse_array(
+                values, format, errors == "coerce", True, exact, zone,
+                _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
+                threads)
+        except ValueError:
+            # And digits written as a float, "19801222.0", likewise.
+            whole = _float_digits(values) if format == "%Y%m%d" else None
+            if whole is None:
+                raise
+            ticks, first, other = _native.parse_array(
+                whole, format, errors == "coerce", True, exact, zone,
+                _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
+                threads)
         if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"

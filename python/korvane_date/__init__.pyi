@@ -8,6 +8,9 @@ import pandas
 _Text = Union[str, bytes]
 _Errors = Literal["raise", "coerce"]
 
+class AmbiguousTimeError(ValueError): ...
+class NonExistentTimeError(ValueError): ...
+
 class Fields(NamedTuple):
     tm_sec: Optional[int]
     tm_min: Optional[int]

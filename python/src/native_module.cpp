@@ -380,6 +380,29 @@ PyObject* hasTzDatabase(PyObject*, PyObject*) {
     return PyBool_FromLong(ts::TimeZone::hasDatabase() ? 1 : 0);
 }
 
+// The classes korvane_date raises a column's time out of range, ambiguous
+// and skipped times as: pandas' own, so that code written for pandas
+// catches ours.
+PyObject* setErrorClasses(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    if (nargs != 3) {
+        PyErr_SetString(PyExc_TypeError, "_set_error_classes() takes three classes");
+        return nullptr;
+    }
+    PyObject** slots[3] = {&korvane_date_python::errorClasses.outOfBounds,
+                           &korvane_date_python::errorClasses.ambiguous,
+                           &korvane_date_python::errorClasses.nonexistent};
+    for (Py_ssize_t i = 0; i < 3; ++i) {
+        if (PyType_Check(args[i]) == 0 || PyObject_IsSubclass(args[i], PyExc_ValueError) != 1) {
+            PyErr_SetString(PyExc_TypeError, "each error class must be a ValueError");
+            return nullptr;
+        }
+    }
+    for (Py_ssize_t i = 0; i < 3; ++i) {
+        Py_XSETREF(*slots[i], Py_NewRef(args[i]));
+    }
+    Py_RETURN_NONE;
+}
+
 PyCFunction fastCall(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t)) noexcept {
     // CPython's own way to file a METH_FASTCALL function.
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
@@ -406,6 +429,9 @@ PyMethodDef methods[] = {
      "missing, threads, /)\n--\n\n"
      "Times since the epoch as an int64 array, and the offsets seen. Use\n"
      "korvane_date.parse_array or korvane_date.to_datetime."},
+    {"_set_error_classes", fastCall(setErrorClasses), METH_FASTCALL,
+     "_set_error_classes(out_of_bounds, ambiguous, nonexistent, /)\n--\n\n"
+     "The ValueError classes a column's failures are raised as."},
     {"has_tz_database", hasTzDatabase, METH_NOARGS,
      "has_tz_database()\n--\n\nWhether tz= can name zones of the system's tz database."},
     {nullptr, nullptr, 0, nullptr},

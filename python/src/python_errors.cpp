@@ -42,9 +42,12 @@ void nameItem(Py_ssize_t index) {
         PyErr_Format(PyExc_ValueError, "item %zd: an item is not valid Unicode: %U", index,
                      message);
     } else {
-        PyErr_Format(PyErr_GivenExceptionMatches(type, PyExc_TypeError) ? PyExc_TypeError
-                                                                        : PyExc_ValueError,
-                     "item %zd: %U", index, message);
+        // The class raised is kept where it is a ValueError of its own
+        // (pandas' OutOfBoundsDatetime), as code written for pandas catches it.
+        PyObject* raised = PyErr_GivenExceptionMatches(type, PyExc_TypeError)    ? PyExc_TypeError
+                           : PyErr_GivenExceptionMatches(type, PyExc_ValueError) ? type
+                                                                                 : PyExc_ValueError;
+        PyErr_Format(raised, "item %zd: %U", index, message);
     }
     Py_DECREF(message);
     Py_XDECREF(type);
@@ -137,6 +140,16 @@ bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* f
     return true;
 }
 
+ErrorClasses errorClasses;
+
+namespace {
+
+PyObject* classOr(PyObject* set) {
+    return set != nullptr ? set : PyExc_ValueError;
+}
+
+} // namespace
+
 void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
                const ArrayRules& rules, PyObject* formatObject, const char* zoneName) {
     Py_ssize_t size = 0;
@@ -161,21 +174,22 @@ void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& 
         }
         switch (failure.outcome) {
         case ItemOutcome::repeated:
-            PyErr_Format(PyExc_ValueError,
+            PyErr_Format(classOr(errorClasses.ambiguous),
                          "time data %U is ambiguous in %s: a clock change repeats it "
                          "(ambiguous='earliest' or 'latest' takes one of its two times, 'NaT' "
                          "gives NaT)",
                          repr, zoneName);
             break;
         case ItemOutcome::skipped:
-            PyErr_Format(PyExc_ValueError,
+            PyErr_Format(classOr(errorClasses.nonexistent),
                          "time data %U is no local time in %s: a clock change skips it "
                          "(nonexistent='shift_forward' or 'shift_backward' moves it to the "
                          "change, 'NaT' gives NaT)",
                          repr, zoneName);
             break;
         case ItemOutcome::outOfRange:
-            PyErr_Format(PyExc_ValueError, "time data %U is out of the range of %s", repr,
+            PyErr_Format(classOr(errorClasses.outOfBounds),
+                         "time data %U is out of the range of %s", repr,
                          rules.nanoseconds ? "datetime64[ns]" : "datetime64[us]");
             break;
         default:

@@ -33,6 +33,16 @@ struct ItemFailure {
     ItemOutcome outcome = ItemOutcome::noMatch;
 };
 
+// The classes a column's time out of range, ambiguous time and skipped time
+// are raised as (ValueError until korvane_date sets pandas' own, which are
+// ValueErrors too); each a strong reference.
+struct ErrorClasses {
+    PyObject* outOfBounds = nullptr;
+    PyObject* ambiguous = nullptr;
+    PyObject* nonexistent = nullptr;
+};
+extern ErrorClasses errorClasses;
+
 // The reason `failure` stopped the column, raised for `item`.
 void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
                const ArrayRules& rules, PyObject* formatObject, const char* zoneName);

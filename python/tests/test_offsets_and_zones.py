@@ -312,3 +312,32 @@ def test_ctrl_c_stops_a_long_parse_array():
             return
         count *= 2
     pytest.fail("the parse always ended before the signal came")
+
+
+def test_pandas_exception_classes_so_code_written_for_pandas_catches_ours():
+    import pytz
+    rows = [
+        (["3000-01-01"], "%Y-%m-%d", {}, pandas.errors.OutOfBoundsDatetime),
+        (["2021-10-31 02:30"], "%Y-%m-%d %H:%M", {"tz": "Europe/Paris"},
+         pytz.exceptions.AmbiguousTimeError),
+        (["2021-03-28 02:30"], "%Y-%m-%d %H:%M", {"tz": "Europe/Paris"},
+         pytz.exceptions.NonExistentTimeError),
+    ]
+    for values, fmt, words, pandas_class in rows:
+        with pytest.raises(pandas_class) as ours:
+            korvane_date.to_datetime(values, fmt, **words)
+        assert isinstance(ours.value, ValueError) and "item 0" in str(ours.value)
+        with pytest.raises(pandas_class):
+            # pandas raises the same class for the same value.
+            localized = pandas.to_datetime(values, format=fmt)
+            if "tz" in words:
+                localized.tz_localize(words["tz"])
+
+
+def test_digits_written_as_a_float_under_yyyymmdd_as_pandas_reads_them():
+    for values in (["19801222.0"], [19801222.0], numpy.array([19801222.0, numpy.nan])):
+        ours = korvane_date.to_datetime(values, "%Y%m%d")
+        assert ours.equals(pandas.to_datetime(values, format="%Y%m%d")), values
+    # Only %Y%m%d's eight digits: elsewhere a fraction is text left over.
+    with pytest.raises(ValueError, match="unconverted data remains"):
+        korvane_date.to_datetime(["1980122.0"], "%Y%m%d")
