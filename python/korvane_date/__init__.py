@@ -115,29 +115,66 @@ def parse_array(values, format, errors="raise", unit="us", *, threads=1):
     return ticks.view("datetime64[%s]" % unit)
 
 
+# A tz korvane_date cannot name to its zone database: its times are placed
+# by pandas' tz_localize, through the tzinfo's own utcoffset.
+_THROUGH_PANDAS = object()
+
+
 def _zone_name(tz):
-    """The name the native layer takes for tz: a str, a zoneinfo or pytz zone, UTC or a
-    datetime.timezone of any fixed offset (as "+05:30")."""
+    """The name the native layer takes for tz: a str, UTC or a fixed offset (as
+    "+05:30"), a zoneinfo, pytz or dateutil zone of the zone folder; for any
+    other tzinfo, _THROUGH_PANDAS."""
     if isinstance(tz, str):
         if "\0" in tz:
             raise ValueError("tz %r is no zone name: it holds a NUL" % (tz,))
         # pandas takes UTC in any case.
         return "UTC" if tz.upper() == "UTC" else tz
     import datetime
+    if not isinstance(tz, datetime.tzinfo):
+        raise TypeError("tz must be a zone name such as 'Europe/Paris' or a tzinfo, not %r"
+                        % (tz,))
     if tz is datetime.timezone.utc:
         return "UTC"
-    if isinstance(tz, datetime.timezone):
+    fixed = isinstance(tz, datetime.timezone)
+    name = None
+    kind = type(tz).__module__.split(".")[0]
+    if kind == "zoneinfo":
+        name = tz.key
+    elif kind == "pytz":
+        # pytz.utc's zone is "UTC"; a FixedOffset has none, and a fixed offset.
+        name = getattr(tz, "zone", None)
+        fixed = name is None and type(tz).__name__ == "_FixedOffset"
+    elif kind == "dateutil":
+        kind_name = type(tz).__name__
+        fixed = kind_name in ("tzoffset", "tzutc")
+        path = getattr(tz, "_filename", None)
+        if kind_name == "tzfile" and isinstance(path, str) and "zoneinfo/" in path:
+            name = path.rsplit("zoneinfo/", 1)[1]
+    if fixed:
         offset = tz.utcoffset(None)
-        seconds = int(offset.total_seconds())
-        if offset % datetime.timedelta(minutes=1) or abs(seconds) >= 86400:
-            raise ValueError("tz %r: an offset of whole minutes under 24 hours is needed" % (tz,))
-        return _offset_name(seconds)
-    for attribute in ("key", "zone"):
-        name = getattr(tz, attribute, None)
-        if isinstance(name, str):
-            return name
-    raise TypeError("tz must be a zone name such as 'Europe/Paris' or a tzinfo that has one, "
-                    "not %r" % (tz,))
+        if offset % datetime.timedelta(seconds=1) or abs(offset) >= datetime.timedelta(days=1):
+            return _THROUGH_PANDAS
+        return _offset_name(int(offset.total_seconds()))
+    if isinstance(name, str) and name:
+        return name
+    return _THROUGH_PANDAS
+
+
+def _pandas_ambiguous(ambiguous, count):
+    """Our word for a repeated time in pandas' tz_localize's words."""
+    import numpy
+    if isinstance(ambiguous, str) and ambiguous in ("earliest", "latest"):
+        # pandas' True is the time in daylight saving: the earlier one.
+        return numpy.full(count, ambiguous == "earliest")
+    return ambiguous
+
+
+def _localize(times, tz, ambiguous, nonexistent):
+    """Naive times placed in tz by pandas (aware ones converted), with our words."""
+    if times.tz is not None:
+        return times.tz_convert(tz)
+    return times.tz_localize(tz, ambiguous=_pandas_ambiguous(ambiguous, len(times)),
+                             nonexistent=nonexistent)
 
 
 try:
@@ -273,8 +310,21 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
 
     _use_pandas_errors(pandas)
     _choose("errors", errors, _ERRORS + ("ignore",))
-    _choose("ambiguous", ambiguous, tuple(_AMBIGUOUS))
-    _choose("nonexistent", nonexistent, tuple(_NONEXISTENT))
+    # pandas' words our parse does not place by itself (ambiguous="infer" or
+    # one bool a value, nonexistent= a timedelta, a tzinfo with no zone
+    # name) are pandas' own: the times are parsed naive and localized by it.
+    by_pandas = False
+    if not (isinstance(ambiguous, str) and ambiguous in _AMBIGUOUS):
+        if not (isinstance(ambiguous, str) and ambiguous == "infer") and not (
+                hasattr(ambiguous, "__len__") and not isinstance(ambiguous, (str, bytes))):
+            raise ValueError("ambiguous must be %s, 'infer' or an array of bools, not %r"
+                             % (", ".join(repr(a) for a in _AMBIGUOUS), ambiguous))
+        by_pandas = True
+    if not (isinstance(nonexistent, str) and nonexistent in _NONEXISTENT):
+        if not isinstance(nonexistent, datetime.timedelta):
+            raise ValueError("nonexistent must be %s or a timedelta, not %r"
+                             % (", ".join(repr(a) for a in _NONEXISTENT), nonexistent))
+        by_pandas = True
     if errors == "ignore":
         try:
             return to_datetime(arg, format, "raise", utc=utc, tz=tz, ambiguous=ambiguous,
@@ -287,6 +337,21 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     if not isinstance(exact, bool):
         raise TypeError("exact must be True or False, not %r" % (exact,))
     zone = None if tz is None else _zone_name(tz)
+    by_pandas = tz is not None and (by_pandas or zone is _THROUGH_PANDAS)
+    if by_pandas:
+        # Parsed as if no zone were given, then placed by pandas.
+        times = to_datetime(arg, format, errors, utc=utc, exact=exact, threads=threads)
+        if utc:
+            return times
+        if isinstance(times, pandas.Series):
+            return times.dt.tz_convert(tz) if times.dt.tz is not None else pandas.Series(
+                _localize(pandas.DatetimeIndex(times), tz, ambiguous, nonexistent),
+                index=times.index, name=times.name)
+        if isinstance(times, pandas.DatetimeIndex):
+            return _localize(times, tz, ambiguous, nonexistent)
+        if times is pandas.NaT:
+            return times
+        return _localize(pandas.DatetimeIndex([times]), tz, ambiguous, nonexistent)[0]
 
     if isinstance(arg, (dict, set, frozenset)):
         # Its keys, in an order of its own, are no column of values.
@@ -316,8 +381,7 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
         if utc:
             times = times.tz_localize("UTC") if times.tz is None else times.tz_convert("UTC")
         elif tz is not None:
-            times = (times.tz_localize(tz, ambiguous="raise", nonexistent="raise")
-                     if times.tz is None else times.tz_convert(tz))
+            times = _localize(times, tz, ambiguous, nonexistent)
     else:
         if isinstance(values, numpy.ndarray) and values.ndim != 1:
             raise TypeError("to_datetime takes one dimension of values, not %d" % values.ndim)

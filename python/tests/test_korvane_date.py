@@ -200,12 +200,11 @@ def test_fixed_timezones_and_utc_in_any_case_as_pandas_takes_them():
     texts = pandas.Series(["2021-03-07 14:05:09", "2021-07-07 14:05:09"])
     fmt = "%Y-%m-%d %H:%M:%S"
     for tz in (datetime.timezone(datetime.timedelta(hours=5, minutes=30)),
-               datetime.timezone(-datetime.timedelta(hours=3)), "utc", "Utc"):
+               datetime.timezone(-datetime.timedelta(hours=3)), "utc", "Utc",
+               datetime.timezone(datetime.timedelta(seconds=30))):
         ours = korvane_date.to_datetime(texts, fmt, tz=tz)
         theirs = pandas.to_datetime(texts, format=fmt).dt.tz_localize(tz)
         assert ours.equals(theirs), tz
-    with pytest.raises(ValueError, match="whole minutes"):
-        korvane_date.to_datetime(texts, fmt, tz=datetime.timezone(datetime.timedelta(seconds=30)))
     with pytest.raises(ValueError, match="NUL"):
         korvane_date.to_datetime(texts, fmt, tz="Europe/Paris\0x")
 

@@ -124,8 +124,10 @@ def test_to_datetime_exact_false_finds_the_timestamp():
 
 
 def test_bad_words_are_refused():
-    for kwargs, pattern in (({"ambiguous": "infer"}, "ambiguous must be one of"),
-                            ({"nonexistent": "shift"}, "nonexistent must be one of"),
+    for kwargs, pattern in (({"ambiguous": "sometimes"}, "ambiguous must be 'raise', .*, 'infer' "
+                             "or an array of bools, not 'sometimes'"),
+                            ({"nonexistent": "shift"}, "nonexistent must be 'raise', .* or a "
+                             "timedelta, not 'shift'"),
                             ({"tz": "Mars/Olympus"}, r"tz takes UTC, an offset \(\+01:00\) or a zone"),
                             ({"tz": "../../etc/passwd"}, "tz takes UTC, an offset")):
         with pytest.raises(ValueError, match=pattern):
@@ -142,6 +144,57 @@ def test_tz_takes_a_name_or_a_zoneinfo_or_pytz_zone():
                  "+01:00"):
         got = korvane_date.to_datetime(["2021-03-07 14:05"], "%Y-%m-%d %H:%M", tz=zone)
         assert got[0] == pandas.Timestamp("2021-03-07 14:05+01:00")
+
+
+class _SummerFive(datetime.tzinfo):
+    """A tzinfo of its own, with a misleading .zone: only its utcoffset counts."""
+    zone = "Europe/Paris"
+
+    def utcoffset(self, dt):
+        return datetime.timedelta(hours=5 if dt is not None and dt.month > 6 else 4)
+
+    def dst(self, dt):
+        return datetime.timedelta(0)
+
+    def tzname(self, dt):
+        return "S5"
+
+
+def test_tz_takes_every_tzinfo_pandas_takes():
+    from dateutil import tz as dateutil_tz
+    pytz = pytest.importorskip("pytz")
+    texts = pandas.Series(["2021-01-07 10:00", "2021-08-07 10:00"], index=[3, 4], name="t")
+    fmt = "%Y-%m-%d %H:%M"
+    naive = pandas.to_datetime(texts, format=fmt)
+    for tz in (dateutil_tz.gettz("Europe/Paris"), dateutil_tz.tzutc(),
+               dateutil_tz.tzoffset("X", 3600), dateutil_tz.tzlocal(), pytz.FixedOffset(90),
+               datetime.timezone(datetime.timedelta(hours=1, microseconds=5)), _SummerFive()):
+        ours = korvane_date.to_datetime(texts, fmt, tz=tz)
+        assert ours.equals(naive.dt.tz_localize(tz)), tz
+        assert list(korvane_date.to_datetime(list(texts), fmt, tz=tz)) == list(ours)
+        assert korvane_date.to_datetime(texts[3], fmt, tz=tz) == ours[3]
+
+
+# (why, texts, ambiguous, nonexistent): pandas' own words, placed as tz_localize places them.
+PANDAS_WORDS = [
+    ("ambiguous='infer' from the order", ["2021-10-31 01:30", "2021-10-31 02:30",
+                                          "2021-10-31 02:30", "2021-10-31 03:30"], "infer", "raise"),
+    ("one bool a value", ["2021-10-31 02:30", "2021-10-31 02:30"], numpy.array([True, False]),
+     "raise"),
+    ("nonexistent= a timedelta", ["2021-03-28 02:30"], "raise", datetime.timedelta(hours=1)),
+    ("a pandas Timedelta", ["2021-03-28 02:40"], "raise", pandas.Timedelta("30min")),
+]
+
+
+@pytest.mark.parametrize("why,texts,ambiguous,nonexistent", PANDAS_WORDS,
+                         ids=[r[0] for r in PANDAS_WORDS])
+def test_pandas_words_for_clock_changes(why, texts, ambiguous, nonexistent):
+    fmt = "%Y-%m-%d %H:%M"
+    ours = korvane_date.to_datetime(texts, fmt, tz="Europe/Paris", ambiguous=ambiguous,
+                                    nonexistent=nonexistent)
+    theirs = pandas.to_datetime(texts, format=fmt).tz_localize(
+        "Europe/Paris", ambiguous=ambiguous, nonexistent=nonexistent)
+    assert ours.equals(theirs)
 
 
 ZONES = ["Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
