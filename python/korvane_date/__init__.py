@@ -228,6 +228,45 @@ def _pandas_fixed_offset(seconds):
     return zone
 
 
+def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, exact, threads):
+    """The texts parsed and the times already among them kept, as a
+    DatetimeIndex; None when no item is a time. A naive time is as a naive
+    text is (local in tz=, UTC with utc=True); an aware one needs utc=True or
+    tz=, as texts with several offsets do."""
+    import datetime
+
+    import numpy
+    import pandas
+    at = [i for i, v in enumerate(values) if isinstance(v, (datetime.date, numpy.datetime64))]
+    if not at:
+        return None
+    texts = list(values)
+    for i in at:
+        texts[i] = None
+    parsed = to_datetime(texts, format, errors, utc=utc, tz=tz, ambiguous=ambiguous,
+                         nonexistent=nonexistent, exact=exact, threads=threads)
+    kept = pandas.DatetimeIndex([pandas.Timestamp(values[i]) for i in at])
+    if kept.tz is None:
+        if utc:
+            kept = kept.tz_localize("UTC")
+        elif tz is not None:
+            kept = _localize(kept, tz, ambiguous, nonexistent)
+        elif parsed.tz is not None:
+            raise ValueError("item %d: a time without a zone among texts with offsets: pass "
+                             "utc=True or tz=" % at[0])
+    elif utc or tz is not None:
+        kept = kept.tz_convert("UTC" if utc else tz)
+    elif parsed.tz is None or str(parsed.tz) != str(kept.tz):
+        raise ValueError("item %d: a time in %s among texts %s: pass utc=True or tz="
+                         % (at[0], kept.tz, "without one" if parsed.tz is None
+                            else "in " + str(parsed.tz)))
+    ticks = parsed.asi8.copy()
+    ticks[at] = kept.asi8
+    return pandas.DatetimeIndex(pandas.arrays.DatetimeArray(ticks.view("datetime64[ns]")
+                                                            if parsed.tz is None else ticks,
+                                                            dtype=parsed.dtype))
+
+
 _EIGHT_DIGITS_AS_FLOAT = re.compile(r"(\d{8})\.\d*")
 
 
@@ -403,6 +442,17 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
                 values, format, errors == "coerce", True, exact, zone,
                 _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
                 threads)
+        except TypeError:
+            # Times already among the texts (datetime, Timestamp, date,
+            # datetime64) pass through, as pandas passes them.
+            times = _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent,
+                                       exact, threads)
+            if times is None:
+                raise
+            times = times.rename(name)
+            if scalar:
+                return times[0]
+            return pandas.Series(times, index=index, name=name) if index is not None else times
         except ValueError:
             # And digits written as a float, "19801222.0", likewise.
             whole = _float_digits(values) if format == "%Y%m%d" else None

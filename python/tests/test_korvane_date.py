@@ -450,3 +450,36 @@ def test_help_reads_well():
     for name in ("strptime", "parse", "parse_array", "to_datetime"):
         assert getattr(korvane_date, name).__doc__, name
     assert korvane_date.strptime.__text_signature__ == "(text, format, /)"
+
+
+# (why, the time among texts, to_datetime's words): as pandas gives it.
+TIMES_AMONG_TEXTS = [
+    ("a datetime", datetime.datetime(2021, 1, 1, 5), {}),
+    ("a Timestamp", pandas.Timestamp("2021-01-01 05:00"), {}),
+    ("a date", datetime.date(2021, 1, 1), {}),
+    ("a datetime64", numpy.datetime64("2021-01-01T05"), {}),
+    ("an aware datetime, utc=True", datetime.datetime(2021, 1, 1, 5, tzinfo=datetime.timezone.utc),
+     {"utc": True}),
+    ("an aware Timestamp, utc=True", pandas.Timestamp("2021-01-01 05:00", tz="Europe/Paris"),
+     {"utc": True}),
+]
+
+
+@pytest.mark.parametrize("why,time,words", TIMES_AMONG_TEXTS, ids=[r[0] for r in TIMES_AMONG_TEXTS])
+def test_times_among_texts_pass_through_as_pandas_passes_them(why, time, words):
+    values = ["2021-03-07", time, None]
+    ours = korvane_date.to_datetime(values, "%Y-%m-%d", **words)
+    assert ours.equals(pandas.to_datetime(values, format="%Y-%m-%d", **words))
+    series = pandas.Series(values, index=[4, 5, 6], name="s", dtype=object)
+    assert korvane_date.to_datetime(series, "%Y-%m-%d", **words).index.tolist() == [4, 5, 6]
+
+
+def test_an_aware_time_among_naive_texts_needs_utc_or_tz():
+    # pandas 1.5 would read the naive texts as UTC without a word.
+    values = ["2021-03-07", pandas.Timestamp("2021-01-01 05:00", tz="Europe/Paris")]
+    with pytest.raises(ValueError, match="item 1: a time in Europe/Paris among texts without"):
+        korvane_date.to_datetime(values, "%Y-%m-%d")
+    got = korvane_date.to_datetime(values, "%Y-%m-%d", tz="Europe/Paris")
+    assert list(got) == [pandas.Timestamp("2021-03-07", tz="Europe/Paris"), values[1]]
+    with pytest.raises(TypeError, match="item 1: an item must be str or bytes, not int"):
+        korvane_date.to_datetime(["2021-03-07", 5], "%Y-%m-%d")
