@@ -198,7 +198,7 @@ def test_pandas_words_for_clock_changes(why, texts, ambiguous, nonexistent):
 
 
 ZONES = ["Europe/Paris", "America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
-         "America/Santiago"]
+         "Europe/London", "America/Santiago"]
 
 
 def _local_times_around_transitions(zone):
@@ -235,8 +235,8 @@ def test_tz_equals_tz_localize_over_every_transition(zone):
     pandas.testing.assert_series_equal(
         ours("NaT", "NaT"), naive.dt.tz_localize(zone, ambiguous="NaT", nonexistent="NaT"))
     # A skipped time shifts to the change, or to the nanosecond before it.
-    # pandas 1.5 agrees but where the change is not one hour forward
-    # (Lord Howe's half hour, Dublin's winter time), where it moves an hour.
+    # pandas 1.5 agrees in Paris, New York and Santiago; in London, Dublin
+    # and Lord Howe it shifts forward past the change.
     skipped = ours("NaT", "NaT").isna() & ours("earliest", "NaT").isna()
     for nonexistent, expected in (("shift_forward", changes_at),
                                   ("shift_backward", changes_at - pandas.Timedelta(1, "ns"))):
@@ -244,8 +244,11 @@ def test_tz_equals_tz_localize_over_every_transition(zone):
         pandas.testing.assert_series_equal(got[skipped], expected[skipped], check_names=False)
         theirs = naive.dt.tz_localize(zone, ambiguous="NaT", nonexistent=nonexistent)
         pandas.testing.assert_series_equal(got[~skipped], theirs[~skipped])
-        if zone not in ("Australia/Lord_Howe", "Europe/Dublin"):
+        if zone not in ("Australia/Lord_Howe", "Europe/Dublin", "Europe/London"):
             pandas.testing.assert_series_equal(got, theirs)
+        elif nonexistent == "shift_forward":
+            later = (theirs[skipped] > got[skipped]).mean()
+            assert later > (0.9 if zone != "Australia/Lord_Howe" else 0.8), (zone, later)
     # pandas names the two times of an overlap by daylight saving, which
     # Dublin's winter has; earliest and latest are the two instants.
     dst = naive.dt.tz_localize(zone, ambiguous=numpy.ones(len(texts), bool), nonexistent="NaT")
