@@ -47,6 +47,14 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
     return end;
 }
 
+const char* readOffsetFraction(const char* at, int& microseconds) {
+    int scale = 100000;
+    for (; isDigit(*at) && scale > 0; ++at, scale /= 10) {
+        microseconds += (*at - '0') * scale;
+    }
+    return at;
+}
+
 const char* readBoundedNumber(const char* at, int lowest, int highest, int& value) {
     int width = 1;
     for (int h = highest; h >= 10; h /= 10) {
@@ -73,7 +81,10 @@ const char* readWeekNumber(const char* at, char rule, ExtraFields& fields) {
 }
 
 const char* readIsoYear(const char* at, ExtraFields& fields) {
-    return readBoundedNumber(at, 0, 9999, fields.isoYear);
+    int year = 0;
+    const char* end = readBoundedNumber(at, 0, 9999, year);
+    if (end != nullptr) fields.isoYear = static_cast<std::int16_t>(year);
+    return end;
 }
 
 const char* readIsoWeekday(const char* at, int& weekday) {
@@ -91,7 +102,7 @@ const char* readFraction(const char* at, ExtraFields& fields) {
     }
     if (digits == 0) return nullptr;
     fields.fraction = value;
-    fields.fractionDigits = digits;
+    fields.fractionDigits = static_cast<std::uint8_t>(digits);
     return at + digits;
 }
 
@@ -132,7 +143,7 @@ const char* readSubsecondEpoch(const char* at, ExtraFields& fields) {
     fields.epochNegative = false;
     fields.epoch = value / unit;
     fields.fraction = static_cast<std::uint32_t>(value % unit);
-    fields.fractionDigits = digits == 13 ? 3 : 6;
+    fields.fractionDigits = static_cast<std::uint8_t>(digits == 13 ? 3 : 6);
     return at + digits;
 }
 

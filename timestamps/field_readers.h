@@ -26,10 +26,11 @@ struct ExtraFields {
     // A %p read before any hour: 1 for AM, 2 for PM; applied to the hour
     // once the whole format is read.
     std::uint8_t meridiem = 0;
-    int offsetSeconds = 0;      // east of UTC, -86399 to 86399
-    int fractionDigits = 0;     // 0: no fraction read
-    std::uint32_t fraction = 0; // the digits' value: "050" is 50
-    int isoYear = 0;            // %G
+    std::uint8_t fractionDigits = 0; // 0: no fraction read
+    std::int16_t isoYear = 0;        // %G
+    int offsetSeconds = 0;           // east of UTC, -86399 to 86399
+    int offsetMicroseconds = 0;      // the offset's fraction of a second, signed as it
+    std::uint32_t fraction = 0;      // the digits' value: "050" is 50
     long long epoch = 0;
     // What %Z read, kept beside the offset: "UTC" in "+0100 UTC" names it.
     const char* zoneName = nullptr;
@@ -38,16 +39,22 @@ struct ExtraFields {
     const TimeZone* zone = nullptr;
 };
 
+// The 1 to 6 digits of an offset's fraction of a second, as microseconds;
+// out of line, as almost no offset has one.
+const char* readOffsetFraction(const char* at, int& microseconds);
+
 // %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm, hh:mm,
-// hhmmss or hh:mm:ss, under 24:00: an offset is less than a day, and +24:00
-// would silently move a time by one. Seconds keep the separator the minutes
-// had. Inline: a column of timestamps reads one a value.
+// hhmmss or hh:mm:ss, the seconds with a fraction of 1 to 6 digits, under
+// 24:00: an offset is less than a day, and +24:00 would silently move a time
+// by one. Seconds keep the separator the minutes had. Inline: a column of
+// timestamps reads one a value.
 inline const char* readOffset(const char* at, ExtraFields& fields) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (*at == 'Z' || *at == 'z') {
         fields.hasOffset = true;
         fields.offsetFromNumber = true;
         fields.offsetSeconds = 0;
+        fields.offsetMicroseconds = 0;
         return at + 1;
     }
     if ((*at != '+' && *at != '-') || !digit(at[1]) || !digit(at[2])) return nullptr;
@@ -55,6 +62,7 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
     const char* c = at + 3;
     int minutes = 0;
     int seconds = 0;
+    int microseconds = 0;
     const bool colon = *c == ':';
     const char* minuteDigits = colon ? c + 1 : c;
     if (digit(minuteDigits[0]) && digit(minuteDigits[1])) {
@@ -64,12 +72,15 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
         if ((!colon || *c == ':') && digit(secondDigits[0]) && digit(secondDigits[1])) {
             seconds = (secondDigits[0] - '0') * 10 + (secondDigits[1] - '0');
             c = secondDigits + 2;
+            if (*c == '.' && digit(c[1])) c = readOffsetFraction(c + 1, microseconds);
         }
     }
     if (seconds > 59 || minutes > 59 || hours > 23) return nullptr;
+    const int sign = *at == '-' ? -1 : 1;
     fields.hasOffset = true;
     fields.offsetFromNumber = true;
-    fields.offsetSeconds = (*at == '-' ? -1 : 1) * (hours * 3600 + minutes * 60 + seconds);
+    fields.offsetSeconds = sign * (hours * 3600 + minutes * 60 + seconds);
+    fields.offsetMicroseconds = sign * microseconds;
     return c;
 }
 
@@ -124,7 +135,7 @@ inline const char* readFractionWithin(const char* at, const char* end, ExtraFiel
     value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFULL;
     value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFULL;
     fields.fraction = static_cast<std::uint32_t>(value);
-    fields.fractionDigits = digits;
+    fields.fractionDigits = static_cast<std::uint8_t>(digits);
     return at + digits;
 }
 

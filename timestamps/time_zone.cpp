@@ -223,7 +223,8 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
     if (name[0] == '+' || name[0] == '-') {
         ExtraFields offset;
         const char* end = readOffset(name.c_str(), offset);
-        if (end == nullptr || *end != '\0') return false;
+        // A zone's offset is whole seconds.
+        if (end == nullptr || *end != '\0' || offset.offsetMicroseconds != 0) return false;
         zone = fixed(offset.offsetSeconds);
         return true;
     }

@@ -27,7 +27,7 @@ and the format's letters; %p may be followed by text or come before its
 hour; %y reads 69-99 as 19xx and 00-68 as 20xx; %c is %m/%d/%y %H:%M:%S.
 Added to it, as datetime.strptime reads them:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
-- %z: Z, +hh, +hhmm, +hh:mm, +hhmmss or +hh:mm:ss, under 24:00;
+- %z: Z, +hh, +hhmm, +hh:mm, +hhmmss or +hh:mm:ss (and .ffffff), under 24:00;
 - %Z: UTC, GMT or Z, or a tz database name (US/Pacific: the time is local
   there); other abbreviations name no single offset: use tz=;
 - %U or %W with a weekday: that day of that week; %G %V %u: an ISO week date;

@@ -171,6 +171,16 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
         out.hasOffset = true;
         out.offset = extra.offsetSeconds;
         out.seconds -= extra.offsetSeconds;
+        if (extra.offsetMicroseconds != 0) {
+            // An offset with a fraction of a second (+01:30:30.5), as datetime takes it.
+            out.offsetMicroseconds = extra.offsetMicroseconds;
+            long long nanoseconds =
+                static_cast<long long>(out.nanoseconds) - 1000LL * extra.offsetMicroseconds;
+            const long long carry = nanoseconds < 0 ? -1 : nanoseconds >= 1000000000 ? 1 : 0;
+            nanoseconds -= carry * 1000000000;
+            out.seconds += carry;
+            out.nanoseconds = static_cast<std::uint32_t>(nanoseconds);
+        }
     } else {
         out.namedZone = extra.zone;
     }

@@ -78,6 +78,7 @@ struct TextTime {
     bool aware = false; // an offset or %s made it an instant
     bool hasOffset = false;
     int offset = 0;
+    int offsetMicroseconds = 0; // the offset's fraction, signed as it
     // The zone %Z named, whose local time `seconds` is until it is placed
     // there (then `offset` is the one in force and `aware` is set).
     const ts::TimeZone* namedZone = nullptr;

@@ -59,21 +59,23 @@ bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs
 constexpr int offsetMinutesLimit = 24 * 60;
 PyObject* zoneObjects[2 * offsetMinutesLimit + 1];
 
-// A new reference to the timezone of an offset under a day, named `name`
-// (`length` bytes) when `name` is not null.
-PyObject* timezoneOf(int offsetSeconds, const char* name = nullptr, std::size_t length = 0) {
+// A new reference to the timezone of an offset under a day (and
+// `microseconds`, signed as it), named `name` (`length` bytes) when `name` is
+// not null.
+PyObject* timezoneOf(int offsetSeconds, int microseconds = 0, const char* name = nullptr,
+                     std::size_t length = 0) {
     if (offsetSeconds <= -86400 || offsetSeconds >= 86400) {
         PyErr_SetString(PyExc_ValueError, "offset out of range");
         return nullptr;
     }
-    const bool shared = name == nullptr && offsetSeconds % 60 == 0;
+    const bool shared = name == nullptr && offsetSeconds % 60 == 0 && microseconds == 0;
     PyObject** slot = shared ? &zoneObjects[offsetSeconds / 60 + offsetMinutesLimit] : nullptr;
     if (slot != nullptr && *slot != nullptr) return Py_NewRef(*slot);
     PyObject* zone = nullptr;
-    if (offsetSeconds == 0 && name == nullptr) {
+    if (offsetSeconds == 0 && microseconds == 0 && name == nullptr) {
         zone = Py_NewRef(PyDateTime_TimeZone_UTC);
     } else {
-        PyObject* delta = PyDelta_FromDSU(0, offsetSeconds, 0);
+        PyObject* delta = PyDelta_FromDSU(0, offsetSeconds, microseconds);
         if (delta == nullptr) return nullptr;
         if (name == nullptr) {
             zone = PyTimeZone_FromOffset(delta);
@@ -143,19 +145,31 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     // An instant: its wall time at the offset read, or in UTC for %s. An
     // offset read with a zone name keeps the name, as datetime keeps it.
     const int offset = time.hasOffset ? time.offset : 0;
+    const int offsetMicroseconds = time.hasOffset ? time.offsetMicroseconds : 0;
     const ts::ExtraFields& extra = parsed.extra;
     const bool named = extra.offsetFromNumber && extra.zoneName != nullptr;
-    const tm wall = ts::recordOf(time.seconds + offset);
+    // The wall time: with an offset, the local time as read (checked to be
+    // one); for %s, the instant in UTC.
+    int wallMicroseconds = microsecond;
+    tm wall = parsed.t;
+    if (!time.hasOffset) {
+        wall = ts::recordOf(time.seconds);
+    } else {
+        wallMicroseconds = static_cast<int>(
+            ts::Instant{0, parsed.extra.fractionDigits, parsed.extra.fraction, 0}.nanoseconds() /
+            1000);
+    }
     if (wall.tm_year + 1900 < 1 || wall.tm_year + 1900 > 9999) {
         raiseNoDateAndTime(args[0], args[1], "the time is out of range 1-9999 in UTC");
         return nullptr;
     }
     PyObject* zone =
-        named ? timezoneOf(offset, extra.zoneName, extra.zoneNameLength) : timezoneOf(offset);
+        named ? timezoneOf(offset, offsetMicroseconds, extra.zoneName, extra.zoneNameLength)
+              : timezoneOf(offset, offsetMicroseconds);
     if (zone == nullptr) return nullptr;
     PyObject* result = PyDateTimeAPI->DateTime_FromDateAndTime(
         wall.tm_year + 1900, wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec,
-        microsecond, zone, PyDateTimeAPI->DateTimeType);
+        wallMicroseconds, zone, PyDateTimeAPI->DateTimeType);
     Py_DECREF(zone);
     return result;
 }

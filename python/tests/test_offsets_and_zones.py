@@ -318,8 +318,6 @@ DIFFERENCES = [
     ("%Z alone gives an aware time", "14:05 UTC", "%H:%M %Z", DT(1900, 1, 1, 14, 5, tzinfo=UTC),
      DT(1900, 1, 1, 14, 5)),
     ("%z takes z and +hh", "+01 z", "%z z", DT(1900, 1, 1, tzinfo=tz(1)), ValueError),
-    ("an offset's fraction of a second", "+013030.5", "%z", ValueError,
-     DT(1900, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(seconds=5430.5)))),
     ("%Z with a zone name", "2010-01-01 12:00 US/Pacific", "%Y-%m-%d %H:%M %Z",
      DT(2010, 1, 1, 12, tzinfo=zoneinfo.ZoneInfo("US/Pacific")), ValueError),
     ("%c is %m/%d/%y %H:%M:%S", "03/07/21 14:05:09", "%c", DT(2021, 3, 7, 14, 5, 9), ValueError),

@@ -30,6 +30,8 @@ AGREES = [
     ("ISO week 0 is the week before week 1", "2015 0 1", "%G %V %u"),
     ("an offset with seconds, colons", "2021-03-07 14:05:09 -01:30:30", "%Y-%m-%d %H:%M:%S %z"),
     ("an offset with seconds, no colons", "+013030", "%z"),
+    ("an offset's fraction of a second", "2021-03-07 14:05:09.25 -01:30:30.5",
+     "%Y-%m-%d %H:%M:%S.%f %z"),
     ("month names in capitals", "07-MAR-2021", "%d-%b-%Y"),
     ("full names in capitals", "SUNDAY DECEMBER 5 2021", "%A %B %d %Y"),
     ("pm in lower case", "02:05 pm", "%I:%M %p"),

@@ -46,8 +46,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readOffset, "+013030", 7, 5430},
     {__LINE__, ts::readOffset, "+01:3030", 6, 5400}, // seconds keep the minutes' colon
     {__LINE__, ts::readOffset, "+0130:30", 5, 5400},
-    {__LINE__, ts::readOffset, "+01:30:60", -1, 0},    // no second 60
-    {__LINE__, ts::readOffset, "+23:59:59", 9, 86399}, // the largest offset
+    {__LINE__, ts::readOffset, "+01:30:60", -1, 0},       // no second 60
+    {__LINE__, ts::readOffset, "-01:30:30.5", 11, -5430}, // and a fraction, kept apart
+    {__LINE__, ts::readOffset, "+0130.5", 5, 5400},       // only after seconds
+    {__LINE__, ts::readOffset, "+23:59:59", 9, 86399},    // the largest offset
     {__LINE__, ts::readZoneName, "UTC", 3, 0},
     {__LINE__, ts::readZoneName, "GMT+1", 3, 0}, // the word ends at the sign
     {__LINE__, ts::readZoneName, "Z", 1, 0},

@@ -33,6 +33,16 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
         offset = extra.offsetSeconds;
         instant.seconds = local - offset;
         instant.offsetSeconds = offset;
+        if (extra.offsetMicroseconds != 0) {
+            // An offset with a fraction of a second: the instant's fraction
+            // moves by it, kept to the nanosecond.
+            long long nanoseconds =
+                static_cast<long long>(instant.nanoseconds()) - 1000LL * extra.offsetMicroseconds;
+            const long long carry = nanoseconds < 0 ? -1 : nanoseconds >= 1000000000 ? 1 : 0;
+            instant.seconds += carry;
+            instant.fraction = static_cast<std::uint32_t>(nanoseconds - carry * 1000000000);
+            instant.fractionDigits = 9;
+        }
         return instant;
     }
     // A zone the line names (%Z) wins over --zone, as an offset it has does.
