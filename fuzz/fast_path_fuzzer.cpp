@@ -45,8 +45,8 @@ constexpr const char* days[] = {"Sunday", "Mon", "Tue",  "Wednesday", "Thu",
 constexpr const char* months[] = {"January", "Feb", "March",  "Apr", "May",
                                   "June",    "Jul", "August", "Sep", "Sept",
                                   "October", "Nov", "Dec",    "mar", "Decembe"};
-constexpr const char* offsets[] = {"Z",      "z",  "+01:00", "-0530",     "+09",
-                                   "+24:00", "+1", "-01:0",  "-01:30:30", "+013060"};
+constexpr const char* offsets[] = {"Z",  "z",     "+01:00",    "-0530",   "+09",       "+24:00",
+                                   "+1", "-01:0", "-01:30:30", "+013060", "+013030.25"};
 
 // A number of `width` digits, mostly in [lowest, highest], sometimes not.
 std::string number(Bytes& bytes, int lowest, int highest, int width) {

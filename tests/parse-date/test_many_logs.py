@@ -522,6 +522,18 @@ class Detection(Folder):
         r = self.run_here(["-F", "auto", "--rest=ignore"], b"2021-03-07 14:00:01 a\n" * 3000)
         self.assertEqual(r.stdout.decode(), "2021-03-07T14:00:01\n" * 3000)
 
+    def test_auto_lets_the_rest_of_a_line_be(self):
+        # As --detect words it, a log's lines start with their timestamp;
+        # -F auto reads them without --rest=ignore, and --rest=error asks.
+        self.write("app.log", "2021-03-07 14:05:09,123 INFO started\n"
+                              "2021-03-07 14:05:10,5 WARN slow\n")
+        r = self.run_here(["-F", "auto", "-f", "app.log"])
+        self.assertEqual((r.stdout.decode(), r.stderr.decode(), r.returncode),
+                         ("2021-03-07T14:05:09.123\n2021-03-07T14:05:10.5\n", "", 0))
+        r = self.run_here(["-F", "auto", "--rest=error", "-f", "app.log"])
+        self.assertIn('has " INFO started" left over', r.stderr.decode())
+        self.assertEqual(r.returncode, 1)
+
     def test_usage(self):
         # (why, arguments, message)
         cases = [

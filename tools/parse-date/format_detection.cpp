@@ -171,7 +171,9 @@ bool detectInputFormats(const Options& options, InputStream& input, const std::s
         // Timestamps inside lines are searched for, as they were found.
         own.search = own.search || !format.atStart;
     }
-    if (!own.restGiven) own.leftoverIsError = !own.search;
+    // A log's lines go on after their timestamp: -F auto lets the rest be,
+    // unless --rest=error asks otherwise.
+    if (!own.restGiven) own.leftoverIsError = false;
     std::string planError;
     formats->plans = planFormats(own, planError);
     return true;
