@@ -413,6 +413,7 @@ SURROUNDINGS = {
     "%d/%b/%Y:%H:%M:%S %z": ('1.2.3.4 - - [', '] "GET / HTTP/1.1" 200 512'),
     "%s.%f": ("type=SYSCALL msg=audit(", ":24287): arch=c000003e"),
     "%b %e %H:%M:%S": ("", " host sshd[42]: accepted"),
+    "%a %b %d %H:%M:%S.%f %Y": ("[", "] [core:error] [pid 42] AH00124: request exceeded"),
 }
 
 

@@ -32,6 +32,12 @@ constexpr LogShape logShapes[] = {
     {"%d/%m/%Y %H:%M:%S", "day-first with slashes", 22},
     {"%d.%m.%Y %H:%M:%S", "day-first with dots", -1},
     {"%s.%f", "epoch seconds with a fraction (audit logs)", -1},
+    {"%Y-%m-%d %H:%M:%S %z", "an offset after a space (git's --date=iso)", -1},
+    {"%Y-%m-%d %H:%M:%S.%f %z", "a fraction and an offset after a space (Serilog)", -1},
+    {"%Y-%m-%d %H:%M:%S %Z", "UTC or a zone's name after a space", -1},
+    {"%Y-%m-%d %H:%M:%S.%f %Z", "a fraction and UTC after a space (PostgreSQL)", -1},
+    {"%a %b %d %H:%M:%S.%f %Y", "the Apache 2.4 error log", -1},
+    {"%Y/%m/%d %H:%M:%S.%f", "year first with slashes and a fraction (Go's log)", -1},
 };
 
 // More rows than logShapeCount do not compile; fewer leave rows empty.
