@@ -395,7 +395,8 @@ def render(fmt, when, offset, digits, zone_style):
     hh, mm = divmod(abs(offset) // 60, 60)
     epoch = calendar.timegm(when.timetuple()) - offset
     values = {
-        "Y": "%04d" % when.year, "m": "%02d" % when.month, "d": "%02d" % when.day,
+        "Y": "%04d" % when.year, "y": "%02d" % (when.year % 100), "m": "%02d" % when.month,
+        "d": "%02d" % when.day,
         "e": "%2d" % when.day, "H": "%02d" % when.hour, "M": "%02d" % when.minute,
         "S": "%02d" % when.second, "I": "%02d" % ((when.hour + 11) % 12 + 1),
         "p": "AM" if when.hour < 12 else "PM", "b": months[when.month - 1],
@@ -414,6 +415,8 @@ SURROUNDINGS = {
     "%s.%f": ("type=SYSCALL msg=audit(", ":24287): arch=c000003e"),
     "%b %e %H:%M:%S": ("", " host sshd[42]: accepted"),
     "%a %b %d %H:%M:%S.%f %Y": ("[", "] [core:error] [pid 42] AH00124: request exceeded"),
+    "%m%d %H:%M:%S.%f": ("I", "    7 main.go:12] started"),
+    "%d-%b-%Y %H:%M:%S %Z": ("[", "] PHP Warning: x"),
 }
 
 

@@ -38,6 +38,15 @@ constexpr LogShape logShapes[] = {
     {"%Y-%m-%d %H:%M:%S.%f %Z", "a fraction and UTC after a space (PostgreSQL)", -1},
     {"%a %b %d %H:%M:%S.%f %Y", "the Apache 2.4 error log", -1},
     {"%Y/%m/%d %H:%M:%S.%f", "year first with slashes and a fraction (Go's log)", -1},
+    {"%m%d %H:%M:%S.%f", "klog and glog (I0307 14:05:09.123456)", -1},
+    {"%y%m%d %H:%M:%S", "MySQL 5", -1},
+    {"%d %b %Y %H:%M:%S.%f", "Redis", -1},
+    {"%d-%b-%Y %H:%M:%S.%f", "Tomcat", -1},
+    {"%b %d, %Y %I:%M:%S %p", "java.util.logging", -1},
+    {"%d-%b-%Y %H:%M:%S %Z", "PHP's error log", -1},
+    {"%Y%m%dT%H%M%S%z", "ISO 8601 basic with an offset", -1},
+    {"%Y%m%dT%H%M%S", "ISO 8601 basic", -1},
+    {"%Y%m%dT%H%M%S.%f%z", "ISO 8601 basic with a fraction and an offset", -1},
 };
 
 // More rows than logShapeCount do not compile; fewer leave rows empty.
