@@ -404,6 +404,7 @@ def render(fmt, when, offset, digits, zone_style):
         "z": "Z" if offset == 0 and zone_style == 0 else "%s%02d%s%02d" % (
             sign, hh, ":" if zone_style == 1 else "", mm),
         "Z": "GMT" if zone_style else "UTC", "s": str(epoch),
+        "Q": "%d%s" % (epoch, ("%06d" % when.microsecond)[:digits]),
     }
     return re.sub(r"%(.)", lambda m: values[m.group(1)], fmt)
 
@@ -417,6 +418,7 @@ SURROUNDINGS = {
     "%a %b %d %H:%M:%S.%f %Y": ("[", "] [core:error] [pid 42] AH00124: request exceeded"),
     "%m%d %H:%M:%S.%f": ("I", "    7 main.go:12] started"),
     "%d-%b-%Y %H:%M:%S %Z": ("[", "] PHP Warning: x"),
+    "%Q": ('{"ts":', ',"level":"info","msg":"started"}'),
 }
 
 
@@ -447,7 +449,7 @@ class Detection(Folder):
             lines.append(before + text + after + "\n")
             seconds = calendar.timegm(when.timetuple()) - offset
             fraction = when.microsecond / 1e6 if "%f" in fmt else 0
-            if "%s" in fmt:
+            if "%s" in fmt or "%Q" in fmt:
                 fraction = int(("%06d" % when.microsecond)[:digits]) / 10 ** digits
             instants.append(seconds + fraction)
             if i % 10 == 0:

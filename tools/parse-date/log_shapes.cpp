@@ -47,6 +47,7 @@ constexpr LogShape logShapes[] = {
     {"%Y%m%dT%H%M%S%z", "ISO 8601 basic with an offset", -1},
     {"%Y%m%dT%H%M%S", "ISO 8601 basic", -1},
     {"%Y%m%dT%H%M%S.%f%z", "ISO 8601 basic with a fraction and an offset", -1},
+    {"%Q", "epoch milliseconds or microseconds (JSON logs)", -1},
 };
 
 // More rows than logShapeCount do not compile; fewer leave rows empty.

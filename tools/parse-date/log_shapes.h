@@ -16,7 +16,7 @@ struct LogShape {
 };
 
 // The table's rows; the definition fails to compile when they disagree.
-constexpr std::size_t logShapeCount = 41;
+constexpr std::size_t logShapeCount = 42;
 extern const LogShape logShapes[logShapeCount];
 
 } // namespace parse_date
