@@ -13,7 +13,8 @@
 # (ISO 8601 with milliseconds and Z, interleaved in time) against sort -s -m
 # on the same files, byte-identical, and its peak memory there and on files
 # four times as long; a gzip file read directly against zcat piped into
-# parse-date; and -F auto against the same run with the FORMAT given.
+# parse-date; and -F auto against the same run with the FORMAT given. Last,
+# --follow over four files written 10,000 lines a second each: its CPU time.
 # usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -146,6 +147,39 @@ done
 "$tool" "${auto_args[@]}" | cmp -s - "$work/merged.txt" ||
   { echo "cli-throughput.sh: -F auto merged otherwise" >&2; exit 1; }
 
+# --follow over four files, each written 10,000 lines a second for ten
+# seconds by one writer (100 lines every 10 ms): the CPU time parse-date
+# spent, and that it printed every line.
+follow_dir=$work/follow
+mkdir "$follow_dir"
+for i in 0 1 2 3; do : >"$follow_dir/r$i.log"; done
+"$tool" --follow '%Y-%m-%dT%H:%M:%S.%f%z' -f "$follow_dir/r0.log" -f "$follow_dir/r1.log" \
+  -f "$follow_dir/r2.log" -f "$follow_dir/r3.log" >"$follow_dir/out" &
+follower=$!
+sleep 0.5
+python3 - "$follow_dir" <<'PY'
+import sys, time
+files = [open("%s/r%d.log" % (sys.argv[1], i), "a") for i in range(4)]
+start, n = time.monotonic(), 0
+for tick in range(1000):
+    for i, f in enumerate(files):
+        f.write("".join("2021-03-15T%02d:%02d:%02d.%03dZ replica-%d request %d served\n"
+                        % (k // 3600000 % 24, k // 60000 % 60, k // 1000 % 60, k % 1000, i, k)
+                        for k in range(n, n + 100)))
+        f.flush()
+    n += 100
+    time.sleep(max(0, start + (tick + 1) / 100 - time.monotonic()))
+PY
+sleep 2
+read -r -a follow_stat </proc/$follower/stat
+follow_cpu=$(awk -v t=$((follow_stat[13] + follow_stat[14])) -v hz="$(getconf CLK_TCK)" \
+  'BEGIN { printf "%.2f", t / hz }')
+kill -TERM "$follower"
+wait "$follower"
+followed_lines=$(wc -l <"$follow_dir/out")
+[[ $followed_lines -eq 400000 ]] ||
+  { echo "cli-throughput.sh: --follow printed $followed_lines of 400000 lines" >&2; exit 1; }
+
 printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \
   "parse-date --search (prefixed log)" "$search" \
@@ -178,4 +212,7 @@ awk -v m="$merged" -v s="$sorted" -v g="$gzipped" -v z="$zcat_pipe" -v f="$given
 awk -v x="$xzipped" -v xp="$xzcat_pipe" -v z="$zstded" -v zp="$zstdcat_pipe" -v r="$record_kib" 'BEGIN {
   printf "an xz file reads at %.2fx the speed of xzcat | parse-date, a zstd file at %.2fx zstdcat'"'"'s\n", xp / x, zp / z
   printf "--merge over one record of 3,000,000 lines: peak memory %.1f MiB\n", r / 1024
+}'
+awk -v c="$follow_cpu" 'BEGIN {
+  printf "--follow of four files, 10,000 lines a second each for 10 s: %.2f s of CPU, %.1f%% of one core\n", c, c * 10
 }'

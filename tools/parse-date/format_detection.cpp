@@ -154,7 +154,13 @@ std::string whyNone(const Detection& detection, const std::string& name) {
 
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
                         std::unique_ptr<InputFormats>& formats, std::string& error) {
-    const Detection detection = detectFormats(input.head(detectionLines, detectionBytes), options);
+    return detectInputFormats(options, input.head(detectionLines, detectionBytes), name, formats,
+                              error);
+}
+
+bool detectInputFormats(const Options& options, const std::string& head, const std::string& name,
+                        std::unique_ptr<InputFormats>& formats, std::string& error) {
+    const Detection detection = detectFormats(head, options);
     if (detection.undecided) {
         error = undecided(detection, name) + "; give -F";
         return false;

@@ -58,6 +58,9 @@ struct InputFormats {
 // decide between day-first and month-first.
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
                         std::unique_ptr<InputFormats>& formats, std::string& error);
+// The same from the first lines of an input, already read (--follow).
+bool detectInputFormats(const Options& options, const std::string& head, const std::string& name,
+                        std::unique_ptr<InputFormats>& formats, std::string& error);
 
 } // namespace parse_date
 

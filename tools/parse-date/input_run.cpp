@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "follow_run.h"
 #include "format_detection.h"
 #include "in_place_file.h"
 #include "input_source.h"
@@ -138,6 +139,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
               const Window& window) {
     if (options.detect) return detectInputs(options);
     OutputSink out(stdout, options.lineBuffered);
+    if (options.follow) return runFollow(options, plans, zones, window, out);
     if (options.merge && !options.histogram()) {
         return runMerge(options, plans, zones, window, out);
     }
@@ -228,10 +230,14 @@ void reportInputError(OutputSink& out, const char* action, const InputSource& so
 }
 
 std::string linePrefix(const Options& options, const InputSource& source) {
+    return linePrefix(options, source.name());
+}
+
+std::string linePrefix(const Options& options, const std::string& name) {
     const bool named = options.fileNames == Options::FileNames::always ||
                        (options.fileNames == Options::FileNames::byDefault && options.merge &&
                         options.files.size() > 1);
-    return named && !options.json ? source.name() + ":" : std::string();
+    return named && !options.json ? name + ":" : std::string();
 }
 
 int finalStatus(const Options& options, const Counts& counts, unsigned long long outOfOrder,

@@ -34,6 +34,7 @@ void reportInputError(OutputSink& out, const char* action, const InputSource& so
 // "name:" before each printed line: -H, or --merge of several inputs; never
 // before a JSON record, which names its file.
 std::string linePrefix(const Options& options, const InputSource& source);
+std::string linePrefix(const Options& options, const std::string& name);
 
 // The -q summary, then the exit status: `inputLost` when an input could
 // not be read to its end, `someFailedWhole` when one had no FORMAT that

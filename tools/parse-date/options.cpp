@@ -34,6 +34,7 @@ enum LongOnly : int {
     optHistogram,
     optDetect,
     optIgnoreCase,
+    optFollow,
 };
 
 // What an option does with its value (null for one that takes none); false
@@ -70,6 +71,7 @@ bool choose(const char* value, const char* const (&names)[count], const Choice (
 
 bool parseYear(const char* text, int& year);
 long long parseInterval(const char* text);
+long long parseDelay(const char* text);
 std::size_t parseSize(const char* text);
 
 // A row an option, kept in the order --help lists them: its getopt entry,
@@ -200,6 +202,15 @@ constexpr OptionInfo optionTable[] = {
          return s.options.histogramSeconds != 0;
      },
      " (a number and s, m, h or d: 30s, 5m, 1h, 1d)"},
+    {{"follow", optional_argument, nullptr, optFollow},
+     "a DELAY",
+     [](ParseState& s, const char* v) {
+         s.options.follow = true;
+         if (v == nullptr) return true;
+         s.options.followDelayMilliseconds = parseDelay(v);
+         return s.options.followDelayMilliseconds >= 0;
+     },
+     " (a number of seconds, or of milliseconds with ms: 1s, 0.5, 250ms; at most 1h)"},
     {{"detect", no_argument, nullptr, optDetect}, nullptr, setFlag<&Options::detect>, ""},
     {{"line-buffered", no_argument, nullptr, optLineBuffered},
      nullptr,
@@ -358,6 +369,39 @@ long long parseInterval(const char* text) {
     return value * unit <= 366 * perDay ? value * unit : 0;
 }
 
+// A hold-back: seconds with up to three decimals and an optional "s", or
+// milliseconds with "ms", or minutes or hours with "m" or "h", up to an
+// hour; -1 when malformed.
+long long parseDelay(const char* text) {
+    long long thousandths = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9' && c - text < 7; ++c) {
+        thousandths = thousandths * 10 + (*c - '0');
+    }
+    if (c == text) return -1;
+    thousandths *= 1000;
+    if (*c == '.') {
+        long long scale = 100;
+        const char* digits = ++c;
+        for (; *c >= '0' && *c <= '9' && scale != 0; ++c, scale /= 10) {
+            thousandths += (*c - '0') * scale;
+        }
+        if (c == digits) return -1;
+    }
+    long long milliseconds = thousandths;
+    if (std::strcmp(c, "ms") == 0) {
+        if (thousandths % 1000 != 0) return -1;
+        milliseconds = thousandths / 1000;
+    } else if (std::strcmp(c, "m") == 0) {
+        milliseconds = thousandths * 60;
+    } else if (std::strcmp(c, "h") == 0) {
+        milliseconds = thousandths * 3600;
+    } else if (*c != '\0' && std::strcmp(c, "s") != 0) {
+        return -1;
+    }
+    return milliseconds <= 3600LL * 1000 ? milliseconds : -1;
+}
+
 std::string badValue(int code, const char* value) {
     const OptionInfo* info = infoOf(code);
     // An empty value where one is needed says so, as a missing one does.
@@ -417,6 +461,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     }
     options.inputs.assign(next, positional.end());
     if (options.detect) {
+        if (options.follow) return usageError("--detect looks at what is there: no --follow");
         if (!options.inputs.empty()) {
             return usageError("--detect reads files (-f FILE) or standard input, not INPUT "
                               "arguments");
@@ -459,6 +504,18 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     if (options.inPlace &&
         std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
         return usageError("--in-place cannot rewrite standard input");
+    }
+    if (options.follow) {
+        if (!options.inputs.empty()) {
+            return usageError("--follow reads files (-f FILE) or standard input, not INPUT "
+                              "arguments");
+        }
+        if (options.histogram())
+            return usageError("--follow prints records as they come: no --histogram");
+        if (options.inPlace)
+            return usageError("--follow reads files as they grow, not in place: no -i");
+        // Followed lines make records as merged ones do, several inputs or one.
+        options.merge = true;
     }
     if (options.merge && !options.inputs.empty()) {
         return usageError("--merge merges files (-f FILE), not INPUT arguments");

@@ -43,6 +43,10 @@ struct Options {
     enum class FileNames { byDefault, always, never } fileNames = FileNames::byDefault;
     long long histogramSeconds = 0; // --histogram's INTERVAL; 0 for none
     bool histogram() const { return histogramSeconds != 0; }
+    // --follow: files read as they are written, several merged by instant
+    // after this hold-back.
+    bool follow = false;
+    long long followDelayMilliseconds = 1000;
     bool detect = false;             // --detect: print the FORMATs that fit each input
     bool ignoreCase = false;         // --ignore-case: names and AM/PM in any case
     bool autoFormats = false;        // -F auto: each input's FORMATs as --detect finds them

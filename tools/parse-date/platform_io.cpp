@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -20,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -115,6 +117,92 @@ bool modifiedTime(int fd, long long& seconds) {
     seconds = static_cast<long long>(status.st_mtime);
     return true;
 }
+
+#if defined(_WIN32)
+namespace {
+void copyIdentity(const struct _stat64& status, FileIdentity& identity) {
+    identity.regular = (status.st_mode & _S_IFMT) == _S_IFREG;
+    identity.directory = (status.st_mode & _S_IFMT) == _S_IFDIR;
+    identity.device = static_cast<unsigned long long>(status.st_dev);
+    identity.inode = 0;
+    identity.size = static_cast<long long>(status.st_size);
+}
+} // namespace
+
+bool identityOfName(const char* path, FileIdentity& identity) {
+    struct _stat64 status;
+    if (_stat64(path, &status) != 0) return false;
+    copyIdentity(status, identity);
+    return true;
+}
+
+bool identityOfDescriptor(int fd, FileIdentity& identity) {
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0) return false;
+    copyIdentity(status, identity);
+    return true;
+}
+
+bool rewindDescriptor(int fd) {
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+
+long readAt(int fd, char* buffer, std::size_t size, long long offset) {
+    const long long at = _lseeki64(fd, 0, SEEK_CUR);
+    if (at == -1 || _lseeki64(fd, offset, SEEK_SET) == -1) return -1;
+    const long got = readSome(fd, buffer, size);
+    return _lseeki64(fd, at, SEEK_SET) == -1 ? -1 : got;
+}
+
+bool descriptorReady(int) {
+    return true;
+}
+#else
+namespace {
+void copyIdentity(const struct stat& status, FileIdentity& identity) {
+    identity.regular = S_ISREG(status.st_mode);
+    identity.directory = S_ISDIR(status.st_mode);
+    identity.device = static_cast<unsigned long long>(status.st_dev);
+    identity.inode = static_cast<unsigned long long>(status.st_ino);
+    identity.size = static_cast<long long>(status.st_size);
+}
+} // namespace
+
+bool identityOfName(const char* path, FileIdentity& identity) {
+    struct stat status;
+    if (::stat(path, &status) != 0) return false;
+    copyIdentity(status, identity);
+    return true;
+}
+
+bool identityOfDescriptor(int fd, FileIdentity& identity) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return false;
+    copyIdentity(status, identity);
+    return true;
+}
+
+bool rewindDescriptor(int fd) {
+    return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+long readAt(int fd, char* buffer, std::size_t size, long long offset) {
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got != -1 || errno != EINTR) return static_cast<long>(got);
+    }
+}
+
+bool descriptorReady(int fd) {
+    pollfd one{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&one, 1, 0);
+    } while (ready == -1 && errno == EINTR);
+    // An error on the descriptor is ready too: the read says what it is.
+    return ready != 0;
+}
+#endif
 
 void raiseOpenFileLimit() {
 #if !defined(_WIN32)

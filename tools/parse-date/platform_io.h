@@ -31,6 +31,32 @@ bool modifiedTime(int fd, long long& seconds);
 // limit raised to the hard one), for a merge of many inputs at once.
 void raiseOpenFileLimit();
 
+// What a name or an open descriptor stands for, as --follow tells a file
+// rotated away, replaced or cut shorter from the one it reads.
+struct FileIdentity {
+    bool regular = false;
+    bool directory = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0; // 0 where the system has none (Windows)
+    long long size = 0;
+};
+
+// False with errno set when there is nothing under the name, or no
+// looking.
+bool identityOfName(const char* path, FileIdentity& identity);
+bool identityOfDescriptor(int fd, FileIdentity& identity);
+
+// Up to `size` bytes of the regular file open as `fd` from `offset`, where
+// it is read next left as it was; as readSome otherwise.
+long readAt(int fd, char* buffer, std::size_t size, long long offset);
+
+// Reads a regular file open as `fd` from its start again.
+bool rewindDescriptor(int fd);
+
+// Whether reading `fd` (a pipe or a terminal) would not wait: bytes or
+// its end are there.
+bool descriptorReady(int fd);
+
 bool standardOutputIsTerminal();
 
 // The width of the terminal standard output shows, or 80 when it does not
