@@ -164,6 +164,56 @@ class Merge(Folder):
         self.assertEqual(r.stdout.decode().splitlines(),
                          ["2021-03-07 10:%02d:%02d f%d" % (i // 60, i % 60, i) for i in range(100)])
 
+    def test_more_inputs_than_the_hard_limit_merge_in_groups_as_with_room(self):
+        # Equal instants across groups, continuation lines, a file without a timestamp,
+        # one that goes back in time, one missing: all as when every file is open.
+        rng = random.Random(7)
+        files = []
+        for i in range(60):
+            lines, second = [], rng.randrange(20)
+            for j in range(rng.randrange(1, 5)):
+                second += rng.randrange(0, 3)
+                lines.append("2021-03-07 10:00:%02d f%d.%d\n" % (second, i, j))
+                if rng.random() < 0.3:
+                    lines.append("  continuation of f%d.%d\n" % (i, j))
+            files.append(self.write("f%d.log" % i, "".join(lines)))
+        files[5] = self.write("untimed.log", "no timestamp here\n")
+        files[33] = self.write("back.log", LATE_FIRST)
+        files[40] = "missing.log"
+        inputs = [arg for f in files for arg in ("-f", f)]
+        for args in (["--merge", ISO], ["--merge", "-q", "--rewrite", ISO],
+                     ["--merge", "--json", ISO], ["--merge", "-F", "auto"]):
+            with self.subTest(args=args):
+                roomy = self.run_here(args + inputs)
+                low = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', TOOL,
+                                      *args, *inputs], capture_output=True, timeout=60,
+                                     cwd=self.dir)
+                self.assertEqual((low.stdout, low.stderr, low.returncode),
+                                 (roomy.stdout, roomy.stderr, roomy.returncode))
+                self.assertEqual(roomy.returncode, 3)  # missing.log
+
+    def test_a_scratch_file_that_cannot_be_made_prints_nothing(self):
+        inputs = [arg for i in range(20)
+                  for arg in ("-f", self.write("f%d.log" % i, "2021-03-07 10:00:00 x\n"))]
+        r = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', TOOL, "--merge", ISO,
+                            *inputs], capture_output=True, timeout=60, cwd=self.dir,
+                           env=dict(os.environ, TMPDIR=os.path.join(self.dir, "none")))
+        self.assertEqual((r.stdout, r.stderr.decode(), r.returncode),
+                         (b"", "parse-date: cannot write a scratch file for the merge: "
+                               "No such file or directory\n", 3))
+
+    def test_ten_thousand_inputs_under_a_limit_of_64(self):
+        args = ["--merge", "--no-filename", ISO]
+        for i in range(10000):
+            args += ["-f", self.write("%d" % i, "2021-03-07 %02d:%02d:%02d %d\n"
+                                      % (i // 3600, i // 60 % 60, i % 60, i))]
+        r = subprocess.run(["sh", "-c", 'ulimit -n 64 && exec "$0" "$@"', TOOL, *args],
+                           capture_output=True, timeout=120, cwd=self.dir)
+        self.assertEqual((r.stderr, r.returncode), (b"", 0))
+        self.assertEqual(r.stdout.decode().splitlines(),
+                         ["2021-03-07 %02d:%02d:%02d %d" % (i // 3600, i // 60 % 60, i % 60, i)
+                          for i in range(10000)])
+
     def test_json_records_in_time_order(self):
         self.write("a.log", A_LOG)
         self.write("b.log", B_LOG)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -211,6 +212,39 @@ void raiseOpenFileLimit() {
         limit.rlim_cur = limit.rlim_max;
         static_cast<void>(::setrlimit(RLIMIT_NOFILE, &limit));
     }
+#endif
+}
+
+std::size_t openFileLimit() {
+#if defined(_WIN32)
+    return 8192; // the C runtime's own table of descriptors
+#else
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 1 << 20;
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
+#endif
+}
+
+std::FILE* openScratchFile() {
+#if defined(_WIN32)
+    return std::tmpfile();
+#else
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    path += "/parse-date.XXXXXX";
+    const int fd = ::mkstemp(&path[0]);
+    if (fd == -1) return nullptr;
+    static_cast<void>(::unlink(path.c_str()));
+    static_cast<void>(::fcntl(fd, F_SETFD, FD_CLOEXEC));
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return file;
 #endif
 }
 

@@ -4,6 +4,7 @@
 #define PARSE_DATE_PLATFORM_IO_H
 
 #include <cstddef>
+#include <cstdio>
 
 namespace parse_date {
 
@@ -30,6 +31,13 @@ bool modifiedTime(int fd, long long& seconds);
 // Lets the process open as many files as the system allows it (the soft
 // limit raised to the hard one), for a merge of many inputs at once.
 void raiseOpenFileLimit();
+
+// How many descriptors the process may have open at once.
+std::size_t openFileLimit();
+
+// A file for this run's eyes only, in $TMPDIR (or /tmp), gone from its
+// folder at once and from the disk when closed; null with errno set.
+std::FILE* openScratchFile();
 
 // What a name or an open descriptor stands for, as --follow tells a file
 // rotated away, replaced or cut shorter from the one it reads.

@@ -1,6 +1,10 @@
 #include "record_merge.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -35,10 +39,84 @@ Key keyOf(const Instant& instant) {
     return {instant.seconds, instant.nanoseconds()};
 }
 
+// Merged records kept in a scratch file, when there are more inputs than
+// can be open at once: each record a header (its key, or none for lines
+// without a timestamp) and its bytes as they went out, in frames.
+constexpr char timedFrame = 'R';
+constexpr char untimedFrame = 'U';
+constexpr char dataFrame = 'D';
+constexpr std::size_t keyBytes = 12;
+
+void appendNumber(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t readNumber(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Reads a scratch file of merged records back, from its start.
+class RunReader {
+  public:
+    explicit RunReader(std::FILE* file) : file_(file) { std::rewind(file_); }
+    RunReader(const RunReader&) = delete;
+    RunReader& operator=(const RunReader&) = delete;
+    ~RunReader() { static_cast<void>(std::fclose(file_)); }
+
+    // The next record's header: false at the end.
+    bool nextRecord(bool& timed, Key& key) {
+        const int kind = std::getc(file_);
+        if (kind == EOF) return false;
+        timed = kind == timedFrame;
+        if (timed) {
+            unsigned char bytes[keyBytes];
+            if (std::fread(bytes, 1, keyBytes, file_) != keyBytes) return false;
+            key.seconds = static_cast<long long>(readNumber(bytes, 8));
+            key.nanoseconds = static_cast<std::uint32_t>(readNumber(bytes + 8, 4));
+        }
+        return true;
+    }
+
+    // The record's next bytes, appended: false once its header or the end
+    // of the file comes next.
+    bool nextData(std::string& into) {
+        const int kind = std::getc(file_);
+        if (kind != dataFrame) {
+            if (kind != EOF) static_cast<void>(std::ungetc(kind, file_));
+            return false;
+        }
+        unsigned char bytes[4];
+        if (std::fread(bytes, 1, 4, file_) != 4) return false;
+        const auto length = static_cast<std::size_t>(readNumber(bytes, 4));
+        const std::size_t at = into.size();
+        into.resize(at + length);
+        if (std::fread(&into[at], 1, length, file_) != length) {
+            into.resize(at);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    std::FILE* file_;
+};
+
+// What a merge reads: an input (a file given to -f, or standard input), or
+// the records of inputs merged before into a scratch file.
+struct MergeSource {
+    const std::string* file = nullptr;
+    std::FILE* run = nullptr; // owned by the source until it is read
+};
+
 struct MergedInput {
     explicit MergedInput(const std::string* file) : source(file), sink(nullptr) {}
 
     InputSource source;
+    std::unique_ptr<RunReader> run;
     std::unique_ptr<InputFormats> formats; // -F auto
     std::unique_ptr<LineReader> reader;
     OutputSink sink; // what the input's lines made, not yet sent
@@ -64,15 +142,29 @@ struct MergedInput {
     Key lastSent;
 };
 
+// How one merge went, to be added up over the merges of a run.
+struct MergeResult {
+    Counts counts;
+    unsigned long long outOfOrder = 0;
+    bool inputLost = false;
+    bool someUndetected = false;
+    bool stopped = false; // memory ran short: nothing more is merged
+};
+
 class Merge {
   public:
+    // Into `out`: standard output, or with `framed` a scratch file that a
+    // later merge reads as one of its sources.
     Merge(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
-          const Window& window, OutputSink& out)
-        : options_(options), plans_(plans), zones_(zones), window_(window), out_(out) {}
+          const Window& window, OutputSink& out, bool framed)
+        : options_(options), plans_(plans), zones_(zones), window_(window), out_(out),
+          framed_(framed) {}
 
-    int run();
+    MergeResult run(std::vector<MergeSource>& sources);
 
   private:
+    void emit(const char* bytes, std::size_t length);
+    void emit(const std::string& bytes) { emit(bytes.data(), bytes.size()); }
     bool openInput(MergedInput& input);
     void fill(MergedInput& input);
     void readLine(MergedInput& input);
@@ -84,11 +176,22 @@ class Merge {
     ZonePlacement& zones_;
     const Window& window_;
     OutputSink& out_;
+    bool framed_;
     std::vector<std::unique_ptr<MergedInput>> inputs_;
     bool inputLost_ = false;
     bool someUndetected_ = false;
     unsigned long long outOfOrder_ = 0;
 };
+
+void Merge::emit(const char* bytes, std::size_t length) {
+    if (length == 0) return;
+    std::string& out = out_.buffer();
+    if (framed_) {
+        out += dataFrame;
+        appendNumber(out, length, 4);
+    }
+    out.append(bytes, length);
+}
 
 bool Merge::openInput(MergedInput& input) {
     std::string error;
@@ -157,6 +260,13 @@ void Merge::readLine(MergedInput& input) {
 // (lines before an input's first timestamp go with its first record), or
 // the input's end.
 void Merge::fill(MergedInput& input) {
+    if (input.run) {
+        if (input.ready || input.ended) return;
+        input.ready = input.run->nextRecord(input.readyTimed, input.readyKey);
+        input.ended = !input.ready;
+        input.readyOpen = true;
+        return;
+    }
     std::string& held = input.sink.buffer();
     while (!input.ready && !input.ended && !out_.failed()) {
         readLine(input);
@@ -183,23 +293,40 @@ void Merge::fill(MergedInput& input) {
 // read, up to the line that begins its next record: however long a record,
 // only one line of it is held at a time.
 void Merge::send(MergedInput& input) {
+    if (framed_) {
+        std::string& out = out_.buffer();
+        out += input.readyTimed ? timedFrame : untimedFrame;
+        if (input.readyTimed) {
+            appendNumber(out, static_cast<std::uint64_t>(input.readyKey.seconds), 8);
+            appendNumber(out, input.readyKey.nanoseconds, 4);
+        }
+    }
+    input.ready = false;
+    if (input.run) {
+        // Merged before: any going back in time was counted then.
+        std::string& held = input.sink.buffer();
+        while (!out_.failed() && input.run->nextData(held)) {
+            emit(held);
+            held.clear();
+            out_.written();
+        }
+        return;
+    }
     std::string& held = input.sink.buffer();
-    std::string& out = out_.buffer();
     if (input.readyTimed) {
         if (input.sentAny && input.readyKey < input.lastSent) ++outOfOrder_;
         input.sentAny = true;
         input.lastSent = input.readyKey;
     }
-    input.ready = false;
     const bool open = input.readyOpen;
     for (;;) {
-        out.append(held);
+        emit(held);
         held.clear();
         out_.written();
         if (!open || input.ended || out_.failed()) return;
         readLine(input);
         if (input.newRecord) {
-            out.append(held, 0, input.newRecordAt);
+            emit(held.data(), input.newRecordAt);
             held.erase(0, input.newRecordAt);
             out_.written();
             input.ready = true;
@@ -211,14 +338,18 @@ void Merge::send(MergedInput& input) {
     }
 }
 
-int Merge::run() {
-    bool stopped = false;
-    // Every input is open at once.
-    raiseOpenFileLimit();
+MergeResult Merge::run(std::vector<MergeSource>& sources) {
+    MergeResult result;
     try {
-        for (const std::string* file : inputFiles(options_.files)) {
-            std::unique_ptr<MergedInput> input(new MergedInput(file));
-            if (openInput(*input)) inputs_.push_back(std::move(input));
+        for (MergeSource& source : sources) {
+            std::unique_ptr<MergedInput> input(new MergedInput(source.file));
+            if (source.run != nullptr) {
+                input->run.reset(new RunReader(source.run));
+                source.run = nullptr;
+            } else if (!openInput(*input)) {
+                continue;
+            }
+            inputs_.push_back(std::move(input));
         }
         for (auto& input : inputs_)
             fill(*input);
@@ -247,25 +378,106 @@ int Merge::run() {
     } catch (const std::bad_alloc&) {
         out_.flush();
         writeMessage("parse-date: out of memory while merging\n");
-        stopped = true;
+        result.stopped = true;
     }
-    if (!out_.flush()) return reportWriteError();
-    Counts counts;
     for (const auto& input : inputs_) {
+        if (!input->processor) continue;
         const Counts& own = input->processor->counts();
-        counts.parsed += own.parsed;
-        counts.failed += own.failed;
-        counts.tooLong += own.tooLong;
-        counts.passedThrough += own.passedThrough;
+        result.counts.parsed += own.parsed;
+        result.counts.failed += own.failed;
+        result.counts.tooLong += own.tooLong;
+        result.counts.passedThrough += own.passedThrough;
     }
-    return finalStatus(options_, counts, outOfOrder_, inputLost_ || stopped, someUndetected_);
+    result.outOfOrder = outOfOrder_;
+    result.inputLost = inputLost_;
+    result.someUndetected = someUndetected_;
+    return result;
+}
+
+void addUp(MergeResult& total, const MergeResult& one) {
+    total.counts.parsed += one.counts.parsed;
+    total.counts.failed += one.counts.failed;
+    total.counts.tooLong += one.counts.tooLong;
+    total.counts.passedThrough += one.counts.passedThrough;
+    total.outOfOrder += one.outOfOrder;
+    total.inputLost = total.inputLost || one.inputLost;
+    total.someUndetected = total.someUndetected || one.someUndetected;
+    total.stopped = total.stopped || one.stopped;
+}
+
+// Descriptors kept for what is not an input: standard streams, a scratch
+// file being written, the zone database, the C library's own.
+constexpr std::size_t otherDescriptors = 8;
+
+// Merges `sources` into a new scratch file, which then stands for them.
+bool mergeToScratch(const Options& options, const std::vector<FormatPlan>& plans,
+                    ZonePlacement& zones, const Window& window, OutputSink& out,
+                    std::vector<MergeSource>& sources, MergeSource& merged, MergeResult& total) {
+    std::FILE* scratch = openScratchFile();
+    std::string error;
+    if (scratch == nullptr) {
+        error = std::strerror(errno);
+    } else {
+        OutputSink runOut(scratch);
+        addUp(total, Merge(options, plans, zones, window, runOut, true).run(sources));
+        if (runOut.flush()) {
+            merged.run = scratch;
+            return !total.stopped;
+        }
+        error = std::strerror(runOut.error());
+        static_cast<void>(std::fclose(scratch));
+    }
+    out.flush();
+    writeMessage("parse-date: cannot write a scratch file for the merge: " + error + "\n");
+    total.inputLost = true;
+    return false;
 }
 
 } // namespace
 
 int runMerge(const Options& options, const std::vector<FormatPlan>& plans, ZonePlacement& zones,
              const Window& window, OutputSink& out) {
-    return Merge(options, plans, zones, window, out).run();
+    raiseOpenFileLimit();
+    const std::size_t limit = openFileLimit();
+    // At least two inputs a merge, however low the limit.
+    const std::size_t room = limit > otherDescriptors + 2 ? limit - otherDescriptors : 2;
+    std::vector<MergeSource> pending; // inputs merged so far, in order
+    std::vector<const std::string*> files = inputFiles(options.files);
+    std::size_t next = 0;
+    MergeResult total;
+    bool ok = true;
+    // More inputs than can be open at once are merged in groups into
+    // scratch files first, as sort merges, groups and their files in the
+    // order given, so that equal instants still keep it.
+    while (ok && pending.size() + (files.size() - next) > room) {
+        MergeSource merged;
+        if (pending.size() + 2 > room) {
+            ok = mergeToScratch(options, plans, zones, window, out, pending, merged, total);
+            pending.assign(1, merged);
+            continue;
+        }
+        const std::size_t take = std::min(room - pending.size(), files.size() - next);
+        std::vector<MergeSource> group(take);
+        for (std::size_t i = 0; i < take; ++i)
+            group[i].file = files[next + i];
+        next += take;
+        ok = mergeToScratch(options, plans, zones, window, out, group, merged, total);
+        pending.push_back(merged);
+    }
+    if (ok) {
+        for (; next < files.size(); ++next) {
+            MergeSource source;
+            source.file = files[next];
+            pending.push_back(source);
+        }
+        addUp(total, Merge(options, plans, zones, window, out, false).run(pending));
+    }
+    for (MergeSource& source : pending) {
+        if (source.run != nullptr) static_cast<void>(std::fclose(source.run));
+    }
+    if (!out.flush()) return reportWriteError();
+    return finalStatus(options, total.counts, total.outOfOrder, total.inputLost || total.stopped,
+                       total.someUndetected);
 }
 
 } // namespace parse_date
