@@ -11,8 +11,8 @@
 # with --zone, each against the plain run over the same timestamps. Then a
 # folder of logs: --merge of four files of a quarter of the lines each
 # (ISO 8601 with milliseconds and Z, interleaved in time) against sort -s -m
-# on the same files, byte-identical, and its peak memory there and on files
-# four times as long; a gzip file read directly against zcat piped into
+# on the same files, byte-identical, and its peak memory there, on files
+# ten times as long and over the same lines in 64 files; a gzip file read directly against zcat piped into
 # parse-date; and -F auto against the same run with the FORMAT given. Last,
 # --follow over four files written 10,000 lines a second each: its CPU time.
 # usage: benchmarks/cli-throughput.sh [LINES]   (builds the release preset first)
@@ -111,11 +111,18 @@ peak_kib() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null && cat "$work/p
 merge_kib=$(peak_kib "$tool" "${merge_args[@]}")
 long_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
 for k in 0 1 2 3; do
-  cat "${replicas[k]}" "${replicas[k]}" "${replicas[k]}" "${replicas[k]}" >"$work/long$k.log"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do cat "${replicas[k]}"; done >"$work/long$k.log"
   long_args+=(-f "$work/long$k.log")
 done
 long_kib=$(peak_kib "$tool" "${long_args[@]}")
 rm -f "$work"/long?.log
+# The same lines dealt out over 64 files.
+mkdir "$work/sixty-four"
+cat "${replicas[@]}" | awk -v d="$work/sixty-four" '{ print > (d "/" (NR % 64) ".log") }'
+wide_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
+for f in "$work"/sixty-four/*.log; do wide_args+=(-f "$f"); done
+wide_kib=$(peak_kib "$tool" "${wide_args[@]}")
+rm -rf "$work/sixty-four"
 gzip -c "$work/local" >"$work/local.gz"
 gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
 zcat_pipe=$(best "$work/local.gz" sh -c 'zcat | "$0" "$@"' "$tool" '%Y-%m-%d %H:%M:%S')
@@ -205,8 +212,8 @@ awk -v l="$local" -v o="$offsets" -v z="$zoned" 'BEGIN {
   printf "%%f and %%z take %.2fx the time of the plain run, --zone %.2fx\n", o / l, z / l
 }'
 awk -v m="$merged" -v s="$sorted" -v g="$gzipped" -v z="$zcat_pipe" -v f="$given" -v a="$auto" \
-  -v k="$merge_kib" -v l="$long_kib" 'BEGIN {
-  printf "--merge takes %.2fx the time of sort -s -m; peak memory %.1f MiB, %.1f MiB on files 4x as long\n", m / s, k / 1024, l / 1024
+  -v k="$merge_kib" -v l="$long_kib" -v w="$wide_kib" 'BEGIN {
+  printf "--merge takes %.2fx the time of sort -s -m; peak memory %.1f MiB, %.1f MiB on files 10x as long, %.1f MiB over 64 files\n", m / s, k / 1024, l / 1024, w / 1024
   printf "a gzip file reads at %.2fx the speed of zcat | parse-date; -F auto takes %.2fx the time of -F FORMAT\n", z / g, a / f
 }'
 awk -v x="$xzipped" -v xp="$xzcat_pipe" -v z="$zstded" -v zp="$zstdcat_pipe" -v r="$record_kib" 'BEGIN {

@@ -163,19 +163,25 @@ class Rotation(FollowCase):
         followed.wait_for(line(1, b"came later"))
         self.assertIn(b'"later.log" has appeared; following it\n', followed.stop()[2])
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads every file")
     def test_a_file_that_becomes_unreadable_is_named(self):
         log = self.path("a.log")
         append(log, line(1, b"first"))
         followed = self.follow(ISO, "-f", "a.log")
         followed.wait_for(line(1, b"first"))
         os.remove(log)
-        append(log, line(2, b"unreadable"))
-        os.chmod(log, 0)
-        followed.wait_for(b'cannot open "a.log": Permission denied; following the name\n',
-                          "errors")
-        os.chmod(log, 0o644)
-        followed.wait_for(line(2, b"unreadable"))
+        if os.geteuid() == 0:  # root reads every file, but no link that points at itself
+            os.symlink("a.log", log)
+            why = b"Too many levels of symbolic links"
+        else:
+            append(log, line(2, b"unreadable"))
+            os.chmod(log, 0)
+            why = b"Permission denied"
+        followed.wait_for(b'cannot open "a.log": ' + why + b"; following the name\n", "errors")
+        os.remove(log)
+        append(log, line(2, b"readable again"))
+        followed.wait_for(line(2, b"readable again"))
+        status, out, _ = followed.stop()
+        self.assertEqual((out, status), (line(1, b"first") + line(2, b"readable again"), 0))
 
 
 class Merging(FollowCase):
