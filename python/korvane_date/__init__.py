@@ -9,15 +9,19 @@
 - strptime(text, format): one str or bytes to a datetime.datetime.
 - parse(text, format): the library's raw record (Fields) and where the match
   stopped, left-over text included.
-- parse_array(values, format, errors="raise", unit="us", threads=1): a list,
+- parse_array(values, format=None, errors="raise", unit="us", threads=1): a list,
   tuple or numpy array of str or bytes to a numpy datetime64 array; the GIL
   is released over fixed-width numpy string arrays (dtype "S" or "U"), and
   threads=0 shares a large input over every core.
-- to_datetime(arg, format, errors="raise", utc=False, tz=None,
-  ambiguous="raise", nonexistent="raise", exact=True, threads=1): pandas'
-  words, over a
+- to_datetime(arg, format=None, errors="raise", utc=False, tz=None,
+  ambiguous="raise", nonexistent="raise", exact=True, threads=1,
+  dayfirst=False): pandas' words, over a
   Series, Index, list, tuple, array or one value; in a Dask DataFrame,
   ddf["ts"].map_partitions(korvane_date.to_datetime, format, meta=...).
+- detect(values, dayfirst=False): the FORMAT that parse_array and
+  to_datetime use when none is given, found in a table of timestamp shapes
+  (ISO 8601 and RFC 3339 in their forms, RFC 2822, US 12-hour, access logs,
+  syslog, epochs...) from a sample of the values.
 
 The format language is the library's: %Y %y %C %m %d %e %j %H %k %I %l %M %S
 %p %w %a %A %b %B %h %U %W %n %t %D %x %T %X %R %r %c %%, with E and O
@@ -40,10 +44,10 @@ import datetime
 import re
 from collections import namedtuple
 
-from . import _native
+from . import _detection, _native
 from ._native import strptime
 
-__all__ = ["Fields", "strptime", "parse", "parse_array", "to_datetime", "__version__"]
+__all__ = ["Fields", "strptime", "parse", "parse_array", "to_datetime", "detect", "__version__"]
 __version__ = "0.0.0"
 
 Fields = namedtuple(
@@ -88,7 +92,39 @@ def _missing():
     return (pandas.NA, pandas.NaT)
 
 
-def parse_array(values, format, errors="raise", unit="us", *, threads=1):
+# What a format is when there is no text to find one in: anything, since
+# nothing is parsed.
+_ANY_FORMAT = "%Y-%m-%dT%H:%M:%S"
+
+
+def detect(values, dayfirst=False):
+    """The FORMAT parse_array and to_datetime use for values given without
+    one, and how many of the sampled values it reads: [(FORMAT, count)], or
+    [] when there is no text among them.
+
+    Up to 1,000 values spread over the input are tried against every row of
+    the timestamp layer's table of shapes (the table parse-date's --detect
+    uses, listed in docs/python.md); the row that reads the most wins. A day
+    and month both 12 or under are month first, as pandas reads them,
+    unless dayfirst=True. Raises ValueError when no row reads any sampled
+    value, or when two rows read as many but give different times.
+    """
+    import pandas
+
+    if isinstance(values, (pandas.Series, pandas.Index)):
+        values = values.to_numpy()
+    elif not hasattr(values, "__getitem__") or isinstance(values, (str, bytes, dict)):
+        raise TypeError("detect takes a list, tuple, array, Index or Series of values, not %s"
+                        % type(values).__name__)
+    return _detection.detect(values, dayfirst)
+
+
+def _detected_format(values, dayfirst):
+    found = _detection.detect(values, dayfirst)
+    return found[0][0] if found else _ANY_FORMAT
+
+
+def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, dayfirst=False):
     """Parse each of values (a list, tuple or numpy array of str or bytes; numpy
     dtypes object, "U" and "S") into a numpy datetime64 array of unit "us"
     (the default) or "ns", which keeps all nine digits of %f.
@@ -107,9 +143,13 @@ def parse_array(values, format, errors="raise", unit="us", *, threads=1):
     read in place; with more than one thread, each of their items is held
     (a reference, 8 bytes an item) for the call, and items other than an
     ASCII str, a bytes or a missing value are read afterwards with the GIL.
+
+    format=None: the format is found as detect(values, dayfirst) finds it.
     """
     _choose("errors", errors, _ERRORS)
     _choose("unit", unit, _UNITS)
+    if format is None:
+        format = _detected_format(values, dayfirst)
     ticks, _, _ = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
                                       None, 0, 0, _missing(), threads)
     return ticks.view("datetime64[%s]" % unit)
@@ -304,8 +344,8 @@ def _offset_name(seconds):
     return name + (":%02d" % second if second else "")
 
 
-def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="raise",
-                nonexistent="raise", exact=True, threads=1):
+def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguous="raise",
+                nonexistent="raise", exact=True, threads=1, dayfirst=False):
     """Texts to pandas times, as pandas.to_datetime(arg, format=format) reads
     them, with pandas' words.
 
@@ -334,6 +374,9 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     - Nanoseconds of %f are kept.
     - threads: native threads that share a large input, as parse_array
       takes them.
+    - format=None: found as detect(values, dayfirst) finds it, from a
+      sample of the values; dayfirst=True reads a day and month both 12 or
+      under day first.
 
         >>> korvane_date.to_datetime(["2021-10-31 02:30"], "%Y-%m-%d %H:%M",
         ...                          tz="Europe/Paris", ambiguous="earliest")
@@ -367,7 +410,8 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     if errors == "ignore":
         try:
             return to_datetime(arg, format, "raise", utc=utc, tz=tz, ambiguous=ambiguous,
-                               nonexistent=nonexistent, exact=exact, threads=threads)
+                               nonexistent=nonexistent, exact=exact, threads=threads,
+                               dayfirst=dayfirst)
         except ValueError:
             if isinstance(arg, pandas.Series) or isinstance(arg, (str, bytes)) or not hasattr(
                     arg, "__iter__"):
@@ -379,7 +423,8 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
     by_pandas = tz is not None and (by_pandas or zone is _THROUGH_PANDAS)
     if by_pandas:
         # Parsed as if no zone were given, then placed by pandas.
-        times = to_datetime(arg, format, errors, utc=utc, exact=exact, threads=threads)
+        times = to_datetime(arg, format, errors, utc=utc, exact=exact, threads=threads,
+                            dayfirst=dayfirst)
         if utc:
             return times
         if isinstance(times, pandas.Series):
@@ -426,6 +471,8 @@ def to_datetime(arg, format, errors="raise", *, utc=False, tz=None, ambiguous="r
             raise TypeError("to_datetime takes one dimension of values, not %d" % values.ndim)
         if not isinstance(values, (list, tuple, numpy.ndarray)):
             values = list(values)
+        if format is None:
+            format = _detected_format(values, dayfirst)
         if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
                 (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")
                 or (isinstance(values, (list, tuple)) and values and all(

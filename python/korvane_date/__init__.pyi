@@ -1,5 +1,5 @@
 import datetime
-from typing import Any, Literal, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import Any, List, Literal, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy
 import numpy.typing
@@ -26,15 +26,16 @@ def strptime(text: _Text, format: _Text, /) -> datetime.datetime: ...
 def parse(text: _Text, format: _Text) -> Tuple[Fields, int]: ...
 def parse_array(
     values: Union[Sequence[Optional[_Text]], numpy.typing.NDArray[Any]],
-    format: _Text,
+    format: Optional[_Text] = None,
     errors: _Errors = "raise",
     unit: Literal["us", "ns"] = "us",
     *,
     threads: int = 1,
+    dayfirst: bool = False,
 ) -> numpy.typing.NDArray[numpy.datetime64]: ...
 def to_datetime(
     arg: Any,
-    format: _Text,
+    format: Optional[_Text] = None,
     errors: Literal["raise", "coerce", "ignore"] = "raise",
     *,
     utc: bool = False,
@@ -43,6 +44,8 @@ def to_datetime(
     nonexistent: Literal["raise", "NaT", "shift_forward", "shift_backward"] = "raise",
     exact: bool = True,
     threads: int = 1,
+    dayfirst: bool = False,
 ) -> Any: ...
+def detect(values: Any, dayfirst: bool = False) -> List[Tuple[str, int]]: ...
 
 __version__: str

@@ -15,6 +15,7 @@
 #include "calendar.h"
 #include "column_parse.h"
 #include "item_parser.h"
+#include "log_shapes.h"
 #include "python_errors.h"
 #include "zone_names.h"
 
@@ -417,6 +418,25 @@ PyObject* setErrorClasses(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     Py_RETURN_NONE;
 }
 
+// The table of timestamp shapes detection tries, as the layer has it:
+// (FORMAT, what writes it, the row with day and month swapped or -1).
+PyObject* logShapes(PyObject*, PyObject*) {
+    using korvane::timestamps::logShapeCount;
+    using korvane::timestamps::logShapes;
+    PyObject* rows = PyTuple_New(static_cast<Py_ssize_t>(logShapeCount));
+    if (rows == nullptr) return nullptr;
+    for (std::size_t i = 0; i < logShapeCount; ++i) {
+        PyObject* row = Py_BuildValue("(ssi)", logShapes[i].format, logShapes[i].name,
+                                      logShapes[i].dayMonthSwapped);
+        if (row == nullptr) {
+            Py_DECREF(rows);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(rows, static_cast<Py_ssize_t>(i), row);
+    }
+    return rows;
+}
+
 PyCFunction fastCall(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t)) noexcept {
     // CPython's own way to file a METH_FASTCALL function.
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
@@ -446,6 +466,9 @@ PyMethodDef methods[] = {
     {"_set_error_classes", fastCall(setErrorClasses), METH_FASTCALL,
      "_set_error_classes(out_of_bounds, ambiguous, nonexistent, /)\n--\n\n"
      "The ValueError classes a column's failures are raised as."},
+    {"log_shapes", logShapes, METH_NOARGS,
+     "log_shapes()\n--\n\nThe table of timestamp shapes detection tries: (FORMAT, what writes "
+     "it,\nthe row with day and month swapped or -1)."},
     {"has_tz_database", hasTzDatabase, METH_NOARGS,
      "has_tz_database()\n--\n\nWhether tz= can name zones of the system's tz database."},
     {nullptr, nullptr, 0, nullptr},

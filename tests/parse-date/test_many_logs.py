@@ -475,7 +475,7 @@ SURROUNDINGS = {
 class Detection(Folder):
     def shapes(self):
         """The table's FORMATs, which the manual page lists in the same order."""
-        with open(os.path.join(ROOT, "tools", "parse-date", "log_shapes.cpp")) as f:
+        with open(os.path.join(ROOT, "timestamps", "log_shapes.cpp")) as f:
             table = re.findall(r'^    \{"(.+?)", "', f.read(), re.M)
         with open(os.path.join(ROOT, "tools", "parse-date", "parse-date.1")) as f:
             manual = f.read().split(".SH LOG SHAPES", 1)[1].split("\n.SH", 1)[0]
@@ -492,6 +492,12 @@ class Detection(Folder):
             when = start + datetime.timedelta(hours=7 * i, seconds=rng.randrange(3600),
                                               microseconds=rng.randrange(10**6))
             when = when.replace(microsecond=when.microsecond // 1000 * 1000)
+            if "%s" not in fmt and "%Q" not in fmt:
+                # What the FORMAT does not read is not in the instant either.
+                if "%S" not in fmt:
+                    when = when.replace(second=0, microsecond=0)
+                if "%H" not in fmt and "%I" not in fmt:
+                    when = when.replace(hour=0, minute=0)
             offset = rng.choice([0, 3600, -18000, 19800]) if "%z" in fmt else 0
             digits = rng.choice([3, 6])
             before, after = SURROUNDINGS.get(fmt, ("", " message %d" % i))

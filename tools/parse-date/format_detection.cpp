@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "log_shapes.h"
+#include "timestamp_layer.h"
 #include "match_finder.h"
 
 namespace parse_date {

@@ -12,6 +12,7 @@
 #include "format_split.h"
 #include "instant.h"
 #include "local_time.h"
+#include "log_shapes.h"
 #include "match_starts.h"
 #include "mismatch.h"
 #include "strict_check.h"
@@ -37,6 +38,9 @@ using korvane::timestamps::Instant;
 using korvane::timestamps::isBlank;
 using korvane::timestamps::isLeapYear;
 using korvane::timestamps::LocalRule;
+using korvane::timestamps::LogShape;
+using korvane::timestamps::logShapeCount;
+using korvane::timestamps::logShapes;
 using korvane::timestamps::MatchStarts;
 using korvane::timestamps::MeridiemCache;
 using korvane::timestamps::ParsedFormat;

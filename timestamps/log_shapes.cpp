@@ -1,6 +1,6 @@
 #include "log_shapes.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 // Under a search the longest match at the earliest start wins, so a row
 // that reads a prefix of another's text (ISO without its fraction or
@@ -48,6 +48,11 @@ constexpr LogShape logShapes[] = {
     {"%Y%m%dT%H%M%S", "ISO 8601 basic", -1},
     {"%Y%m%dT%H%M%S.%f%z", "ISO 8601 basic with a fraction and an offset", -1},
     {"%Q", "epoch milliseconds or microseconds (JSON logs)", -1},
+    {"%Y-%m-%d", "ISO 8601 dates (data files, spreadsheets)", -1},
+    {"%Y-%m-%dT%H:%M", "ISO 8601 to the minute", -1},
+    {"%Y-%m-%d %H:%M", "ISO 8601 with a space, to the minute", -1},
+    {"%m/%d/%Y", "US dates", 46},
+    {"%d/%m/%Y", "day-first dates", 45},
 };
 
 // More rows than logShapeCount do not compile; fewer leave rows empty.
@@ -59,4 +64,4 @@ constexpr bool everyRowFilled() {
 }
 static_assert(everyRowFilled(), "logShapeCount counts more rows than the table has");
 
-} // namespace parse_date
+} // namespace korvane::timestamps

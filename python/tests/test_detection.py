@@ -1,0 +1,107 @@
+"""to_datetime and parse_array without a format: the format found from the
+layer's table of shapes, as docs/python.md lists it."""
+import os
+import re
+import warnings
+
+import numpy
+import pandas
+import pytest
+
+import korvane_date
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def documented_rows():
+    """(FORMAT, example) of each row of the table in docs/python.md."""
+    with open(os.path.join(ROOT, "docs", "python.md")) as f:
+        section = f.read().split("## Without a format", 1)[1].split("\n## ", 1)[0]
+    return re.findall(r"^\| `(.+?)` \| `(.+?)` \|", section, re.M)
+
+
+ROWS = documented_rows()
+# Rows whose example pandas 1.5.3 reads otherwise, and why (docs/python.md says it).
+PANDAS_READS_OTHERWISE = {
+    "%d.%m.%Y %H:%M:%S": "month first unless dayfirst=True",
+    "%y%m%d %H:%M:%S": "as 2007-03-21",
+}
+
+
+def test_the_docs_list_every_row_of_the_table_in_order():
+    assert [fmt for fmt, _ in ROWS] == [row[0] for row in korvane_date._native.log_shapes()]
+
+
+@pytest.mark.parametrize("fmt,example", ROWS)
+def test_each_rows_example_is_found_and_read_as_its_format_reads_it(fmt, example):
+    assert korvane_date.detect([example]) == [(fmt, 1)]
+    found = korvane_date.to_datetime([example])
+    given = korvane_date.to_datetime([example], fmt)
+    assert found.equals(given) and str(found.dtype) == str(given.dtype)
+    assert (korvane_date.parse_array([example]) == korvane_date.parse_array([example], fmt)).all()
+
+
+@pytest.mark.parametrize("fmt,example", ROWS)
+def test_pandas_without_a_format_reads_each_example_the_same_or_the_docs_say_why(fmt, example):
+    ours = korvane_date.to_datetime([example])
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            theirs = pandas.to_datetime([example])
+    except (ValueError, OverflowError):
+        return  # pandas does not read it: the docs name these rows
+    same = str(theirs.dtype) == str(ours.dtype) and (theirs.asi8 == ours.asi8).all()
+    assert same == (fmt not in PANDAS_READS_OTHERWISE), (theirs, ours)
+
+
+def test_day_and_month():
+    # (values, dayfirst, the day read)
+    cases = [
+        (["03/07/2021"], False, "2021-03-07"),
+        (["03/07/2021"], True, "2021-07-03"),
+        # A value over 12 decides, whatever dayfirst says.
+        (["03/07/2021", "25/12/2021"], False, "2021-07-03"),
+        (["03/07/2021 14:05:09", "12/25/2021 00:00:00"], True, "2021-03-07"),
+    ]
+    for values, dayfirst, day in cases:
+        times = korvane_date.to_datetime(values, dayfirst=dayfirst)
+        assert str(times[0].date()) == day, (values, dayfirst)
+
+
+def test_series_index_arrays_and_missing_values_keep_their_shape():
+    series = pandas.Series(["2021-03-07 14:05:09", None, "NaT", "", "2021-03-08 00:00:00"],
+                           index=list("abcde"), name="ts")
+    times = korvane_date.to_datetime(series)
+    assert list(times.index) == list("abcde") and times.name == "ts"
+    assert times.isna().tolist() == [False, True, True, True, False]
+    assert korvane_date.detect(series) == [("%Y-%m-%d %H:%M:%S", 2)]
+    for values in (numpy.array([b"2021-03-07T14:05"]), numpy.array(["2021-03-07T14:05"])):
+        assert korvane_date.parse_array(values)[0] == numpy.datetime64("2021-03-07T14:05")
+    assert korvane_date.to_datetime("07/Mar/2021:14:05:09 +0100") == pandas.Timestamp(
+        "2021-03-07 13:05:09", tz="UTC")
+    # Nothing but missing values: NaT, as pandas gives, and nothing to detect.
+    assert korvane_date.to_datetime([None, "NaT"]).isna().all()
+    assert korvane_date.detect([None, float("nan")]) == []
+
+
+def test_what_fits_no_row_or_two_shapes_is_an_error_naming_a_value():
+    with pytest.raises(ValueError, match=r"no FORMAT of the table of timestamp shapes reads "
+                                         r"'nope', the first of the 2 values looked at"):
+        korvane_date.to_datetime(["nope", "2021"])
+    # The shape most values have is used; a value in another fails as a mismatch does.
+    mixed = ["2021-03-07 14:05:09", "2021-03-07 14:05:10", "2021-03-07 14:05:11.5"]
+    assert korvane_date.detect(mixed) == [("%Y-%m-%d %H:%M:%S", 2)]
+    with pytest.raises(ValueError, match="2021-03-07 14:05:11.5"):
+        korvane_date.to_datetime(mixed)
+    assert korvane_date.to_datetime(mixed, errors="coerce").isna().tolist() == [False, False, True]
+    with pytest.raises(TypeError):
+        korvane_date.detect("2021-03-07")
+
+
+def test_two_rows_that_read_alike_but_differently_decide_nothing(monkeypatch):
+    # No two rows of the table do so today; a table that had them must not choose.
+    rows = (("%Y-%m-%d", "a", -1), ("%Y-%d-%m", "b", -1))
+    monkeypatch.setattr(korvane_date._detection, "_shapes", rows)
+    with pytest.raises(ValueError, match=r"the values fit both '%Y-%m-%d' and '%Y-%d-%m', which "
+                                         r"read '2021-03-07' as different times"):
+        korvane_date.to_datetime(["2021-03-07"])
