@@ -122,6 +122,15 @@ cat "${replicas[@]}" | awk -v d="$work/sixty-four" '{ print > (d "/" (NR % 64) "
 wide_args=(--merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z')
 for f in "$work"/sixty-four/*.log; do wide_args+=(-f "$f"); done
 wide_kib=$(peak_kib "$tool" "${wide_args[@]}")
+wide_auto_args=(--merge --no-filename -F auto)
+for f in "$work"/sixty-four/*.log; do wide_auto_args+=(-f "$f"); done
+wide_given="" wide_auto=""
+for _ in 1 2 3 4 5 6 7; do
+  g=$(best /dev/null "$tool" "${wide_args[@]}")
+  a=$(best /dev/null "$tool" "${wide_auto_args[@]}")
+  wide_given=$(awk -v t="$g" -v b="${wide_given:-99}" 'BEGIN { print (t < b) ? t : b }')
+  wide_auto=$(awk -v t="$a" -v b="${wide_auto:-99}" 'BEGIN { print (t < b) ? t : b }')
+done
 rm -rf "$work/sixty-four"
 gzip -c "$work/local" >"$work/local.gz"
 gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
@@ -203,7 +212,9 @@ printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)
   "parse-date -f FILE.zst (the month)" "$zstded" \
   "zstdcat FILE.zst | parse-date" "$zstdcat_pipe" \
   "parse-date --merge -F FORMAT, four logs" "$given" \
-  "parse-date --merge -F auto, the same" "$auto"
+  "parse-date --merge -F auto, the same" "$auto" \
+  "parse-date --merge -F FORMAT, 64 files" "$wide_given" \
+  "parse-date --merge -F auto, the same" "$wide_auto"
 awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
   printf "parse-date is %.1fx faster than date -f\n", b / a
   printf "--search --rewrite takes %.2fx the time of plain, --search %.2fx\n", r / a, s / a
@@ -219,6 +230,9 @@ awk -v m="$merged" -v s="$sorted" -v g="$gzipped" -v z="$zcat_pipe" -v f="$given
 awk -v x="$xzipped" -v xp="$xzcat_pipe" -v z="$zstded" -v zp="$zstdcat_pipe" -v r="$record_kib" 'BEGIN {
   printf "an xz file reads at %.2fx the speed of xzcat | parse-date, a zstd file at %.2fx zstdcat'"'"'s\n", xp / x, zp / z
   printf "--merge over one record of 3,000,000 lines: peak memory %.1f MiB\n", r / 1024
+}'
+awk -v g="$wide_given" -v a="$wide_auto" 'BEGIN {
+  printf "over 64 files -F auto takes %.2fx the time of -F FORMAT\n", a / g
 }'
 awk -v c="$follow_cpu" 'BEGIN {
   printf "--follow of four files, 10,000 lines a second each for 10 s: %.2f s of CPU, %.1f%% of one core\n", c, c * 10

@@ -584,6 +584,24 @@ class Detection(Folder):
         r = self.run_here(["-F", "auto", "--rest=ignore"], b"2021-03-07 14:00:01 a\n" * 3000)
         self.assertEqual(r.stdout.decode(), "2021-03-07T14:00:01\n" * 3000)
 
+    def test_a_shape_first_written_late_in_a_file_is_seen(self):
+        early = "".join("2021-03-07 10:%02d:%02d,123 INFO early %d\n" % (i // 60 % 60, i % 60, i)
+                        for i in range(5000))
+        late = "".join("2021-03-07T11:%02d:%02d INFO late %d\n" % (i // 60 % 60, i % 60, i)
+                       for i in range(1000))
+        path = self.write("late.log", early + late)
+        r = self.run_here(["--detect", "-f", path])
+        self.assertEqual(r.stdout.decode(),
+                         "%s: 800 of 1000 lines start with %%Y-%%m-%%d %%H:%%M:%%S,%%f\n"
+                         "%s: 200 of 1000 lines start with %%Y-%%m-%%dT%%H:%%M:%%S\n"
+                         % (path, path))
+        r = self.run_here(["-F", "auto", "--epoch", "-f", path])
+        self.assertEqual((len(r.stdout.splitlines()), r.returncode), (6000, 0), r.stderr)
+        # Standard input and compressed files are read from their start alone.
+        r = self.run_here(["--detect"], (early + late).encode())
+        self.assertEqual(r.stdout.decode(), "(standard input): 1000 of 1000 lines start with "
+                                            "%Y-%m-%d %H:%M:%S,%f\n")
+
     def test_auto_lets_the_rest_of_a_line_be(self):
         # As --detect words it, a log's lines start with their timestamp;
         # -F auto reads them without --rest=ignore, and --rest=error asks.

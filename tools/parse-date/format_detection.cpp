@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "timestamp_layer.h"
 #include "match_finder.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 namespace {
@@ -152,10 +152,28 @@ std::string whyNone(const Detection& detection, const std::string& name) {
            std::to_string(detection.linesRead) + (detection.linesRead == 1 ? " line" : " lines");
 }
 
+std::string detectionText(InputStream& input) {
+    constexpr std::size_t headLines = detectionLines - 2 * laterLines;
+    std::string text = input.head(headLines, detectionBytes);
+    std::string later;
+    input.sampleLater(laterLines, laterBytes, later);
+    if (later.empty()) return input.head(detectionLines, detectionBytes);
+    // The head may hold a few lines more than asked; they would push the
+    // later ones past what detection reads.
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < headLines && end != std::string::npos; ++line) {
+        end = text.find('\n', end);
+        if (end != std::string::npos) ++end;
+    }
+    // Fewer whole lines than that: the last one is cut where the head ends.
+    if (end == std::string::npos) end = text.rfind('\n') + 1;
+    text.resize(end);
+    return text + later;
+}
+
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
                         std::unique_ptr<InputFormats>& formats, std::string& error) {
-    return detectInputFormats(options, input.head(detectionLines, detectionBytes), name, formats,
-                              error);
+    return detectInputFormats(options, detectionText(input), name, formats, error);
 }
 
 bool detectInputFormats(const Options& options, const std::string& head, const std::string& name,

@@ -14,9 +14,18 @@
 
 namespace parse_date {
 
-// How many lines of an input detection looks at, and the most bytes.
+// How many lines of an input detection looks at, and the most bytes: of
+// a file that can be read anywhere and is longer than its head, a share of
+// them from its middle and its end, so that a shape first written late is
+// seen.
 constexpr std::size_t detectionLines = 1000;
 constexpr std::size_t detectionBytes = std::size_t{1} << 20;
+constexpr std::size_t laterLines = 200;
+constexpr std::size_t laterBytes = std::size_t{1} << 16;
+
+// What detection looks at in `input`: its head, which read() then hands
+// over again, and lines from later in it where it can be read there.
+std::string detectionText(InputStream& input);
 
 struct DetectedFormat {
     std::size_t shape; // the row of logShapes

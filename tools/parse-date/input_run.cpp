@@ -113,7 +113,7 @@ int detectInputs(const Options& options) {
             status = ioError;
             continue;
         }
-        const std::string& head = source.stream().head(detectionLines, detectionBytes);
+        const std::string head = detectionText(source.stream());
         if (!source.stream().error().empty()) {
             reportInputError(out, "read", source, source.stream().error());
             status = ioError;

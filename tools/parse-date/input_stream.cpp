@@ -78,11 +78,15 @@ long InputStream::read(char* into, std::size_t size) {
 
 const std::string& InputStream::head(std::size_t lines, std::size_t limit) {
     compressed();
-    std::size_t newlines = 0;
+    // Called again with more lines, it reads on from what it holds.
+    auto newlines = static_cast<std::size_t>(std::count(head_.begin(), head_.end(), '\n'));
     char block[1 << 14];
     while (newlines < lines && head_.size() < limit) {
         const long got = readRaw(block, std::min(sizeof block, limit - head_.size()));
-        if (got <= 0) break;
+        if (got <= 0) {
+            headReachedEnd_ = true;
+            break;
+        }
         const auto length = static_cast<std::size_t>(got);
         for (std::size_t i = 0; i < length; ++i) {
             if (block[i] == '\n') ++newlines;
@@ -90,6 +94,38 @@ const std::string& InputStream::head(std::size_t lines, std::size_t limit) {
         head_.append(block, length);
     }
     return head_;
+}
+
+void InputStream::sampleLater(std::size_t lines, std::size_t bytes, std::string& out) {
+    FileIdentity file;
+    if (headReachedEnd_ || failed_ || decompressor_ != nullptr ||
+        !identityOfDescriptor(fd_, file) || !file.regular ||
+        static_cast<unsigned long long>(file.size) <= head_.size() + 2 * bytes) {
+        return;
+    }
+    std::string window(bytes, '\0');
+    const long long places[] = {file.size / 2, file.size - static_cast<long long>(bytes)};
+    for (const long long at : places) {
+        const long got = readAt(fd_, &window[0], bytes, at);
+        if (got <= 0) continue;
+        // Whole lines only: from after the first newline to the last; of
+        // the middle its first lines, of the end its last.
+        std::size_t first = window.find('\n');
+        std::size_t last = window.rfind('\n', static_cast<std::size_t>(got) - 1);
+        if (first == std::string::npos || last == first) continue;
+        std::size_t begin = first + 1;
+        std::size_t end = last + 1;
+        if (at == places[0]) {
+            end = begin;
+            for (std::size_t taken = 0; taken < lines && end <= last; ++taken)
+                end = window.find('\n', end) + 1;
+        } else {
+            begin = end;
+            for (std::size_t taken = 0; taken < lines && begin > first + 1; ++taken)
+                begin = window.rfind('\n', begin - 2) + 1;
+        }
+        out.append(window, begin, end - begin);
+    }
 }
 
 } // namespace parse_date

@@ -37,6 +37,12 @@ class InputStream {
     // then any error that stopped the reading.
     const std::string& head(std::size_t lines, std::size_t limit);
 
+    // Whole lines from the middle and the end of a plain regular file
+    // whose head() did not reach its end, up to `lines` and `bytes` from
+    // each place, appended to `out`; nothing for a pipe, standard input or
+    // a compressed stream. What read() hands over is not changed.
+    void sampleLater(std::size_t lines, std::size_t bytes, std::string& out);
+
     const std::string& error() const { return error_; }
 
   private:
@@ -54,6 +60,7 @@ class InputStream {
     std::unique_ptr<Decompressor> decompressor_;
     std::string head_;
     std::size_t headBegin_ = 0;
+    bool headReachedEnd_ = false;
 };
 
 } // namespace parse_date
