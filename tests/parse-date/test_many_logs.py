@@ -584,6 +584,23 @@ class Detection(Folder):
         r = self.run_here(["-F", "auto", "--rest=ignore"], b"2021-03-07 14:00:01 a\n" * 3000)
         self.assertEqual(r.stdout.decode(), "2021-03-07T14:00:01\n" * 3000)
 
+    def test_the_manual_and_the_python_guide_give_each_row_an_example_it_reads(self):
+        with open(os.path.join(ROOT, "tools", "parse-date", "parse-date.1")) as f:
+            manual = f.read().split(".SH LOG SHAPES", 1)[1].split("\n.SH", 1)[0]
+        in_manual = [(fmt.replace("\\e", "\\"), example.replace("\\-", "-").replace("\\e", "\\"))
+                     for fmt, example in re.findall(r'^\.IP "(.+?)"\n.*, as in (.+)\.$', manual,
+                                                    re.M)]
+        with open(os.path.join(ROOT, "docs", "python.md")) as f:
+            guide = f.read().split("## Without a format", 1)[1].split("\n## ", 1)[0]
+        self.assertEqual(in_manual, re.findall(r"^\| `(.+?)` \| `(.+?)` \|", guide, re.M))
+        self.assertEqual([fmt for fmt, _ in in_manual], self.shapes())
+        for fmt, example in in_manual:
+            with self.subTest(fmt):
+                path = self.write("example.log", example + "\n")
+                r = self.run_here(["--detect", "-f", path])
+                self.assertRegex(r.stdout.decode(), r"^%s: 1 of 1 lines (start with|hold) %s\n$"
+                                 % (re.escape(path), re.escape(fmt)))
+
     def test_a_shape_first_written_late_in_a_file_is_seen(self):
         early = "".join("2021-03-07 10:%02d:%02d,123 INFO early %d\n" % (i // 60 % 60, i % 60, i)
                         for i in range(5000))
