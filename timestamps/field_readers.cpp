@@ -133,17 +133,23 @@ const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits) 
 const char* readSubsecondEpoch(const char* at, ExtraFields& fields) {
     long long value = 0;
     int digits = 0;
+    constexpr long long largest = 9223372036854775807LL;
     for (; isDigit(at[digits]); ++digits) {
-        if (digits == 16) return nullptr; // longer than microseconds
-        value = value * 10 + (at[digits] - '0');
+        if (digits == 19) return nullptr; // longer than nanoseconds
+        const int digit = at[digits] - '0';
+        if (value > (largest - digit) / 10) return nullptr; // past 2262-04-11 in nanoseconds
+        value = value * 10 + digit;
     }
-    if (digits != 13 && digits != 16) return nullptr;
-    const long long unit = digits == 13 ? 1000 : 1000000;
+    if (digits != 10 && digits != 13 && digits != 16 && digits != 19) return nullptr;
+    const int fractionDigits = digits - 10;
+    long long unit = 1;
+    for (int i = 0; i < fractionDigits; ++i)
+        unit *= 10;
     fields.hasEpoch = true;
     fields.epochNegative = false;
     fields.epoch = value / unit;
     fields.fraction = static_cast<std::uint32_t>(value % unit);
-    fields.fractionDigits = static_cast<std::uint8_t>(digits == 13 ? 3 : 6);
+    fields.fractionDigits = static_cast<std::uint8_t>(fractionDigits);
     return at + digits;
 }
 

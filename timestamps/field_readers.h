@@ -145,9 +145,10 @@ const char* readEpoch(const char* at, ExtraFields& fields);
 // The same with at least `minDigits` digits.
 const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits);
 
-// %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits), as
-// Java and JSON logs write them: 2001-09-09 to 2286-11-20. The part below the
-// second is the fraction.
+// %Q: an epoch in seconds (10 digits), milliseconds (13), microseconds (16)
+// or nanoseconds (19), told apart by their number, as JSON logs write them:
+// 2001-09-09 to 2286-11-20 (to 2262-04-11 in nanoseconds, the most 64 bits
+// hold). The part below the second is the fraction.
 const char* readSubsecondEpoch(const char* at, ExtraFields& fields);
 
 // The instant %s read, with the fraction %f read: the fraction belongs to

@@ -64,7 +64,7 @@ constexpr LayerDirective layerDirectives[] = {
     {'z', offset},     {'f', fraction},
     {'s', epoch},      {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
     {'Z', offset},                                                      // UTC, GMT or Z only
-    {'Q', epoch}, // milliseconds or microseconds since the epoch
+    {'Q', epoch}, // seconds, milliseconds, microseconds or nanoseconds since the epoch
 };
 
 const LayerDirective* findLayerDirective(char conversion) {

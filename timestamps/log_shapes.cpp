@@ -47,7 +47,7 @@ constexpr LogShape logShapes[] = {
     {"%Y%m%dT%H%M%S%z", "ISO 8601 basic with an offset", -1},
     {"%Y%m%dT%H%M%S", "ISO 8601 basic", -1},
     {"%Y%m%dT%H%M%S.%f%z", "ISO 8601 basic with a fraction and an offset", -1},
-    {"%Q", "epoch milliseconds or microseconds (JSON logs)", -1},
+    {"%Q", "epoch seconds, milliseconds, microseconds or nanoseconds (JSON logs)", -1},
     {"%Y-%m-%d", "ISO 8601 dates (data files, spreadsheets)", -1},
     {"%Y-%m-%dT%H:%M", "ISO 8601 to the minute", -1},
     {"%Y-%m-%d %H:%M", "ISO 8601 with a space, to the minute", -1},

@@ -36,7 +36,8 @@ Added to it, as datetime.strptime reads them:
   there); other abbreviations name no single offset: use tz=;
 - %U or %W with a weekday: that day of that week; %G %V %u: an ISO week date;
 - %s: seconds since the epoch, optionally negative;
-- %Q: an epoch in milliseconds (13 digits) or microseconds (16 digits);
+- %Q: an epoch in seconds, milliseconds, microseconds or nanoseconds (10,
+  13, 16 or 19 digits);
 - %F: %Y-%m-%d.
 A format the parser can never match (%q, %Ed) raises ValueError at once.
 """

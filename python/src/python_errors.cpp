@@ -103,7 +103,7 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
     case 'f':
         return why + " (1 to 9 digits)";
     case 'Q':
-        return why + " (13 digits of milliseconds or 16 of microseconds since the epoch)";
+        return why + " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of nanoseconds since the epoch)";
     default:
         return why;
     }

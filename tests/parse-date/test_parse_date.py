@@ -412,11 +412,14 @@ INVOCATIONS = [
     ("--search --rest=error: the match that reaches the end",
      ["--search", "--rest=error", "%F", "2021-03-07 then 2021-03-08"], b"",
      b"2021-03-08T00:00:00\n", rb"", 0),
-    ("%Q: milliseconds or microseconds since the epoch",
-     ["%Q", "1615125909123", "1615125909123456", "16151259091234"], b"",
-     b"2021-03-07T14:05:09.123Z\n2021-03-07T14:05:09.123456Z\n",
-     rb'parse-date: input 3: "16151259091234" does not match: %Q at .*\(13 digits of '
-     rb'milliseconds or 16 of microseconds since the epoch\)\n', 1),
+    ("%Q: seconds, milliseconds, microseconds or nanoseconds since the epoch",
+     ["%Q", "1615125909", "1615125909123", "1615125909123456", "1615125909123456789",
+      "16151259091234"], b"",
+     b"2021-03-07T14:05:09Z\n2021-03-07T14:05:09.123Z\n2021-03-07T14:05:09.123456Z\n"
+     b"2021-03-07T14:05:09.123456789Z\n",
+     rb'parse-date: input 5: "16151259091234" does not match: %Q at .*\(10 digits of '
+     rb'seconds, 13 of milliseconds, 16 of microseconds or 19 of nanoseconds since the '
+     rb'epoch\)\n', 1),
     ("--search: %s takes nine digits or more, not a pid",
      ["--search", "--epoch", "%s"], b"pid 4242 at 1615125909 done\nexit 1\n",
      b"1615125909\n", rb'parse-date: line 2: "exit 1" does not match FORMAT anywhere\n', 1),

@@ -63,10 +63,14 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readEpoch, "-1", 2, -1},
     {__LINE__, ts::readEpoch, "253402300800", -1, 0}, // the year 10000
     {__LINE__, ts::readEpoch, "-", -1, 0},
-    {__LINE__, ts::readSubsecondEpoch, "1615125909123", 13, 1615125909},    // milliseconds
-    {__LINE__, ts::readSubsecondEpoch, "1615125909123456", 16, 1615125909}, // microseconds
-    {__LINE__, ts::readSubsecondEpoch, "16151259091234", -1, 0},            // neither
+    {__LINE__, ts::readSubsecondEpoch, "1615125909123", 13, 1615125909},       // milliseconds
+    {__LINE__, ts::readSubsecondEpoch, "1615125909123456", 16, 1615125909},    // microseconds
+    {__LINE__, ts::readSubsecondEpoch, "1615125909", 10, 1615125909},          // seconds
+    {__LINE__, ts::readSubsecondEpoch, "1615125909123456789", 19, 1615125909}, // nanoseconds
+    {__LINE__, ts::readSubsecondEpoch, "9223372036854775808", -1, 0},          // past 64 bits
+    {__LINE__, ts::readSubsecondEpoch, "16151259091234", -1, 0},               // none of them
     {__LINE__, ts::readSubsecondEpoch, "16151259091234567", -1, 0},
+    {__LINE__, ts::readSubsecondEpoch, "16151259091234567890", -1, 0},
 };
 
 TEST(FieldReaders, AnEpochCanAskForDigits) {
