@@ -120,9 +120,43 @@ def detect(values, dayfirst=False):
     return _detection.detect(values, dayfirst)
 
 
-def _detected_format(values, dayfirst):
+def _detected_formats(values, dayfirst):
     found = _detection.detect(values, dayfirst)
-    return found[0][0] if found else _ANY_FORMAT
+    return [format for format, _ in found] or [_ANY_FORMAT]
+
+
+def _parse_column(values, formats, coerce, *rest):
+    """_native.parse_array over `values` with the first of `formats` that
+    reads each value (formats a column found mixed, all of one kind)."""
+    if isinstance(formats, (str, bytes)):
+        return _native.parse_array(values, formats, coerce, *rest)
+    if len(formats) == 1:
+        return _native.parse_array(values, formats[0], coerce, *rest)
+    import numpy
+
+    missing = rest[-2]
+    ticks, first, other = _native.parse_array(values, formats[0], True, *rest)
+    failed = []
+    for format in formats[1:]:
+        failed = [int(i) for i in numpy.flatnonzero(ticks == _detection._NOT_A_TIME)
+                  if not _detection.missing_item(values[int(i)], missing)]
+        if not failed:
+            break
+        part, part_first, part_other = _native.parse_array(
+            [values[i] for i in failed], format, True, *rest)
+        ticks[failed] = part
+        if first is None:
+            first, other = part_first, part_other
+        elif other is None and part_first is not None and part_first != first:
+            other = part_first
+        failed = [i for i, tick in zip(failed, part) if tick == _detection._NOT_A_TIME]
+    if failed and not coerce:
+        try:
+            _native.parse_array([values[failed[0]]], formats[0], False, *rest)
+        except ValueError as error:
+            # Named by its place in the column, not in the list of one.
+            raise type(error)(re.sub(r"^item 0:", "item %d:" % failed[0], str(error))) from None
+    return ticks, first, other
 
 
 def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, dayfirst=False):
@@ -149,10 +183,9 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     """
     _choose("errors", errors, _ERRORS)
     _choose("unit", unit, _UNITS)
-    if format is None:
-        format = _detected_format(values, dayfirst)
-    ticks, _, _ = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
-                                      None, 0, 0, _missing(), threads)
+    formats = format if format is not None else _detected_formats(values, dayfirst)
+    ticks, _, _ = _parse_column(values, formats, errors == "coerce", unit == "ns", True,
+                                None, 0, 0, _missing(), threads)
     return ticks.view("datetime64[%s]" % unit)
 
 
@@ -472,8 +505,10 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             raise TypeError("to_datetime takes one dimension of values, not %d" % values.ndim)
         if not isinstance(values, (list, tuple, numpy.ndarray)):
             values = list(values)
+        formats = format
         if format is None:
-            format = _detected_format(values, dayfirst)
+            formats = _detected_formats(values, dayfirst)
+            format = formats[0]
         if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
                 (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")
                 or (isinstance(values, (list, tuple)) and values and all(
@@ -486,8 +521,8 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             # pandas 1.5 reads the whole part of a float under %Y%m%d.
             values = [None if v != v else str(int(v)) for v in values]
         try:
-            ticks, first, other = _native.parse_array(
-                values, format, errors == "coerce", True, exact, zone,
+            ticks, first, other = _parse_column(
+                values, formats, errors == "coerce", True, exact, zone,
                 _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
                 threads)
         except TypeError:

@@ -35,6 +35,19 @@ def _missing_text(value):
     return value in _MISSING_TEXTS
 
 
+def missing_item(value, missing):
+    """Whether the parse takes `value` as a missing one: None, a NaN, one of
+    `missing` (pandas' NA and NaT), or one of the texts in _MISSING_TEXTS."""
+    if value is None or any(value is m for m in missing):
+        return True
+    if _is_text(value):
+        return _missing_text(value)
+    try:
+        return bool(value != value)
+    except (TypeError, ValueError):
+        return False
+
+
 def sample(values, size=SAMPLE_SIZE):
     """Up to `size` texts that are no missing value, spread evenly over
     `values` (anything indexable with a length); items that are no text
@@ -57,6 +70,14 @@ def _read(texts, format):
     ticks, _, _ = _native.parse_array(texts, format, True, True, True, None, 0, 0,
                                       (None, None), 1)
     return ticks
+
+
+def _kind(format):
+    """What a format's times are: local, placed by an offset or a zone's
+    name, or epochs."""
+    if "%z" in format or "%Z" in format:
+        return "placed"
+    return "epoch" if "%s" in format or "%Q" in format else "local"
 
 
 def _day_first(format):
@@ -89,24 +110,47 @@ def candidates(texts, dayfirst=False):
     return top
 
 
+# Shapes one column may mix (ISO 8601 with and without a fraction, say, as
+# str() of pandas' times writes them), at most.
+MOST_SHAPES = 4
+
+
 def detect(values, dayfirst=False):
-    """The FORMAT for `values` and how many of the sampled values it reads,
-    as [(FORMAT, count)]; [] when there is no text to look at. Raises
-    ValueError when no row reads any value, or when two rows read as many
-    but give different times."""
+    """The FORMATs for `values`, each with how many of the sampled values it
+    reads that none before it reads, as [(FORMAT, count)], most first; []
+    when there is no text to look at. A second FORMAT is there only when the
+    first leaves sampled values that it reads. Raises ValueError when no
+    row reads any value, or when two rows read as many but give different
+    times."""
     texts = sample(values)
     if not texts:
         return []
-    top = candidates(texts, dayfirst)
-    if not top:
+    rows = shapes()
+    found = []
+    left = texts
+    while left and len(found) < MOST_SHAPES:
+        top = candidates(left, dayfirst)
+        if not top:
+            break
+        row, count, times = top[0]
+        for other, _, other_times in top[1:]:
+            # Rows that read different values do not disagree; two that
+            # read one value as two times do.
+            differ = ((times != other_times) & (times != _NOT_A_TIME)
+                      & (other_times != _NOT_A_TIME)).nonzero()[0]
+            if len(differ):
+                raise ValueError("the values fit both %r and %r, which read %r as different "
+                                 "times; give format=" % (rows[row][0], rows[other][0],
+                                                          left[int(differ[0])]))
+        # A day-first column and a month-first one are never mixed, nor
+        # local times with offsets or epochs: what the first leaves of
+        # those is a value that fails.
+        if found and (any(rows[row][2] == earlier for earlier, _ in found)
+                      or _kind(rows[row][0]) != _kind(rows[found[0][0]][0])):
+            break
+        found.append((row, count))
+        left = [text for text, time in zip(left, times) if time == _NOT_A_TIME]
+    if not found:
         raise ValueError("no FORMAT of the table of timestamp shapes reads %r, the first of "
                          "the %d values looked at; give format=" % (texts[0], len(texts)))
-    row, count, times = top[0]
-    rows = shapes()
-    for other, _, other_times in top[1:]:
-        differ = (times != other_times).nonzero()[0]
-        if len(differ):
-            raise ValueError("the values fit both %r and %r, which read %r as different times; "
-                             "give format=" % (rows[row][0], rows[other][0],
-                                               texts[int(differ[0])]))
-    return [(rows[row][0], count)]
+    return [(rows[row][0], count) for row, count in found]

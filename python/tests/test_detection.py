@@ -88,12 +88,33 @@ def test_what_fits_no_row_or_two_shapes_is_an_error_naming_a_value():
     with pytest.raises(ValueError, match=r"no FORMAT of the table of timestamp shapes reads "
                                          r"'nope', the first of the 2 values looked at"):
         korvane_date.to_datetime(["nope", "2021"])
-    # The shape most values have is used; a value in another fails as a mismatch does.
-    mixed = ["2021-03-07 14:05:09", "2021-03-07 14:05:10", "2021-03-07 14:05:11.5"]
-    assert korvane_date.detect(mixed) == [("%Y-%m-%d %H:%M:%S", 2)]
-    with pytest.raises(ValueError, match="2021-03-07 14:05:11.5"):
-        korvane_date.to_datetime(mixed)
-    assert korvane_date.to_datetime(mixed, errors="coerce").isna().tolist() == [False, False, True]
+    with pytest.raises(TypeError):
+        korvane_date.detect({"2021-03-07": 1})
+
+
+def test_a_column_in_two_shapes_of_one_kind_is_read_in_both():
+    # str() of each of pandas' times: a fraction only where there is one.
+    written = pandas.Series([str(t) for t in pandas.to_datetime(
+        ["2021-03-07 14:05:09", "2021-03-07 14:05:09.5", None, "2021-03-08"])])
+    assert korvane_date.detect(written) == [("%Y-%m-%d %H:%M:%S", 2),
+                                            ("%Y-%m-%d %H:%M:%S.%f", 1)]
+    times = korvane_date.to_datetime(written)
+    assert times.equals(pandas.Series(pandas.to_datetime(written)))
+    assert pandas.DatetimeIndex(korvane_date.parse_array(written.to_numpy())).equals(
+        pandas.DatetimeIndex(times))
+    # A value that fits neither is named by its place in the column, with the first FORMAT;
+    # local times among offsets, or day-first among month-first dates, are such values.
+    cases = [
+        (["2021-03-07 14:05:09", "2021-03-07 14:05:09.5", "x"], "item 2: time data 'x'"),
+        (["2021-03-07T14:05:09+01:00", "2021-03-07T14:05:09+01:00", "2021-03-07T14:05:09"],
+         "item 2: time data '2021-03-07T14:05:09' does not match format '%Y-%m-%dT%H:%M:%S%z'"),
+        (["12/25/2021", "12/24/2021", "25/12/2021"], "item 2: time data '25/12/2021'"),
+    ]
+    for values, message in cases:
+        with pytest.raises(ValueError, match=re.escape(message)):
+            korvane_date.to_datetime(values)
+        assert korvane_date.to_datetime(values, errors="coerce").isna().tolist() == [
+            False, False, True]
     with pytest.raises(TypeError):
         korvane_date.detect("2021-03-07")
 
