@@ -214,6 +214,29 @@ class Merging(FollowCase):
         self.assertEqual(status, 0)
 
 
+    def test_files_that_hold_a_lot_already_merge_as_merge_does_in_bounded_memory(self):
+        names = []
+        for k in range(2):
+            names.append("big%d.log" % k)
+            with open(self.path(names[-1]), "w") as f:
+                # Going back in time after two thirds, as a clock set back would.
+                for i in range(120000):
+                    t = 2 * (i if i < 80000 else i - 60000) + k
+                    f.write("2021-03-07 %02d:%02d:%02d line %d of %d with some padding here\n"
+                            % (t // 3600 % 24, t // 60 % 60, t % 60, i, k))
+        args = [ISO, "-f", names[0], "-f", names[1]]
+        merged = subprocess.run([TOOL, "--merge", *args], capture_output=True, cwd=self.dir.name,
+                                timeout=DEADLINE).stdout
+        followed = self.follow("--follow=1s", *args)
+        followed.wait_for(merged[-200:])
+        with open("/proc/%d/status" % followed.process.pid) as f:
+            peak_kib = int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+        status, out, _ = followed.stop()
+        self.assertEqual((out == merged, status), (True, 0))
+        if not os.environ.get("PARSE_DATE_SANITIZED"):
+            self.assertLess(peak_kib, 32 * 1024)  # the files hold 2 x 7 MiB
+
+
 class Modes(FollowCase):
     """--follow with the options that shape what is printed, over one file
     written in two goes, the second ending mid-line when the run is

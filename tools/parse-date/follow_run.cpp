@@ -22,7 +22,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t readChunk = std::size_t{1} << 16;
 // What one input may hand over in one look before the others have theirs:
 // a large file at the start does not hold up the rest.
-constexpr std::size_t lookLimit = std::size_t{1} << 22;
+constexpr std::size_t lookLimit = std::size_t{1} << 20;
+// What one input's records waiting to go out may hold before it is read no
+// further until the others catch up: files that already hold a lot when
+// the run starts are merged as --merge merges them, in bounded memory.
+constexpr std::size_t holdLimit = std::size_t{1} << 21;
 // After a stop, how many looks may still read what has come.
 constexpr int finalLooks = 16;
 constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
@@ -61,6 +65,10 @@ struct Followed {
     bool recordOpen = false; // held.back() takes the lines that follow it
     bool anyRecord = false;
     std::string leading; // lines before the first record, waiting for it
+    std::size_t heldBytes = 0;
+    // More is there to read now than a look reads: what the file held
+    // before it was followed, or what came faster than the looks.
+    bool backlog = false;
 };
 
 class Follow {
@@ -82,6 +90,8 @@ class Follow {
     void hold(Followed& f, bool startedRecord);
     void endStream(Followed& f);
     void release(bool all);
+    bool releaseBehindBacklog();
+    void send(Followed& f);
     int nextWait() const;
     void notice(const std::string& message);
 
@@ -150,11 +160,13 @@ void Follow::hold(Followed& f, bool startedRecord) {
         HeldRecord record{keyOf(f.processor->recordInstant()), Clock::now() + delay_, {}};
         record.bytes.swap(f.leading);
         record.bytes += bytes;
+        f.heldBytes += record.bytes.size();
         f.held.push_back(std::move(record));
         f.recordOpen = true;
         f.anyRecord = true;
     } else if (f.recordOpen) {
         f.held.back().bytes += bytes;
+        f.heldBytes += bytes.size();
     } else if (!f.anyRecord) {
         f.leading += bytes;
     } else {
@@ -271,6 +283,12 @@ void Follow::takeLines(Followed& f, bool atEnd) {
 // Reads what has come, up to the limit of a look. False once the input
 // cannot go on (standard input ended, a read failed).
 bool Follow::readAll(Followed& f) {
+    if (f.heldBytes > holdLimit) {
+        f.backlog = true;
+        busy_ = true;
+        return true;
+    }
+    f.backlog = false;
     std::size_t taken = 0;
     std::string error;
     while (taken < lookLimit) {
@@ -294,6 +312,7 @@ bool Follow::readAll(Followed& f) {
         }
         return false;
     }
+    f.backlog = true;
     busy_ = true;
     return true;
 }
@@ -338,6 +357,7 @@ void Follow::look(Followed& f) {
 // goes before one of them: the earliest first, of equal ones the input
 // given first, each input's own in the order it wrote them.
 void Follow::release(bool all) {
+    if (!all && releaseBehindBacklog()) return;
     const Clock::time_point now = Clock::now();
     bool anyDue = false;
     Key bound;
@@ -359,13 +379,43 @@ void Follow::release(bool all) {
         if (next == nullptr) break;
         HeldRecord& record = next->held.front();
         if (!all && now < record.due && bound < record.key) break;
-        if (merged_ && sentAny_ && record.key < latestSent_) ++late_;
-        if (!sentAny_ || latestSent_ < record.key) latestSent_ = record.key;
-        sentAny_ = true;
-        out_.buffer() += record.bytes;
-        next->held.pop_front();
-        if (next->held.empty()) next->recordOpen = false;
+        send(*next);
     }
+}
+
+// While inputs still hold more than the looks have read, their records
+// come out as --merge merges them, not after the hold-back: the earliest of
+// each input's next record, as long as every such input has one read.
+// False when none is behind.
+bool Follow::releaseBehindBacklog() {
+    bool behind = false;
+    for (const auto& f : inputs_)
+        behind = behind || f->backlog;
+    if (!behind) return false;
+    for (;;) {
+        Followed* next = nullptr;
+        for (const auto& f : inputs_) {
+            if (f->held.empty()) {
+                if (f->backlog) return true; // its next record is still to be read
+                continue;
+            }
+            if (next == nullptr || f->held.front().key < next->held.front().key) next = f.get();
+        }
+        if (next == nullptr) return true;
+        send(*next);
+    }
+}
+
+void Follow::send(Followed& f) {
+    HeldRecord& record = f.held.front();
+    if (merged_ && sentAny_ && record.key < latestSent_) ++late_;
+    if (!sentAny_ || latestSent_ < record.key) latestSent_ = record.key;
+    sentAny_ = true;
+    out_.buffer() += record.bytes;
+    out_.written();
+    f.heldBytes -= record.bytes.size();
+    f.held.pop_front();
+    if (f.held.empty()) f.recordOpen = false;
 }
 
 int Follow::nextWait() const {
