@@ -1,6 +1,7 @@
 #include "format_detection.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "match_finder.h"
 #include "timestamp_layer.h"
@@ -47,10 +48,22 @@ struct ShapeFinder {
     std::vector<MatchFinder> anchored;           // a row alone, at a given start
 };
 
+// The table planned once a run: every input of it is looked at with the
+// same options, and planning the table costs as much as looking at a few
+// hundred lines. Planned again for options that plan otherwise.
+ShapeFinder& shapeFinderFor(const Options& options) {
+    static std::unique_ptr<ShapeFinder> planned;
+    if (!planned || planned->options.window() != options.window() ||
+        planned->options.hasYear != options.hasYear || planned->options.year != options.year) {
+        planned.reset(new ShapeFinder(options));
+    }
+    return *planned;
+}
+
 } // namespace
 
 Detection detectFormats(const std::string& text, const Options& options) {
-    ShapeFinder shapes(options);
+    ShapeFinder& shapes = shapeFinderFor(options);
     MatchFinder finder(shapes.plans, true, false);
     Detection detection;
     std::vector<ShapeSet> found; // per line, the rows that read its timestamp
