@@ -45,6 +45,22 @@ best() { # INPUT command... : best of five wall times in seconds, INPUT on stdin
   echo "$best"
 }
 
+# Two runs of the tool that differ by a few milliseconds, in turns, so that
+# a slow spell of a shared machine falls on both: the best of seven of each
+# into $first_best and $second_best. The arguments name arrays of the tool's
+# arguments.
+tool_in_turns() {
+  local -n first_args=$1 second_args=$2
+  local _ a b
+  first_best=99 second_best=99
+  for _ in 1 2 3 4 5 6 7; do
+    a=$(best /dev/null "$tool" "${first_args[@]}")
+    b=$(best /dev/null "$tool" "${second_args[@]}")
+    first_best=$(awk -v t="$a" -v b="$first_best" 'BEGIN { print (t < b) ? t : b }')
+    second_best=$(awk -v t="$b" -v b="$second_best" 'BEGIN { print (t < b) ? t : b }')
+  done
+}
+
 ours=$(best "$work/input" "$tool" '%Y-%m-%d %H:%M:%S')
 "$tool" '%Y-%m-%d %H:%M:%S' <"$work/input" >"$work/ours.txt"
 theirs=$(TZ=UTC best /dev/null date -f "$work/input" +%FT%T)
@@ -124,13 +140,8 @@ for f in "$work"/sixty-four/*.log; do wide_args+=(-f "$f"); done
 wide_kib=$(peak_kib "$tool" "${wide_args[@]}")
 wide_auto_args=(--merge --no-filename -F auto)
 for f in "$work"/sixty-four/*.log; do wide_auto_args+=(-f "$f"); done
-wide_given="" wide_auto=""
-for _ in 1 2 3 4 5 6 7; do
-  g=$(best /dev/null "$tool" "${wide_args[@]}")
-  a=$(best /dev/null "$tool" "${wide_auto_args[@]}")
-  wide_given=$(awk -v t="$g" -v b="${wide_given:-99}" 'BEGIN { print (t < b) ? t : b }')
-  wide_auto=$(awk -v t="$a" -v b="${wide_auto:-99}" 'BEGIN { print (t < b) ? t : b }')
-done
+tool_in_turns wide_args wide_auto_args
+wide_given=$first_best wide_auto=$second_best
 rm -rf "$work/sixty-four"
 gzip -c "$work/local" >"$work/local.gz"
 gzipped=$(best /dev/null "$tool" '%Y-%m-%d %H:%M:%S' -f "$work/local.gz")
@@ -152,14 +163,8 @@ record_kib=$(peak_kib "$tool" --merge --no-filename '%Y-%m-%dT%H:%M:%S.%f%z' -f 
 rm -f "$work/record.log"
 auto_args=(--merge --no-filename -F auto)
 for f in "${replicas[@]}"; do auto_args+=(-f "$f"); done
-# Two runs that differ by a few milliseconds, in turns.
-given="" auto=""
-for _ in 1 2 3 4 5 6 7; do
-  g=$(best /dev/null "$tool" "${merge_args[@]}")
-  a=$(best /dev/null "$tool" "${auto_args[@]}")
-  given=$(awk -v t="$g" -v b="${given:-99}" 'BEGIN { print (t < b) ? t : b }')
-  auto=$(awk -v t="$a" -v b="${auto:-99}" 'BEGIN { print (t < b) ? t : b }')
-done
+tool_in_turns merge_args auto_args
+given=$first_best auto=$second_best
 "$tool" "${auto_args[@]}" | cmp -s - "$work/merged.txt" ||
   { echo "cli-throughput.sh: -F auto merged otherwise" >&2; exit 1; }
 

@@ -13,6 +13,7 @@
 #include "input_run.h"
 #include "messages.h"
 #include "platform_io.h"
+#include "record_key.h"
 
 namespace parse_date {
 namespace {
@@ -31,17 +32,8 @@ constexpr std::size_t holdLimit = std::size_t{1} << 21;
 constexpr int finalLooks = 16;
 constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
-struct Key {
-    long long seconds = 0;
-    std::uint32_t nanoseconds = 0;
-
-    bool operator<(const Key& other) const {
-        return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
-    }
-};
-
 struct HeldRecord {
-    Key key;
+    RecordKey key;
     Clock::time_point due; // when it goes out, whatever else comes
     std::string bytes;
 };
@@ -106,15 +98,11 @@ class Follow {
     FileWatch watch_;
     bool busy_ = false; // an input has more to read now: no wait
     bool sentAny_ = false;
-    Key latestSent_;
+    RecordKey latestSent_;
     unsigned long long late_ = 0;
     bool inputLost_ = false;
     bool someUndetected_ = false;
 };
-
-Key keyOf(const Instant& instant) {
-    return {instant.seconds, instant.nanoseconds()};
-}
 
 void Follow::notice(const std::string& message) {
     // What is due goes out first, so that a shared terminal shows the
@@ -325,7 +313,6 @@ void Follow::look(Followed& f) {
         notice(name + " was truncated; reading it from its start");
     }
     if (f.input.isOpen() && !readAll(f)) return;
-    if (busy_ && !f.input.isOpen()) return;
     std::string error;
     using Change = FollowedInput::Change;
     switch (f.input.checkName(error)) {
@@ -360,7 +347,7 @@ void Follow::release(bool all) {
     if (!all && releaseBehindBacklog()) return;
     const Clock::time_point now = Clock::now();
     bool anyDue = false;
-    Key bound;
+    RecordKey bound;
     for (const auto& f : inputs_) {
         for (const HeldRecord& record : f->held) {
             if (!all && now < record.due) break;
@@ -490,12 +477,7 @@ int Follow::run() {
     if (!out_.flush()) return reportWriteError();
     Counts counts;
     for (const auto& f : inputs_) {
-        if (!f->processor) continue;
-        const Counts& own = f->processor->counts();
-        counts.parsed += own.parsed;
-        counts.failed += own.failed;
-        counts.tooLong += own.tooLong;
-        counts.passedThrough += own.passedThrough;
+        if (f->processor) counts += f->processor->counts();
     }
     return finalStatus(options_, counts, late_, inputLost_ || stopped, someUndetected_);
 }

@@ -79,13 +79,11 @@ FollowedInput::Read FollowedInput::read(std::string& bytes, std::size_t limit, s
     if (got > 0) {
         offset_ += got;
         if (regular_) {
-            const std::size_t keep = std::min<std::size_t>(tailLength, bytes.size());
-            if (static_cast<std::size_t>(got) >= keep) {
-                tail_.assign(bytes, bytes.size() - keep, keep);
-            } else {
-                tail_.append(bytes, before, static_cast<std::size_t>(got));
-                if (tail_.size() > tailLength) tail_.erase(0, tail_.size() - tailLength);
-            }
+            // Only the last bytes read are kept.
+            const auto count = static_cast<std::size_t>(got);
+            tail_.append(bytes, bytes.size() - std::min(count, tailLength),
+                         std::min(count, tailLength));
+            if (tail_.size() > tailLength) tail_.erase(0, tail_.size() - tailLength);
         }
         return Read::some;
     }

@@ -23,6 +23,14 @@ struct Counts {
     unsigned long long failed = 0;
     unsigned long long tooLong = 0;
     unsigned long long passedThrough = 0;
+
+    Counts& operator+=(const Counts& other) {
+        parsed += other.parsed;
+        failed += other.failed;
+        tooLong += other.tooLong;
+        passedThrough += other.passedThrough;
+        return *this;
+    }
 };
 
 // --since and --until: the instants a line's timestamp must lie between.

@@ -37,7 +37,8 @@ const char* layerHintFor(char conversion) {
     case 's':
         return " (seconds since the epoch, within the years 0-9999)";
     case 'Q':
-        return " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of nanoseconds since the epoch)";
+        return " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of "
+               "nanoseconds since the epoch)";
     default:
         return "";
     }

@@ -16,6 +16,7 @@
 #include "line_reader.h"
 #include "messages.h"
 #include "platform_io.h"
+#include "record_key.h"
 
 namespace parse_date {
 namespace {
@@ -24,20 +25,6 @@ namespace {
 // then they go out as they are, so that a file without one is not held
 // whole.
 constexpr std::size_t leadingLimit = std::size_t{1} << 20;
-
-// An instant as two numbers that compare at once.
-struct Key {
-    long long seconds = 0;
-    std::uint32_t nanoseconds = 0;
-
-    bool operator<(const Key& other) const {
-        return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
-    }
-};
-
-Key keyOf(const Instant& instant) {
-    return {instant.seconds, instant.nanoseconds()};
-}
 
 // Merged records kept in a scratch file, when there are more inputs than
 // can be open at once: each record a header (its key, or none for lines
@@ -68,7 +55,7 @@ class RunReader {
     ~RunReader() { static_cast<void>(std::fclose(file_)); }
 
     // The next record's header: false at the end.
-    bool nextRecord(bool& timed, Key& key) {
+    bool nextRecord(bool& timed, RecordKey& key) {
         const int kind = std::getc(file_);
         if (kind == EOF) return false;
         timed = kind == timedFrame;
@@ -131,15 +118,15 @@ struct MergedInput {
     bool ready = false;
     bool readyTimed = false; // false for lines that came before any timestamp
     bool readyOpen = false;  // its continuation lines are still to come
-    Key readyKey;
+    RecordKey readyKey;
     bool started = false; // a record has begun
     // Set by the last line read when it began a record within the window:
     // where that record's bytes begin in the held bytes, and its key.
     bool newRecord = false;
     std::size_t newRecordAt = 0;
-    Key newRecordKey;
+    RecordKey newRecordKey;
     bool sentAny = false;
-    Key lastSent;
+    RecordKey lastSent;
 };
 
 // How one merge went, to be added up over the merges of a run.
@@ -356,9 +343,9 @@ MergeResult Merge::run(std::vector<MergeSource>& sources) {
         // Each input's next record as one key, side by side: an input
         // without a record has none, lines without a timestamp the
         // smallest.
-        constexpr Key none{std::numeric_limits<long long>::max(), 0};
-        constexpr Key untimed{std::numeric_limits<long long>::min(), 0};
-        std::vector<Key> keys(inputs_.size());
+        constexpr RecordKey none{std::numeric_limits<long long>::max(), 0};
+        constexpr RecordKey untimed{std::numeric_limits<long long>::min(), 0};
+        std::vector<RecordKey> keys(inputs_.size());
         const auto keyOfInput = [&](const MergedInput& input) {
             return !input.ready ? none : input.readyTimed ? input.readyKey : untimed;
         };
@@ -381,12 +368,7 @@ MergeResult Merge::run(std::vector<MergeSource>& sources) {
         result.stopped = true;
     }
     for (const auto& input : inputs_) {
-        if (!input->processor) continue;
-        const Counts& own = input->processor->counts();
-        result.counts.parsed += own.parsed;
-        result.counts.failed += own.failed;
-        result.counts.tooLong += own.tooLong;
-        result.counts.passedThrough += own.passedThrough;
+        if (input->processor) result.counts += input->processor->counts();
     }
     result.outOfOrder = outOfOrder_;
     result.inputLost = inputLost_;
@@ -395,10 +377,7 @@ MergeResult Merge::run(std::vector<MergeSource>& sources) {
 }
 
 void addUp(MergeResult& total, const MergeResult& one) {
-    total.counts.parsed += one.counts.parsed;
-    total.counts.failed += one.counts.failed;
-    total.counts.tooLong += one.counts.tooLong;
-    total.counts.passedThrough += one.counts.passedThrough;
+    total.counts += one.counts;
     total.outOfOrder += one.outOfOrder;
     total.inputLost = total.inputLost || one.inputLost;
     total.someUndetected = total.someUndetected || one.someUndetected;
