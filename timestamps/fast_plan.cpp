@@ -202,14 +202,8 @@ std::size_t fixedWidth(const Step& step) {
     return step.kind == Step::Kind::number ? step.width : 1;
 }
 
-// Eight bytes, the first in the lowest eight bits on every processor.
 inline std::uint64_t loadLittle(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
+    return FastPlan::loadLittle(at);
 }
 
 constexpr std::uint64_t byteAt(std::size_t index, unsigned char byte) {
@@ -264,10 +258,6 @@ inline int digitsValue(const char* at, int width) {
     default:
         return first * 1000 + (at[1] - '0') * 100 + (at[2] - '0') * 10 + (at[3] - '0');
     }
-}
-
-inline int twoDigits(const char* at) {
-    return (at[0] - '0') * 10 + (at[1] - '0');
 }
 
 inline bool within(int value, int lowest, int highest) {
@@ -759,43 +749,16 @@ void FastPlan::compileIso(const std::vector<Step>& flat) {
     // is it one space.
     if (numbers != 6 || offset < 19 || flat.back().kind == Step::Kind::blanks) return;
     const std::vector<Word> words = wordsOver(expected, addend, offset);
-    std::copy(words.begin(), words.end(), iso_.words);
-    iso_.width = static_cast<std::uint8_t>(offset);
-}
-
-// ISO's one block in three words: each checked, and then, with every digit
-// turned into its value and every other byte into 0, each byte times ten
-// plus the next is the two-digit number that starts there. Straight into
-// the record, which is written only on success.
-const char* FastPlan::readIso(const char* at, tm& t) const {
-    const std::uint64_t x0 = loadLittle(at) ^ iso_.words[0].expected;
-    const std::uint64_t x1 = loadLittle(at + 8) ^ iso_.words[1].expected;
-    const std::uint64_t x2 = loadLittle(at + iso_.words[2].offset) ^ iso_.words[2].expected;
-    const std::uint64_t wrong = ((x0 | (x0 + iso_.words[0].addend)) & iso_.words[0].checked) |
-                                ((x1 | (x1 + iso_.words[1].addend)) & iso_.words[1].checked) |
-                                ((x2 | (x2 + iso_.words[2].addend)) & iso_.words[2].checked);
-    if (wrong != 0) return nullptr;
-    const std::uint64_t pairs0 = x0 * 10 + (x0 >> 8); // "YYYY-MM-"
-    const std::uint64_t pairs1 = x1 * 10 + (x1 >> 8); // "DD hh:mm"
-    const auto pair = [](std::uint64_t pairs, unsigned index) {
-        return static_cast<int>((pairs >> (8 * index)) & 0xFF);
-    };
-    const int year = pair(pairs0, 0) * 100 + pair(pairs0, 2);
-    const int month = pair(pairs0, 5);
-    const int day = pair(pairs1, 0);
-    const int hour = pair(pairs1, 3);
-    const int minute = pair(pairs1, 6);
-    const int second = twoDigits(at + 17);
-    if (!within(month, 1, 12) || !within(day, 1, 31) || hour > 23 || minute > 59 || second > 61) {
-        return nullptr;
+    for (std::size_t w = 0; w < 3; ++w) {
+        iso_.expected[w] = words[w].expected;
+        iso_.addend[w] = words[w].addend;
+        iso_.checked[w] = words[w].checked;
     }
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return at + iso_.width;
+    // The second's two digits, at 17 and 18, in the word at width - 8.
+    iso_.secondAt = static_cast<std::uint8_t>(17 - (offset - 8));
+    iso_.secondAbove = std::uint64_t{127 - 61} << (8 * iso_.secondAt);
+    iso_.secondTop = std::uint64_t{0x80} << (8 * iso_.secondAt);
+    iso_.width = static_cast<std::uint8_t>(offset);
 }
 
 // The whole stretch at its usual width: numbers at their full width, a

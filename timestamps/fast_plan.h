@@ -11,9 +11,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
+
+// For the few readers a bulk caller's loop must have inline, whatever the
+// compiler makes of their size.
+#if defined(__GNUC__)
+#define KORVANE_TIMESTAMPS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define KORVANE_TIMESTAMPS_INLINE __forceinline
+#else
+#define KORVANE_TIMESTAMPS_INLINE inline
+#endif
 
 namespace korvane::timestamps {
 
@@ -39,7 +50,7 @@ class FastPlan {
     // Never reads past the terminator or `end`.
     const char* run(const char* at, const char* end, tm& t, bool& refused) const {
         if (iso_.width != 0 && end - at >= iso_.width) {
-            const char* stop = readIso(at, t);
+            const char* stop = iso_.read(at, t);
             if (stop != nullptr) return stop;
         }
         if (whole_.width != 0) {
@@ -116,10 +127,78 @@ class FastPlan {
         std::uint8_t offset = 0;
     };
 
+    // %Y-%m-%d %H:%M:%S's six numbers, one byte between each two, and
+    // literals after them, 19 to 24 bytes: checked and read from three
+    // words, in the header so that a caller's loop has it inline.
+    struct IsoBlock {
+        std::uint8_t width = 0; // 0: the stretch has another shape
+        std::uint8_t secondAt = 0; // the second's pair in the third word
+        std::uint64_t secondAbove = 0; // 127 - 61 at it
+        std::uint64_t secondTop = 0;   // its top bit
+        std::uint64_t expected[3] = {};
+        std::uint64_t addend[3] = {};
+        std::uint64_t checked[3] = {};
+
+        // What the walk reads from a text of at least `width` bytes at
+        // `at`, stored in `t`, and where it stops; null, with `t`
+        // untouched, when the text is not of this shape or a number is out
+        // of the walk's range (the walk then decides).
+        KORVANE_TIMESTAMPS_INLINE const char* read(const char* at, tm& t) const {
+            const std::uint64_t x0 = loadLittle(at) ^ expected[0];
+            const std::uint64_t x1 = loadLittle(at + 8) ^ expected[1];
+            const std::uint64_t x2 = loadLittle(at + width - 8) ^ expected[2];
+            // With every digit turned into its value and every other byte
+            // into 0, each byte times ten plus the next is the two-digit
+            // number that starts there; no byte passes 99.
+            const std::uint64_t pairs0 = x0 * 10 + (x0 >> 8); // YYYY-MM-
+            const std::uint64_t pairs1 = x1 * 10 + (x1 >> 8); // DD hh:mm
+            const std::uint64_t pairs2 = x2 * 10 + (x2 >> 8); // ...:ss
+            // A pair less its lowest value is out of range when its top bit
+            // is set (below 0) or becomes set once 127 less its highest
+            // value is added (above): the digits' own check. A pair below
+            // its lowest value borrows from the byte after it, whose own
+            // check then no longer counts.
+            constexpr std::uint64_t top = 0x80;
+            const std::uint64_t month = pairs0 - (std::uint64_t{1} << 40); // 1 to 12
+            const std::uint64_t dayTime = pairs1 - 1; // day 1 to 31, hour, minute
+            const std::uint64_t wrong =
+                ((x0 | (x0 + addend[0])) & checked[0]) | ((x1 | (x1 + addend[1])) & checked[1]) |
+                ((x2 | (x2 + addend[2])) & checked[2]) |
+                ((month | (month + (std::uint64_t{127 - 11} << 40))) & (top << 40)) |
+                ((dayTime | (dayTime + (std::uint64_t{127 - 30} | std::uint64_t{127 - 23} << 24 |
+                                        std::uint64_t{127 - 59} << 48))) &
+                 (top | top << 24 | top << 48)) |
+                ((pairs2 + secondAbove) & secondTop);
+            if (wrong != 0) return nullptr;
+            const auto pair = [](std::uint64_t pairs, unsigned index) {
+                return static_cast<int>((pairs >> (8 * index)) & 0xFF);
+            };
+            t.tm_year = pair(pairs0, 0) * 100 + pair(pairs0, 2) - 1900;
+            t.tm_mon = pair(pairs0, 5) - 1;
+            t.tm_mday = pair(pairs1, 0);
+            t.tm_hour = pair(pairs1, 3);
+            t.tm_min = pair(pairs1, 6);
+            t.tm_sec = pair(pairs2, secondAt);
+            return at + width;
+        }
+    };
+
+    // The stretch's ISO block, or one of width 0.
+    const IsoBlock& iso() const { return iso_; }
+
+    // Eight bytes, the first in the lowest eight bits on every processor.
+    static std::uint64_t loadLittle(const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        return word;
+    }
+
   private:
     void compileIso(const std::vector<Step>& flat);
     void compileWhole(const std::vector<Step>& flat);
-    const char* readIso(const char* at, tm& t) const;
     const char* readWhole(const char* at, const char* end, tm& t) const;
     const char* runSteps(const char* at, const char* end, tm& t, bool& refused) const;
 
@@ -128,12 +207,7 @@ class FastPlan {
     std::vector<Number> numbers_;
     bool meridiemCut_ = false;
     bool meridiem_ = false; // %p is read
-    // When the whole stretch is %Y-%m-%d %H:%M:%S's six numbers, one byte
-    // between each two, and literals after them: its width, 0 otherwise.
-    struct IsoBlock {
-        std::uint8_t width = 0;
-        Word words[3];
-    } iso_;
+    IsoBlock iso_;
     // When every step of the stretch has a usual width: the stretch checked
     // at once, its names found where they stand, its numbers read at once.
     struct Whole {

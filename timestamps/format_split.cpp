@@ -105,11 +105,19 @@ CompiledFormat::CompiledFormat(const std::string& format,
                    kindAt(2) == Piece::Kind::offset) {
             shape_ = TailShape::fractionOffset;
         }
+        if (pieces_.size() == 1 || shape_ != TailShape::none) iso_ = pieces_[0].fast.iso();
     }
 }
 
-const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
-                                MeridiemCache& cache) const {
+const char* CompiledFormat::readTail(const char* stop, const char* end,
+                                     ExtraFields& extra) const {
+    if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
+    if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffset(stop, extra);
+    return stop;
+}
+
+const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& extra,
+                                       MeridiemCache& cache) const {
     // The usual case, a FORMAT of the library's alone, with no loop around it.
     if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
         const Piece& piece = pieces_[0];
@@ -124,11 +132,7 @@ const char* CompiledFormat::run(char* at, char* end, tm& t, ExtraFields& extra,
         const Piece& piece = pieces_[0];
         bool refused = false;
         const char* stop = piece.fast.run(at, end, t, refused);
-        if (stop != nullptr) {
-            if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
-            if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffset(stop, extra);
-            return stop;
-        }
+        if (stop != nullptr) return readTail(stop, end, extra);
         if (refused) return nullptr;
     }
     return runPieces<true>(at, end, t, extra, cache);

@@ -37,7 +37,17 @@ class CompiledFormat {
     // Stores into `t` and `extra`, which the caller set to their start.
     // Each stretch the library reads goes through its FastPlan first, and
     // through the library where the plan cannot answer.
-    const char* run(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
+    // Inline for the most common shape, ISO 8601's numbers alone or with a
+    // fraction, an offset or both after them: a bulk caller's loop then
+    // reads such a text with no call.
+    KORVANE_TIMESTAMPS_INLINE const char* run(char* at, char* end, tm& t, ExtraFields& extra,
+                                              MeridiemCache& cache) const {
+        if (iso_.width != 0 && end - at >= iso_.width) {
+            const char* stop = iso_.read(at, t);
+            if (stop != nullptr) return shape_ == TailShape::none ? stop : readTail(stop, end, extra);
+        }
+        return runGeneral(at, end, t, extra, cache);
+    }
 
     // Whether run and walk ever change the text's bytes (a 12-hour time
     // that text may follow is cut after its AM or PM for the library); when
@@ -49,6 +59,10 @@ class CompiledFormat {
     const char* walk(char* at, char* end, tm& t, ExtraFields& extra, MeridiemCache& cache) const;
 
   private:
+    const char* runGeneral(char* at, char* end, tm& t, ExtraFields& extra,
+                           MeridiemCache& cache) const;
+    const char* readTail(const char* stop, const char* end, ExtraFields& extra) const;
+
     template <bool Fast>
     const char* runPieces(char* at, char* end, tm& t, ExtraFields& extra,
                           MeridiemCache& cache) const;
@@ -81,8 +95,11 @@ class CompiledFormat {
     // both, and nothing else: run without the loop over pieces.
     enum class TailShape : std::uint8_t { none, fraction, offset, fractionOffset };
 
-    std::vector<Piece> pieces_;
+    // The first stretch's ISO block, where that stretch is the whole
+    // format or is followed by the tail shape alone; else of width 0.
+    FastPlan::IsoBlock iso_;
     TailShape shape_ = TailShape::none;
+    std::vector<Piece> pieces_;
     int epochMinDigits_;
     bool cutsText_ = false;
     bool meridiem_ = false; // a %p the layer reads

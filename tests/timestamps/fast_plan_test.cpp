@@ -206,3 +206,58 @@ TEST(FastPlan, ReadsTheLayersFractionAndOffsetAsTheWalkDoes) {
 }
 
 } // namespace
+
+// ISO 8601's block reads its six numbers from three words and checks their
+// ranges in them: every pair of bytes at every number's place (digits at
+// and past each range's ends, a literal, a blank, a byte above 127), with
+// and without a literal after the seconds, is read as the walk reads it,
+// and answered by the block itself whenever it is a time in range.
+TEST(FastPlan, IsoBlockAgreesWithTheWalkOnEveryPairAtEveryPlace) {
+    const char bytes[] = "0123456789/: Za\x80";
+    const std::size_t places[] = {0, 2, 5, 8, 11, 14, 17};
+    for (const char* format : {"%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%SZ"}) {
+        const ts::ParsedFormat parsed = ts::parseFormat(format);
+        const ts::CompiledFormat compiled(format, parsed.elements, parsed.elements.size(), false);
+        const ts::FastPlan plan = ts::FastPlan::compile(format, false);
+        ASSERT_NE(plan.iso().width, 0) << format;
+        const std::string base = format[8] == 'T' ? "2021-03-07T14:05:09Z" : "2021-03-07 14:05:09";
+        for (const std::size_t place : places) {
+            for (std::size_t a = 0; a + 1 < sizeof bytes; ++a) {
+                for (std::size_t b = 0; b + 1 < sizeof bytes; ++b) {
+                    std::string text = base;
+                    text[place] = bytes[a];
+                    text[place + 1] = bytes[b];
+                    SCOPED_TRACE(std::string(format) + " on \"" + text + "\"");
+                    std::string walkText = text;
+                    tm fast{};
+                    tm walked{};
+                    tm block{};
+                    ts::ExtraFields fastFields;
+                    ts::ExtraFields walkFields;
+                    ts::MeridiemCache fastCache;
+                    ts::MeridiemCache walkCache;
+                    char* const end = &text[0] + text.size();
+                    const char* fastStop = compiled.run(&text[0], end, fast, fastFields, fastCache);
+                    const char* walkStop =
+                        compiled.walk(&walkText[0], &walkText[0] + walkText.size(), walked,
+                                      walkFields, walkCache);
+                    ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
+                    if (walkStop != nullptr) {
+                        EXPECT_EQ(fastStop - text.c_str(), walkStop - walkText.c_str());
+                    }
+                    EXPECT_TRUE(testing_support::sameBytes(fast, walked));
+                    const char* blockStop = plan.iso().read(text.c_str(), block);
+                    if (blockStop != nullptr) {
+                        EXPECT_EQ(blockStop, end);
+                        EXPECT_TRUE(testing_support::sameBytes(block, walked));
+                    }
+                    // Two digits in range: the block itself answers.
+                    const bool digits = a < 10 && b < 10;
+                    if (digits && walkStop == walkText.c_str() + walkText.size()) {
+                        EXPECT_NE(blockStop, nullptr);
+                    }
+                }
+            }
+        }
+    }
+}
