@@ -748,16 +748,20 @@ void FastPlan::compileIso(const std::vector<Step>& flat) {
     // A blank at the end takes what follows it; only before a fixed byte
     // is it one space.
     if (numbers != 6 || offset < 19 || flat.back().kind == Step::Kind::blanks) return;
-    const std::vector<Word> words = wordsOver(expected, addend, offset);
-    for (std::size_t w = 0; w < 3; ++w) {
+    std::vector<Word> words = wordsOver(expected, addend, 19);
+    words.push_back(wordsOver(expected, addend, offset).back());
+    for (std::size_t w = 0; w < 4; ++w) {
         iso_.expected[w] = words[w].expected;
         iso_.addend[w] = words[w].addend;
         iso_.checked[w] = words[w].checked;
     }
-    // The second's two digits, at 17 and 18, in the word at width - 8.
-    iso_.secondAt = static_cast<std::uint8_t>(17 - (offset - 8));
-    iso_.secondAbove = std::uint64_t{127 - 61} << (8 * iso_.secondAt);
-    iso_.secondTop = std::uint64_t{0x80} << (8 * iso_.secondAt);
+#if KORVANE_TIMESTAMPS_SSE2
+    std::copy(expected, expected + 16, iso_.head);
+    for (std::size_t b = 0; b < 16; ++b) {
+        iso_.tail[b] = expected[offset - 16 + b];
+        iso_.tailLimit[b] = addend[offset - 16 + b] == 0x76 ? 9 : 0;
+    }
+#endif
     iso_.width = static_cast<std::uint8_t>(offset);
 }
 

@@ -16,6 +16,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define KORVANE_TIMESTAMPS_SSE2 1
+#include <emmintrin.h>
+#else
+#define KORVANE_TIMESTAMPS_SSE2 0
+#endif
+
 // For the few readers a bulk caller's loop must have inline, whatever the
 // compiler makes of their size.
 #if defined(__GNUC__)
@@ -132,27 +139,95 @@ class FastPlan {
     // words, in the header so that a caller's loop has it inline.
     struct IsoBlock {
         std::uint8_t width = 0; // 0: the stretch has another shape
-        std::uint8_t secondAt = 0; // the second's pair in the third word
-        std::uint64_t secondAbove = 0; // 127 - 61 at it
-        std::uint64_t secondTop = 0;   // its top bit
-        std::uint64_t expected[3] = {};
-        std::uint64_t addend[3] = {};
-        std::uint64_t checked[3] = {};
+        // The words at 0, 8 and 11, then the last eight bytes, which hold
+        // the literals after the seconds, if any.
+        std::uint64_t expected[4] = {};
+        std::uint64_t addend[4] = {};
+        std::uint64_t checked[4] = {};
+
+#if KORVANE_TIMESTAMPS_SSE2
+        // The same bytes for sixteen at a time: the first sixteen as the
+        // text must have them (a digit's place holds '0'), the last sixteen,
+        // and how far above it each of those bytes may be once XORed with
+        // it (9 over a digit, 0 over a literal).
+        unsigned char head[16] = {};
+        unsigned char tail[16] = {};
+        unsigned char tailLimit[16] = {};
+#endif
 
         // What the walk reads from a text of at least `width` bytes at
         // `at`, stored in `t`, and where it stops; null, with `t`
         // untouched, when the text is not of this shape or a number is out
-        // of the walk's range (the walk then decides).
+        // of the walk's range (the walk then decides). Sixteen bytes at a
+        // time where the processor has SSE2, eight elsewhere; both are
+        // built where SSE2 is, and held equal by the tests.
         KORVANE_TIMESTAMPS_INLINE const char* read(const char* at, tm& t) const {
+#if KORVANE_TIMESTAMPS_SSE2
+            return readVector(at, t);
+#else
+            return readPortable(at, t);
+#endif
+        }
+
+#if KORVANE_TIMESTAMPS_SSE2
+        KORVANE_TIMESTAMPS_INLINE const char* readVector(const char* at, tm& t) const {
+            const __m128i zero = _mm_setzero_si128();
+            // "YYYY-MM-DD hh:mm": 9 over a digit, 0 over a separator.
+            const __m128i headLimit =
+                _mm_setr_epi8(9, 9, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9);
+            const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
+            const __m128i y = _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + width - 16)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
+            const __m128i over = _mm_or_si128(
+                _mm_subs_epu8(x, headLimit),
+                _mm_subs_epu8(y, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailLimit))));
+            // Each 16-bit lane's low byte times ten plus its high byte: the
+            // two-digit numbers at even places, then, a byte on, at odd ones.
+            const __m128i lowBytes = _mm_set1_epi16(0xFF);
+            const __m128i ten = _mm_set1_epi16(10);
+            const __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(x, lowBytes), ten),
+                                               _mm_srli_epi16(x, 8));
+            const __m128i shifted = _mm_srli_si128(x, 1);
+            const __m128i odd = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_and_si128(shifted, lowBytes), ten), _mm_srli_epi16(shifted, 8));
+            // Even: the year's halves, the day (lane 4), the minute (7);
+            // odd: the month (lane 2), the hour (5). Other lanes pass.
+            const __m128i evenLowest = _mm_setr_epi16(0, 0, 0, 0, 1, 0, 0, 0);
+            const __m128i evenHighest = _mm_setr_epi16(99, 99, 99, 99, 31, 99, 99, 59);
+            const __m128i oddLowest = _mm_setr_epi16(0, 0, 1, 0, 0, 0, 0, 0);
+            const __m128i oddHighest = _mm_setr_epi16(99, 99, 12, 99, 99, 23, 99, 99);
+            const __m128i outOfRange =
+                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(even, evenHighest),
+                                          _mm_cmpgt_epi16(evenLowest, even)),
+                             _mm_or_si128(_mm_cmpgt_epi16(odd, oddHighest),
+                                          _mm_cmpgt_epi16(oddLowest, odd)));
+            const int second = (at[17] - '0') * 10 + (at[18] - '0');
+            const int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) ^ 0xFFFF) |
+                              _mm_movemask_epi8(outOfRange) | (second > 61 ? 1 : 0);
+            if (wrong != 0) return nullptr;
+            const __m128i year = _mm_madd_epi16(even, _mm_setr_epi16(100, 1, 0, 0, 0, 0, 0, 0));
+            t.tm_year = _mm_cvtsi128_si32(year) - 1900;
+            t.tm_mon = _mm_extract_epi16(odd, 2) - 1;
+            t.tm_mday = _mm_extract_epi16(even, 4);
+            t.tm_hour = _mm_extract_epi16(odd, 5);
+            t.tm_min = _mm_extract_epi16(even, 7);
+            t.tm_sec = second;
+            return at + width;
+        }
+#endif
+
+        KORVANE_TIMESTAMPS_INLINE const char* readPortable(const char* at, tm& t) const {
             const std::uint64_t x0 = loadLittle(at) ^ expected[0];
             const std::uint64_t x1 = loadLittle(at + 8) ^ expected[1];
-            const std::uint64_t x2 = loadLittle(at + width - 8) ^ expected[2];
+            const std::uint64_t x2 = loadLittle(at + 11) ^ expected[2];
             // With every digit turned into its value and every other byte
             // into 0, each byte times ten plus the next is the two-digit
             // number that starts there; no byte passes 99.
             const std::uint64_t pairs0 = x0 * 10 + (x0 >> 8); // YYYY-MM-
             const std::uint64_t pairs1 = x1 * 10 + (x1 >> 8); // DD hh:mm
-            const std::uint64_t pairs2 = x2 * 10 + (x2 >> 8); // ...:ss
+            const std::uint64_t pairs2 = x2 * 10 + (x2 >> 8); // hh:mm:ss
             // A pair less its lowest value is out of range when its top bit
             // is set (below 0) or becomes set once 127 less its highest
             // value is added (above): the digits' own check. A pair below
@@ -168,8 +243,12 @@ class FastPlan {
                 ((dayTime | (dayTime + (std::uint64_t{127 - 30} | std::uint64_t{127 - 23} << 24 |
                                         std::uint64_t{127 - 59} << 48))) &
                  (top | top << 24 | top << 48)) |
-                ((pairs2 + secondAbove) & secondTop);
+                ((pairs2 + (std::uint64_t{127 - 61} << 48)) & (top << 48));
             if (wrong != 0) return nullptr;
+            if (width > 19) {
+                const std::uint64_t x3 = loadLittle(at + width - 8) ^ expected[3];
+                if (((x3 | (x3 + addend[3])) & checked[3]) != 0) return nullptr;
+            }
             const auto pair = [](std::uint64_t pairs, unsigned index) {
                 return static_cast<int>((pairs >> (8 * index)) & 0xFF);
             };
@@ -178,7 +257,7 @@ class FastPlan {
             t.tm_mday = pair(pairs1, 0);
             t.tm_hour = pair(pairs1, 3);
             t.tm_min = pair(pairs1, 6);
-            t.tm_sec = pair(pairs2, secondAt);
+            t.tm_sec = pair(pairs2, 6);
             return at + width;
         }
     };

@@ -247,6 +247,14 @@ TEST(FastPlan, IsoBlockAgreesWithTheWalkOnEveryPairAtEveryPlace) {
                     }
                     EXPECT_TRUE(testing_support::sameBytes(fast, walked));
                     const char* blockStop = plan.iso().read(text.c_str(), block);
+                    tm portable{};
+                    EXPECT_EQ(plan.iso().readPortable(text.c_str(), portable), blockStop);
+                    EXPECT_TRUE(testing_support::sameBytes(portable, block));
+#if KORVANE_TIMESTAMPS_SSE2
+                    tm vector{};
+                    EXPECT_EQ(plan.iso().readVector(text.c_str(), vector), blockStop);
+                    EXPECT_TRUE(testing_support::sameBytes(vector, block));
+#endif
                     if (blockStop != nullptr) {
                         EXPECT_EQ(blockStop, end);
                         EXPECT_TRUE(testing_support::sameBytes(block, walked));
