@@ -171,15 +171,27 @@ class FastPlan {
 
 #if KORVANE_TIMESTAMPS_SSE2
         KORVANE_TIMESTAMPS_INLINE const char* readVector(const char* at, tm& t) const {
+            const int second = (at[17] - '0') * 10 + (at[18] - '0');
+            return readVectors(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + width - 16)),
+                               second, t)
+                       ? at + width
+                       : nullptr;
+        }
+
+        // The same on the text's first and last sixteen bytes, held where a
+        // caller made them (a text of wider characters narrowed), and the
+        // second from its two digits, which `last` checks: true when read.
+        KORVANE_TIMESTAMPS_INLINE bool readVectors(__m128i first, __m128i last, int second,
+                                                   tm& t) const {
             const __m128i zero = _mm_setzero_si128();
             // "YYYY-MM-DD hh:mm": 9 over a digit, 0 over a separator.
             const __m128i headLimit =
                 _mm_setr_epi8(9, 9, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9);
-            const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
-            const __m128i y = _mm_xor_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + width - 16)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
+            const __m128i x =
+                _mm_xor_si128(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
+            const __m128i y =
+                _mm_xor_si128(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
             const __m128i over = _mm_or_si128(
                 _mm_subs_epu8(x, headLimit),
                 _mm_subs_epu8(y, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailLimit))));
@@ -203,10 +215,9 @@ class FastPlan {
                                           _mm_cmpgt_epi16(evenLowest, even)),
                              _mm_or_si128(_mm_cmpgt_epi16(odd, oddHighest),
                                           _mm_cmpgt_epi16(oddLowest, odd)));
-            const int second = (at[17] - '0') * 10 + (at[18] - '0');
             const int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) ^ 0xFFFF) |
                               _mm_movemask_epi8(outOfRange) | (second > 61 ? 1 : 0);
-            if (wrong != 0) return nullptr;
+            if (wrong != 0) return false;
             const __m128i year = _mm_madd_epi16(even, _mm_setr_epi16(100, 1, 0, 0, 0, 0, 0, 0));
             t.tm_year = _mm_cvtsi128_si32(year) - 1900;
             t.tm_mon = _mm_extract_epi16(odd, 2) - 1;
@@ -214,7 +225,7 @@ class FastPlan {
             t.tm_hour = _mm_extract_epi16(odd, 5);
             t.tm_min = _mm_extract_epi16(even, 7);
             t.tm_sec = second;
-            return at + width;
+            return true;
         }
 #endif
 

@@ -49,6 +49,13 @@ class CompiledFormat {
         return runGeneral(at, end, t, extra, cache);
     }
 
+    // The ISO 8601 block that is the whole format, with nothing after it:
+    // a text of exactly its width that the block reads is what run reads;
+    // null for any other format.
+    const FastPlan::IsoBlock* isoAlone() const {
+        return iso_.width != 0 && shape_ == TailShape::none ? &iso_ : nullptr;
+    }
+
     // Whether run and walk ever change the text's bytes (a 12-hour time
     // that text may follow is cut after its AM or PM for the library); when
     // not, a text no one may write can be read where it lies.

@@ -34,15 +34,24 @@ bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) 
     const __m128i zero = _mm_setzero_si128();
     __m128i anyWide = zero;
     __m128i nulWide = zero;
-    for (; c + 8 <= length; c += 8) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * c + 16));
+    const auto narrowEight = [&](std::ptrdiff_t from) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * from));
+        const __m128i high =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 4 * from + 16));
         anyWide = _mm_or_si128(anyWide, _mm_or_si128(low, high));
         nulWide = _mm_or_si128(
             nulWide, _mm_or_si128(_mm_cmpeq_epi32(low, zero), _mm_cmpeq_epi32(high, zero)));
         // Exact for ASCII, the only case whose bytes are kept.
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + from), bytes);
+    };
+    for (; c + 8 <= length; c += 8) {
+        narrowEight(c);
+    }
+    // The last characters as the last eight, again in part.
+    if (c > 0 && c < length) {
+        narrowEight(length - 8);
+        c = length;
     }
     const __m128i above = _mm_andnot_si128(_mm_set1_epi32(0x7F), anyWide);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(above, zero)) != 0xFFFF) any = 0x80;
@@ -58,6 +67,17 @@ bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) 
     nul = noNul == 0;
     return any < 0x80;
 }
+
+#if KORVANE_TIMESTAMPS_SSE2
+// Sixteen UCS-4 characters as bytes: exact for ASCII; any other value
+// saturates to a byte of 0x80 or above, or to 0.
+__m128i narrowSixteen(const char* item) {
+    const auto at = [item](int k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 16 * k));
+    };
+    return _mm_packus_epi16(_mm_packs_epi32(at(0), at(1)), _mm_packs_epi32(at(2), at(3)));
+}
+#endif
 
 constexpr std::int64_t notATime = std::numeric_limits<std::int64_t>::min(); // NaT
 
@@ -113,9 +133,49 @@ bool isMissingWord(const char* text, std::size_t size) {
 // stop at it.
 class ItemTaker {
   public:
-    ItemTaker(const ColumnJob& job, Share& share) : job_(job), share_(share) {}
+    ItemTaker(const ColumnJob& job, Share& share)
+        : job_(job), share_(share),
+          iso_(job.rules.exact && job.format.dateRule == ts::DateRule::asRead &&
+                       !job.format.aware
+                   ? job.format.whole.isoAlone()
+                   : nullptr) {}
+
+    // An item of exactly the width of the format's ISO 8601 block, read by
+    // the block alone where it can: `text` needs no terminator. False when
+    // the item must be taken as any other.
+    bool tookIso(Py_ssize_t i, const char* text, std::size_t size) {
+        if (iso_ == nullptr || size != iso_->width) return false;
+        tm t;
+        return iso_->read(text, t) != nullptr &&
+               isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
+    }
+
+    // The same for a "U" item of `length` characters, narrowed in
+    // registers: a character past ASCII or a NUL never reads as one of
+    // the block's bytes, so the block refuses it.
+    bool tookIsoWide(Py_ssize_t i, const char* item, Py_ssize_t length) {
+#if KORVANE_TIMESTAMPS_SSE2
+        if (iso_ == nullptr || length != iso_->width) return false;
+        const auto code = [item](Py_ssize_t c) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, item + 4 * c, 4);
+            return static_cast<int>(value & 0xFF);
+        };
+        const int second = (code(17) - '0') * 10 + (code(18) - '0');
+        tm t;
+        return iso_->readVectors(narrowSixteen(item), narrowSixteen(item + 4 * (length - 16)),
+                                 second, t) &&
+               isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
+#else
+        (void)i;
+        (void)item;
+        (void)length;
+        return false;
+#endif
+    }
 
     bool take(Py_ssize_t i, const char* text, std::size_t size) {
+        if (tookIso(i, text, size)) return true;
         if (isMissingWord(text, size)) return missing(i);
         TextTime time;
         const ItemOutcome outcome = parseItem(job_.format, job_.rules, share_.cursor.get(), text,
@@ -152,6 +212,7 @@ class ItemTaker {
 
     const ColumnJob& job_;
     Share& share_;
+    const ts::FastPlan::IsoBlock* iso_;
 };
 
 // numpy aligns an object array's pointers, as a list's are.
@@ -311,6 +372,8 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
                 going = taker.refuse(i);
             } else if (length < width) {
                 going = taker.take(i, item, static_cast<std::size_t>(length));
+            } else if (taker.tookIso(i, item, static_cast<std::size_t>(width))) {
+                going = true;
             } else {
                 std::memcpy(copy, item, static_cast<std::size_t>(width));
                 copy[width] = '\0';
@@ -323,7 +386,9 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
                 --length;
             }
             bool nul = false;
-            if (narrowAscii(item, length, copy, nul)) {
+            if (taker.tookIsoWide(i, item, length)) {
+                going = true;
+            } else if (narrowAscii(item, length, copy, nul)) {
                 copy[length] = '\0';
                 going =
                     nul ? taker.refuse(i) : taker.take(i, copy, static_cast<std::size_t>(length));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "calendar.h"
 #include "date_rule.h"
 #include "field_readers.h"
 #include "format_check.h"
@@ -105,6 +106,36 @@ enum class ItemOutcome { value, missing, noMatch, noTime, outOfRange, repeated, 
 ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time);
+
+// parseItem's answer for a text the format's ISO 8601 block reads, once
+// placed in `zone` if there is one: true with `out` set where the record
+// needs no check but its day and second, the zone places the time at once
+// and the result lies well within the unit. Otherwise false, and
+// parseItem decides.
+inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& rules,
+                         std::int64_t& out) {
+    const int year = t.tm_year + 1900;
+    if (year < 1 || t.tm_sec > 59 || t.tm_mday > ts::daysInMonthOfYear1To9999(year, t.tm_mon + 1)) {
+        return false;
+    }
+    long long seconds = ts::daysSinceEpochOfYear1To9999(year, t.tm_mon + 1, t.tm_mday) * 86400 +
+                        t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
+    if (zone != nullptr) {
+        const ts::PlacedTime placed = ts::placeLocal(*zone, seconds, 0, rules.repeated, rules.skipped);
+        if (placed.outcome != ts::PlacedTime::Outcome::placed || placed.nanoseconds != 0) {
+            return false;
+        }
+        seconds = placed.seconds;
+    }
+    if (!rules.nanoseconds) {
+        out = seconds * 1000000LL;
+        return true;
+    }
+    // datetime64[ns]'s years 1678 to 2261, each whole.
+    if (seconds < -9214560000LL || seconds >= 9183110400LL) return false;
+    out = seconds * 1000000000LL;
+    return true;
+}
 
 } // namespace korvane_date_python
 

@@ -263,6 +263,59 @@ def test_u_items_are_narrowed_only_when_every_character_is_ascii():
                                  "%Y-%m-%d")
 
 
+# ISO 8601 texts at the edges of what a column reads straight from the
+# format's block (the calendar, the second, the units' ranges) and just past
+# the block's shape: each container and unit gives what datetime.strptime
+# gives, NaT where it refuses.
+ISO_EDGES = [
+    "2021-03-07 14:05:09", "0000-01-01 00:00:00", "0001-01-01 00:00:00", "9999-12-31 23:59:59",
+    "2020-02-29 12:00:00", "2021-02-29 12:00:00", "1900-02-29 00:00:00", "2000-02-29 00:00:00",
+    "2021-04-31 00:00:00", "2021-03-07 14:05:60", "2021-03-07 14:05:61", "2021-13-07 14:05:09",
+    "2021-00-07 14:05:09", "2021-03-00 14:05:09", "2021-03-07 24:05:09", "2021-03-07 14:60:09",
+    "1677-09-21 00:12:43", "1677-09-21 00:12:44", "2262-04-11 23:47:16", "2262-04-11 23:47:17",
+    "1678-01-01 00:00:00", "2261-12-31 23:59:59", "2021-03-07 14:05:0", "2021-03-07 14:05:09 ",
+    "2021-03-07T14:05:09", "2021-03-07 14:05:0\u00e9", "2021-03-07 14:05:0\x00",
+]
+
+
+def _strptime_value(text, unit):
+    try:
+        value = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
+    except ValueError:
+        return None
+    scale = 1000000 if unit == "us" else 1000000000
+    seconds = (value - datetime.datetime(1970, 1, 1)) // datetime.timedelta(seconds=1)
+    ticks = seconds * scale
+    return ticks if -(2 ** 63) < ticks < 2 ** 63 else None
+
+
+@pytest.mark.parametrize("unit", ["us", "ns"])
+def test_iso_columns_at_the_edges_agree_with_strptime_in_every_container(unit):
+    ascii_texts = [t for t in ISO_EDGES if t.isascii() and "\x00" not in t]
+    expected = [_strptime_value(t, unit) for t in ISO_EDGES]
+    containers = {
+        "list": ISO_EDGES,
+        "object array": numpy.array(ISO_EDGES, dtype=object),
+        "U19": numpy.array(ISO_EDGES, dtype="U19"),
+        "U25": numpy.array(ISO_EDGES, dtype="U25"),
+    }
+    for name, column in containers.items():
+        texts = [str(t) for t in column]
+        got = korvane_date.parse_array(column, "%Y-%m-%d %H:%M:%S", errors="coerce", unit=unit)
+        want = [_strptime_value(t, unit) for t in texts]
+        assert [None if numpy.isnat(v) else int(v.astype("int64")) for v in got] == want, name
+    for dtype in ("S19", "S25"):
+        column = numpy.array([t.encode() for t in ascii_texts], dtype=dtype)
+        texts = [t.decode() for t in column.tolist()]
+        got = korvane_date.parse_array(column, "%Y-%m-%d %H:%M:%S", errors="coerce", unit=unit)
+        want = [_strptime_value(t, unit) for t in texts]
+        assert [None if numpy.isnat(v) else int(v.astype("int64")) for v in got] == want, dtype
+    if unit == "ns":
+        got = korvane_date.to_datetime(pandas.Series(ISO_EDGES), "%Y-%m-%d %H:%M:%S",
+                                       errors="coerce")
+        assert [None if v is pandas.NaT else v.value for v in got] == expected
+
+
 def test_parse_array_missing_values_and_other_types():
     got = korvane_date.parse_array(["2021-03-07", None, float("nan")], "%Y-%m-%d")
     assert str(got[0]) == "2021-03-07T00:00:00.000000" and numpy.isnat(got[1:]).all()
