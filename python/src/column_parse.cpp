@@ -72,7 +72,7 @@ bool narrowAscii(const char* item, std::ptrdiff_t length, char* out, bool& nul) 
 // Sixteen UCS-4 characters as bytes: exact for ASCII; any other value
 // saturates to a byte of 0x80 or above, or to 0.
 __m128i narrowSixteen(const char* item) {
-    const auto at = [item](int k) {
+    const auto at = [item](std::ptrdiff_t k) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(item + 16 * k));
     };
     return _mm_packus_epi16(_mm_packs_epi32(at(0), at(1)), _mm_packs_epi32(at(2), at(3)));
