@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Nanoseconds a value over a million ISO 8601 texts, per container, best of
+five: to_datetime over a Series, parse_array over a list, an object array, an
+"S" and a "U" array, and with --pandas pandas.to_datetime(format=). Run it
+with two builds' PYTHONPATH in turns to compare them on the same machine.
+usage: PYTHONPATH=build/bench/python benchmarks/python/columns.py [--pandas]
+"""
+import datetime
+import random
+import sys
+import time
+
+import numpy
+import pandas
+
+import korvane_date
+
+ISO = "%Y-%m-%d %H:%M:%S"
+COUNT = 1_000_000
+
+
+def best(call, repeat=5):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        call()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    rng = random.Random(7)
+    base = datetime.datetime(1980, 1, 1)
+    texts = [(base + datetime.timedelta(seconds=rng.randrange(47 * 365 * 86400))).strftime(ISO)
+             for _ in range(COUNT)]
+    series = pandas.Series(texts)
+    objects = numpy.array(texts, dtype=object)
+    columns = [
+        ("to_datetime(Series)", lambda: korvane_date.to_datetime(series, ISO)),
+        ("parse_array, list", lambda: korvane_date.parse_array(texts, ISO)),
+        ("parse_array, object array", lambda: korvane_date.parse_array(objects, ISO)),
+    ]
+    fixed = numpy.array(texts, dtype="S19")
+    wide = numpy.array(texts, dtype="U19")
+    columns += [("parse_array, \"S\" array", lambda: korvane_date.parse_array(fixed, ISO)),
+                ("parse_array, \"U\" array", lambda: korvane_date.parse_array(wide, ISO))]
+    if "--pandas" in sys.argv[1:]:
+        columns.append(("pandas.to_datetime(format=)",
+                        lambda: pandas.to_datetime(series, format=ISO)))
+    expected = korvane_date.parse_array(texts, ISO)
+    assert (korvane_date.parse_array(fixed, ISO) == expected).all()
+    assert (korvane_date.parse_array(wide, ISO) == expected).all()
+    for name, call in columns:
+        print("%-28s %6.1f ns a value" % (name, best(call) / COUNT * 1e9))
+
+
+if __name__ == "__main__":
+    main()
