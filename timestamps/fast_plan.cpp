@@ -855,24 +855,104 @@ void FastPlan::compileWhole(const std::vector<Step>& flat) {
     whole.numbers = static_cast<std::uint8_t>(numbers.size());
     numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
     whole.width = static_cast<std::uint8_t>(offset);
+#if KORVANE_TIMESTAMPS_SSE2
+    if (offset >= 16 && offset <= 32) {
+        // A digit's place may be 9 above '0', a literal's none; a name's
+        // and a designator's were placed nowhere and may be anything.
+        const auto limit = [&addend](std::size_t b) {
+            return static_cast<unsigned char>(addend[b] == 0x76 ? 9 : addend[b] == 0x7F ? 0 : 0xFF);
+        };
+        for (std::size_t b = 0; b < 16; ++b) {
+            whole.head[b] = expected[b];
+            whole.headLimit[b] = limit(b);
+            whole.tail[b] = expected[offset - 16 + b];
+            whole.tailLimit[b] = limit(offset - 16 + b);
+        }
+        whole.vector = true;
+    }
+#endif
+    whole.shape = static_cast<std::int8_t>(findWholeShape(whole));
     whole_ = whole;
 }
 
-const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
-    if (end - at < whole_.width || !wordsFit(whole_.word, whole_.words, at)) return nullptr;
+KORVANE_TIMESTAMPS_INLINE bool FastPlan::wholeFits(const char* at) const {
+#if KORVANE_TIMESTAMPS_SSE2
+    if (whole_.vector) {
+        const auto load = [](const void* from) {
+            return _mm_loadu_si128(static_cast<const __m128i*>(from));
+        };
+        const __m128i first = _mm_subs_epu8(_mm_xor_si128(load(at), load(whole_.head)),
+                                            load(whole_.headLimit));
+        const __m128i last = _mm_subs_epu8(
+            _mm_xor_si128(load(at + whole_.width - 16), load(whole_.tail)), load(whole_.tailLimit));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, last),
+                                                _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    return wordsFit(whole_.word, whole_.words, at);
+}
+
+namespace {
+
+// The whole stretches of the usual layouts, with their names and designator
+// where those layouts have them, so that a reader has every offset as a
+// constant: the layout's index, then the offsets of the day's name, the
+// month's name and AM/PM, or -1.
+struct WholeShape {
+    std::size_t layout;
+    int dayName;
+    int monthName;
+    int meridiem;
+};
+
+constexpr WholeShape wholeShapes[] = {
+    {12, -1, 3, -1},  // 07/Mar/2021:14:05:09
+    {13, 0, 8, -1},   // Sun, 07 Mar 2021 14:05:09
+    {14, -1, -1, 20}, // 03/07/2021 02:05:09 PM
+    {15, -1, -1, -1}, // 03/07/2021 14:05:09
+    {16, -1, -1, -1}, // 07.03.2021 14:05:09
+    {17, -1, 0, -1},  // Mar 07 14:05:09
+    {18, 0, 4, -1},   // Sun Mar 07 14:05:09 2021
+};
+constexpr int wholeShapeCount = static_cast<int>(sizeof wholeShapes / sizeof *wholeShapes);
+
+} // namespace
+
+int FastPlan::findWholeShape(const Whole& whole) {
+    for (int s = 0; s < wholeShapeCount; ++s) {
+        const WholeShape& shape = wholeShapes[s];
+        if (whole.layout == static_cast<int>(shape.layout) && whole.dayName == shape.dayName &&
+            whole.monthName == shape.monthName && whole.meridiem == shape.meridiem) {
+            return s;
+        }
+    }
+    return -1;
+}
+
+// S, a shape of wholeShapes, gives the names', the designator's and the
+// numbers' offsets as constants; -1 reads them from whole_.
+template <int S>
+KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const char* at, const char* end,
+                                                           tm& t) const {
+    constexpr bool known = S >= 0;
+    constexpr WholeShape shape = wholeShapes[known ? S : 0];
+    const int dayName = known ? shape.dayName : whole_.dayName;
+    const int monthName = known ? shape.monthName : whole_.monthName;
+    const int meridiem = known ? shape.meridiem : whole_.meridiem;
+    if (end - at < whole_.width || !wholeFits(at)) return nullptr;
     int weekday = -1;
     int month = -1;
-    if (whole_.dayName >= 0) {
-        weekday = shortName(daySlots, at + whole_.dayName);
+    if (dayName >= 0) {
+        weekday = shortName(daySlots, at + dayName);
         if (weekday < 0) return nullptr;
     }
-    if (whole_.monthName >= 0) {
-        month = shortName(monthSlots, at + whole_.monthName);
+    if (monthName >= 0) {
+        month = shortName(monthSlots, at + monthName);
         if (month < 0) return nullptr;
     }
     bool afternoon = false;
-    if (whole_.meridiem >= 0) {
-        const char* designator = at + whole_.meridiem;
+    if (meridiem >= 0) {
+        const char* designator = at + meridiem;
         if ((designator[0] != 'A' && designator[0] != 'P') || designator[1] != 'M' ||
             (!meridiemCut_ && designator[2] != '\0')) {
             return nullptr;
@@ -881,7 +961,9 @@ const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
     }
     // The numbers are stored only when all are in range, and then nothing
     // else can fail.
-    if (whole_.layout >= 0) {
+    if constexpr (known) {
+        if (!readLayout<shape.layout>(at, t)) return nullptr;
+    } else if (whole_.layout >= 0) {
         if (!layoutReaders<tm>[static_cast<unsigned char>(whole_.layout)](at, t)) return nullptr;
     } else {
         const Number* const numbers = numbers_.data() + whole_.firstNumber;
@@ -899,6 +981,28 @@ const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
     if (afternoon) t.tm_hour += 12;
     const char* stop = at + whole_.width;
     return whole_.trailingBlanks ? skipBlanks(stop) : stop;
+}
+
+const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
+    static_assert(wholeShapeCount == 7, "a case for every shape");
+    switch (whole_.shape) {
+    case 0:
+        return readWholeAs<0>(at, end, t);
+    case 1:
+        return readWholeAs<1>(at, end, t);
+    case 2:
+        return readWholeAs<2>(at, end, t);
+    case 3:
+        return readWholeAs<3>(at, end, t);
+    case 4:
+        return readWholeAs<4>(at, end, t);
+    case 5:
+        return readWholeAs<5>(at, end, t);
+    case 6:
+        return readWholeAs<6>(at, end, t);
+    default:
+        return readWholeAs<-1>(at, end, t);
+    }
 }
 
 const char* FastPlan::runSteps(const char* at, const char* end, tm& out, bool& refused) const {

@@ -276,6 +276,12 @@ class FastPlan {
     // The stretch's ISO block, or one of width 0.
     const IsoBlock& iso() const { return iso_; }
 
+    // Whether the whole stretch can be read at once at its usual width, and
+    // that reading: what run returns for it, or null where run would go on
+    // step by step (nothing is stored then).
+    bool hasWhole() const { return whole_.width != 0; }
+    const char* readWhole(const char* at, const char* end, tm& t) const;
+
     // Eight bytes, the first in the lowest eight bits on every processor.
     static std::uint64_t loadLittle(const char* at) {
         std::uint64_t word;
@@ -289,7 +295,8 @@ class FastPlan {
   private:
     void compileIso(const std::vector<Step>& flat);
     void compileWhole(const std::vector<Step>& flat);
-    const char* readWhole(const char* at, const char* end, tm& t) const;
+    bool wholeFits(const char* at) const;
+    template <int S> const char* readWholeAs(const char* at, const char* end, tm& t) const;
     const char* runSteps(const char* at, const char* end, tm& t, bool& refused) const;
 
     std::vector<Step> steps_;
@@ -311,7 +318,18 @@ class FastPlan {
         std::int8_t monthName = -1;
         std::int8_t meridiem = -1;
         bool trailingBlanks = false; // blanks end the stretch
+        std::int8_t shape = -1;      // a usual shape, read with its offsets known, or -1
+#if KORVANE_TIMESTAMPS_SSE2
+        // For 16 to 32 bytes, their first and last sixteen, as IsoBlock has
+        // them; a name's or a designator's bytes may be anything here.
+        bool vector = false;
+        unsigned char head[16] = {};
+        unsigned char headLimit[16] = {};
+        unsigned char tail[16] = {};
+        unsigned char tailLimit[16] = {};
+#endif
     } whole_;
+    static int findWholeShape(const Whole& whole);
 };
 
 } // namespace korvane::timestamps

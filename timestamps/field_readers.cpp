@@ -55,6 +55,42 @@ const char* readOffsetFraction(const char* at, int& microseconds) {
     return at;
 }
 
+const char* readOffsetGeneral(const char* at, ExtraFields& fields) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*at == 'Z' || *at == 'z') {
+        fields.hasOffset = true;
+        fields.offsetFromNumber = true;
+        fields.offsetSeconds = 0;
+        fields.offsetMicroseconds = 0;
+        return at + 1;
+    }
+    if ((*at != '+' && *at != '-') || !digit(at[1]) || !digit(at[2])) return nullptr;
+    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
+    const char* c = at + 3;
+    int minutes = 0;
+    int seconds = 0;
+    int microseconds = 0;
+    const bool colon = *c == ':';
+    const char* minuteDigits = colon ? c + 1 : c;
+    if (digit(minuteDigits[0]) && digit(minuteDigits[1])) {
+        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
+        c = minuteDigits + 2;
+        const char* secondDigits = colon ? c + 1 : c;
+        if ((!colon || *c == ':') && digit(secondDigits[0]) && digit(secondDigits[1])) {
+            seconds = (secondDigits[0] - '0') * 10 + (secondDigits[1] - '0');
+            c = secondDigits + 2;
+            if (*c == '.' && digit(c[1])) c = readOffsetFraction(c + 1, microseconds);
+        }
+    }
+    if (seconds > 59 || minutes > 59 || hours > 23) return nullptr;
+    const int sign = *at == '-' ? -1 : 1;
+    fields.hasOffset = true;
+    fields.offsetFromNumber = true;
+    fields.offsetSeconds = sign * (hours * 3600 + minutes * 60 + seconds);
+    fields.offsetMicroseconds = sign * microseconds;
+    return c;
+}
+
 const char* readBoundedNumber(const char* at, int lowest, int highest, int& value) {
     int width = 1;
     for (int h = highest; h >= 10; h /= 10) {

@@ -46,42 +46,55 @@ const char* readOffsetFraction(const char* at, int& microseconds);
 // %z: "Z" (or "z", as RFC 3339 allows), or a sign and hh, hhmm, hh:mm,
 // hhmmss or hh:mm:ss, the seconds with a fraction of 1 to 6 digits, under
 // 24:00: an offset is less than a day, and +24:00 would silently move a time
-// by one. Seconds keep the separator the minutes had. Inline: a column of
-// timestamps reads one a value.
+// by one. Seconds keep the separator the minutes had.
+const char* readOffsetGeneral(const char* at, ExtraFields& fields);
+
+// The same, with its two usual forms read inline, as a column of timestamps
+// reads one a value: "+hhmm" and "+hh:mm" with nothing after them that
+// could be seconds.
 inline const char* readOffset(const char* at, ExtraFields& fields) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (*at == 'Z' || *at == 'z') {
-        fields.hasOffset = true;
-        fields.offsetFromNumber = true;
-        fields.offsetSeconds = 0;
-        fields.offsetMicroseconds = 0;
-        return at + 1;
-    }
-    if ((*at != '+' && *at != '-') || !digit(at[1]) || !digit(at[2])) return nullptr;
-    const int hours = (at[1] - '0') * 10 + (at[2] - '0');
-    const char* c = at + 3;
-    int minutes = 0;
-    int seconds = 0;
-    int microseconds = 0;
-    const bool colon = *c == ':';
-    const char* minuteDigits = colon ? c + 1 : c;
-    if (digit(minuteDigits[0]) && digit(minuteDigits[1])) {
-        minutes = (minuteDigits[0] - '0') * 10 + (minuteDigits[1] - '0');
-        c = minuteDigits + 2;
-        const char* secondDigits = colon ? c + 1 : c;
-        if ((!colon || *c == ':') && digit(secondDigits[0]) && digit(secondDigits[1])) {
-            seconds = (secondDigits[0] - '0') * 10 + (secondDigits[1] - '0');
-            c = secondDigits + 2;
-            if (*c == '.' && digit(c[1])) c = readOffsetFraction(c + 1, microseconds);
+    if ((at[0] == '+' || at[0] == '-') && digit(at[1]) && digit(at[2])) {
+        const char* minutes = at[3] == ':' ? at + 4 : at + 3;
+        const char* after = minutes + 2;
+        if (digit(minutes[0]) && digit(minutes[1]) && !digit(*after) && *after != ':') {
+            const int hh = (at[1] - '0') * 10 + (at[2] - '0');
+            const int mm = (minutes[0] - '0') * 10 + (minutes[1] - '0');
+            if (hh > 23 || mm > 59) return nullptr;
+            fields.hasOffset = true;
+            fields.offsetFromNumber = true;
+            fields.offsetSeconds = (at[0] == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
+            fields.offsetMicroseconds = 0;
+            return after;
         }
     }
-    if (seconds > 59 || minutes > 59 || hours > 23) return nullptr;
-    const int sign = *at == '-' ? -1 : 1;
-    fields.hasOffset = true;
-    fields.offsetFromNumber = true;
-    fields.offsetSeconds = sign * (hours * 3600 + minutes * 60 + seconds);
-    fields.offsetMicroseconds = sign * microseconds;
-    return c;
+    return readOffsetGeneral(at, fields);
+}
+
+// The same on a text whose bytes up to `end` may be read: "+hhmm" with its
+// four digits checked at once, as CLF and RFC 2822 write an offset.
+inline const char* readOffsetWithin(const char* at, const char* end, ExtraFields& fields) {
+    if (end - at >= 5 && (at[0] == '+' || at[0] == '-')) {
+        std::uint32_t word;
+        std::memcpy(&word, at + 1, sizeof word);
+        // Each byte less '0', or plus 0x76, sets its top bit unless it is a
+        // digit; a borrow or carry only adds a refusal.
+        constexpr std::uint32_t ones = 0x01010101U;
+        const bool digits =
+            ((word | (word - '0' * ones) | (word + (0x7F - '9') * ones)) & (0x80 * ones)) == 0;
+        const char next = at[5];
+        if (digits && !(next >= '0' && next <= '9') && next != ':') {
+            const int hh = (at[1] - '0') * 10 + (at[2] - '0');
+            const int mm = (at[3] - '0') * 10 + (at[4] - '0');
+            if (hh > 23 || mm > 59) return nullptr;
+            fields.hasOffset = true;
+            fields.offsetFromNumber = true;
+            fields.offsetSeconds = (at[0] == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
+            fields.offsetMicroseconds = 0;
+            return at + 5;
+        }
+    }
+    return readOffset(at, fields);
 }
 
 // %Z: "UTC", "GMT" or "Z", a whole word, as offset zero; or a name of the tz

@@ -105,14 +105,17 @@ CompiledFormat::CompiledFormat(const std::string& format,
                    kindAt(2) == Piece::Kind::offset) {
             shape_ = TailShape::fractionOffset;
         }
-        if (pieces_.size() == 1 || shape_ != TailShape::none) iso_ = pieces_[0].fast.iso();
+        if (pieces_.size() == 1 || shape_ != TailShape::none) {
+            iso_ = pieces_[0].fast.iso();
+            wholeFirst_ = iso_.width == 0 && pieces_[0].fast.hasWhole();
+        }
     }
 }
 
 const char* CompiledFormat::readTail(const char* stop, const char* end,
                                      ExtraFields& extra) const {
     if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
-    if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffset(stop, extra);
+    if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffsetWithin(stop, end, extra);
     return stop;
 }
 

@@ -45,6 +45,9 @@ class CompiledFormat {
         if (iso_.width != 0 && end - at >= iso_.width) {
             const char* stop = iso_.read(at, t);
             if (stop != nullptr) return shape_ == TailShape::none ? stop : readTail(stop, end, extra);
+        } else if (wholeFirst_) {
+            const char* stop = pieces_[0].fast.readWhole(at, end, t);
+            if (stop != nullptr) return shape_ == TailShape::none ? stop : readTail(stop, end, extra);
         }
         return runGeneral(at, end, t, extra, cache);
     }
@@ -106,6 +109,8 @@ class CompiledFormat {
     // format or is followed by the tail shape alone; else of width 0.
     FastPlan::IsoBlock iso_;
     TailShape shape_ = TailShape::none;
+    // The same stretch has no ISO block but can be read whole at once.
+    bool wholeFirst_ = false;
     std::vector<Piece> pieces_;
     int epochMinDigits_;
     bool cutsText_ = false;
