@@ -471,6 +471,7 @@ constexpr Layout layouts[] = {
     {6, {day(0), month(3), year(6), hour(11), minute(14), second(17)}},   // 07.03.2021 14:05:09
     {4, {day(4), hour(7), minute(10), second(13)}},                       // Mar 07 14:05:09
     {5, {day(8), hour(11), minute(14), second(17), year(20)}}, // Sun Mar 07 14:05:09 2021
+    {4, {{5, 1, Store::dayOfMonth, 1, 31}, hour(7), minute(10), second(13)}}, // Mar  7 14:05:09
 };
 constexpr std::size_t layoutCount = sizeof layouts / sizeof *layouts;
 
@@ -665,7 +666,22 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
         return step.kind == Step::Kind::meridiem;
     });
     plan.compileIso(flat);
-    plan.compileWhole(flat);
+    plan.compileWhole(flat, plan.whole_);
+    // A day of the month after blanks, as syslog pads it ("Mar  7"): the
+    // blanks take two spaces, the day one digit.
+    for (std::size_t i = 1; i < flat.size(); ++i) {
+        if (flat[i].kind == Step::Kind::number && flat[i].store == Store::dayOfMonth &&
+            flat[i - 1].kind == Step::Kind::blanks) {
+            std::vector<Step> padded = flat;
+            padded[i].width = 1;
+            Step space;
+            space.kind = Step::Kind::literal;
+            space.byte = ' ';
+            padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(i), space);
+            plan.compileWhole(padded, plan.padded_);
+            break;
+        }
+    }
     // Runs of literals and numbers become blocks, checked a word at a time;
     // blanks stay steps of their own, since how much they take depends on
     // the text.
@@ -770,7 +786,7 @@ void FastPlan::compileIso(const std::vector<Step>& flat) {
 // is stored once (a 12-hour hour then %p), none from the year before, and
 // a name is followed by a byte the words check that no full name could
 // have next, so the short name is the one the walk takes.
-void FastPlan::compileWhole(const std::vector<Step>& flat) {
+void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
     Whole whole;
     unsigned char expected[maxBlockBytes] = {};
     unsigned char addend[maxBlockBytes] = {};
@@ -872,24 +888,24 @@ void FastPlan::compileWhole(const std::vector<Step>& flat) {
     }
 #endif
     whole.shape = static_cast<std::int8_t>(findWholeShape(whole));
-    whole_ = whole;
+    into = whole;
 }
 
-KORVANE_TIMESTAMPS_INLINE bool FastPlan::wholeFits(const char* at) const {
+KORVANE_TIMESTAMPS_INLINE bool FastPlan::wholeFits(const Whole& whole, const char* at) {
 #if KORVANE_TIMESTAMPS_SSE2
-    if (whole_.vector) {
+    if (whole.vector) {
         const auto load = [](const void* from) {
             return _mm_loadu_si128(static_cast<const __m128i*>(from));
         };
-        const __m128i first = _mm_subs_epu8(_mm_xor_si128(load(at), load(whole_.head)),
-                                            load(whole_.headLimit));
+        const __m128i first = _mm_subs_epu8(_mm_xor_si128(load(at), load(whole.head)),
+                                            load(whole.headLimit));
         const __m128i last = _mm_subs_epu8(
-            _mm_xor_si128(load(at + whole_.width - 16), load(whole_.tail)), load(whole_.tailLimit));
+            _mm_xor_si128(load(at + whole.width - 16), load(whole.tail)), load(whole.tailLimit));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, last),
                                                 _mm_setzero_si128())) == 0xFFFF;
     }
 #endif
-    return wordsFit(whole_.word, whole_.words, at);
+    return wordsFit(whole.word, whole.words, at);
 }
 
 namespace {
@@ -913,6 +929,7 @@ constexpr WholeShape wholeShapes[] = {
     {16, -1, -1, -1}, // 07.03.2021 14:05:09
     {17, -1, 0, -1},  // Mar 07 14:05:09
     {18, 0, 4, -1},   // Sun Mar 07 14:05:09 2021
+    {19, -1, 0, -1},  // Mar  7 14:05:09
 };
 constexpr int wholeShapeCount = static_cast<int>(sizeof wholeShapes / sizeof *wholeShapes);
 
@@ -930,16 +947,16 @@ int FastPlan::findWholeShape(const Whole& whole) {
 }
 
 // S, a shape of wholeShapes, gives the names', the designator's and the
-// numbers' offsets as constants; -1 reads them from whole_.
+// numbers' offsets as constants; -1 reads them from whole.
 template <int S>
-KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const char* at, const char* end,
-                                                           tm& t) const {
+KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const Whole& whole, const char* at,
+                                                           const char* end, tm& t) const {
     constexpr bool known = S >= 0;
     constexpr WholeShape shape = wholeShapes[known ? S : 0];
-    const int dayName = known ? shape.dayName : whole_.dayName;
-    const int monthName = known ? shape.monthName : whole_.monthName;
-    const int meridiem = known ? shape.meridiem : whole_.meridiem;
-    if (end - at < whole_.width || !wholeFits(at)) return nullptr;
+    const int dayName = known ? shape.dayName : whole.dayName;
+    const int monthName = known ? shape.monthName : whole.monthName;
+    const int meridiem = known ? shape.meridiem : whole.meridiem;
+    if (end - at < whole.width || !wholeFits(whole, at)) return nullptr;
     int weekday = -1;
     int month = -1;
     if (dayName >= 0) {
@@ -963,45 +980,53 @@ KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const char* at, cons
     // else can fail.
     if constexpr (known) {
         if (!readLayout<shape.layout>(at, t)) return nullptr;
-    } else if (whole_.layout >= 0) {
-        if (!layoutReaders<tm>[static_cast<unsigned char>(whole_.layout)](at, t)) return nullptr;
+    } else if (whole.layout >= 0) {
+        if (!layoutReaders<tm>[static_cast<unsigned char>(whole.layout)](at, t)) return nullptr;
     } else {
-        const Number* const numbers = numbers_.data() + whole_.firstNumber;
+        const Number* const numbers = numbers_.data() + whole.firstNumber;
         int values[maxBlockNumbers];
-        for (std::size_t k = 0; k < whole_.numbers; ++k) {
+        for (std::size_t k = 0; k < whole.numbers; ++k) {
             values[k] = digitsValue(at + numbers[k].offset, numbers[k].width);
             if (!within(values[k], numbers[k].lowest, numbers[k].highest)) return nullptr;
         }
-        for (std::size_t k = 0; k < whole_.numbers; ++k) {
+        for (std::size_t k = 0; k < whole.numbers; ++k) {
             store(numbers[k].store, values[k], t);
         }
     }
     if (weekday >= 0) t.tm_wday = weekday;
     if (month >= 0) t.tm_mon = month;
     if (afternoon) t.tm_hour += 12;
-    const char* stop = at + whole_.width;
-    return whole_.trailingBlanks ? skipBlanks(stop) : stop;
+    const char* stop = at + whole.width;
+    return whole.trailingBlanks ? skipBlanks(stop) : stop;
 }
 
 const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
-    static_assert(wholeShapeCount == 7, "a case for every shape");
-    switch (whole_.shape) {
+    const char* stop = whole_.width != 0 ? readWholeIn(whole_, at, end, t) : nullptr;
+    return stop != nullptr || padded_.width == 0 ? stop : readWholeIn(padded_, at, end, t);
+}
+
+const char* FastPlan::readWholeIn(const Whole& whole, const char* at, const char* end,
+                                  tm& t) const {
+    static_assert(wholeShapeCount == 8, "a case for every shape");
+    switch (whole.shape) {
     case 0:
-        return readWholeAs<0>(at, end, t);
+        return readWholeAs<0>(whole, at, end, t);
     case 1:
-        return readWholeAs<1>(at, end, t);
+        return readWholeAs<1>(whole, at, end, t);
     case 2:
-        return readWholeAs<2>(at, end, t);
+        return readWholeAs<2>(whole, at, end, t);
     case 3:
-        return readWholeAs<3>(at, end, t);
+        return readWholeAs<3>(whole, at, end, t);
     case 4:
-        return readWholeAs<4>(at, end, t);
+        return readWholeAs<4>(whole, at, end, t);
     case 5:
-        return readWholeAs<5>(at, end, t);
+        return readWholeAs<5>(whole, at, end, t);
     case 6:
-        return readWholeAs<6>(at, end, t);
+        return readWholeAs<6>(whole, at, end, t);
+    case 7:
+        return readWholeAs<7>(whole, at, end, t);
     default:
-        return readWholeAs<-1>(at, end, t);
+        return readWholeAs<-1>(whole, at, end, t);
     }
 }
 

@@ -60,7 +60,7 @@ class FastPlan {
             const char* stop = iso_.read(at, t);
             if (stop != nullptr) return stop;
         }
-        if (whole_.width != 0) {
+        if (hasWhole()) {
             const char* stop = readWhole(at, end, t);
             if (stop != nullptr) return stop;
         }
@@ -279,7 +279,7 @@ class FastPlan {
     // Whether the whole stretch can be read at once at its usual width, and
     // that reading: what run returns for it, or null where run would go on
     // step by step (nothing is stored then).
-    bool hasWhole() const { return whole_.width != 0; }
+    bool hasWhole() const { return whole_.width != 0 || padded_.width != 0; }
     const char* readWhole(const char* at, const char* end, tm& t) const;
 
     // Eight bytes, the first in the lowest eight bits on every processor.
@@ -294,9 +294,12 @@ class FastPlan {
 
   private:
     void compileIso(const std::vector<Step>& flat);
-    void compileWhole(const std::vector<Step>& flat);
-    bool wholeFits(const char* at) const;
-    template <int S> const char* readWholeAs(const char* at, const char* end, tm& t) const;
+    struct Whole;
+    void compileWhole(const std::vector<Step>& flat, Whole& into);
+    static bool wholeFits(const Whole& whole, const char* at);
+    template <int S>
+    const char* readWholeAs(const Whole& whole, const char* at, const char* end, tm& t) const;
+    const char* readWholeIn(const Whole& whole, const char* at, const char* end, tm& t) const;
     const char* runSteps(const char* at, const char* end, tm& t, bool& refused) const;
 
     std::vector<Step> steps_;
@@ -328,7 +331,11 @@ class FastPlan {
         unsigned char tail[16] = {};
         unsigned char tailLimit[16] = {};
 #endif
-    } whole_;
+    };
+    Whole whole_;
+    // The same with a day of one digit after two spaces where the stretch
+    // has blanks before its day of the month; width 0 otherwise.
+    Whole padded_;
     static int findWholeShape(const Whole& whole);
 };
 

@@ -269,3 +269,79 @@ TEST(FastPlan, IsoBlockAgreesWithTheWalkOnEveryPairAtEveryPlace) {
         }
     }
 }
+
+// The whole stretch of each usual shape, read with its offsets known: every
+// byte of a text of it, replaced by each of a set of bytes (digits at and
+// past the ranges' ends, separators, letters of names and designators, a
+// blank, a byte above 127), is read as the walk reads it; and the text as
+// written is answered by the whole stretch itself.
+TEST(FastPlan, WholeShapesAgreeWithTheWalkOnEveryByteAtEveryPlace) {
+    struct Shape {
+        const char* format;
+        const char* text;
+    };
+    const Shape shapes[] = {
+        {"%d/%b/%Y:%H:%M:%S %z", "07/Mar/2021:14:05:09 +0100"},
+        {"%a, %d %b %Y %H:%M:%S %z", "Sun, 07 Mar 2021 14:05:09 -0500"},
+        {"%m/%d/%Y %I:%M:%S %p", "03/07/2021 02:05:09 PM"},
+        {"%m/%d/%Y %H:%M:%S", "03/07/2021 14:05:09"},
+        {"%d.%m.%Y %H:%M:%S", "07.03.2021 14:05:09"},
+        {"%b %d %H:%M:%S", "Mar 07 14:05:09"},
+        {"%b %e %H:%M:%S", "Mar  7 14:05:09"},
+        {"%b %e %H:%M:%S", "Dec 31 23:59:59"},
+        {"%a %b %d %H:%M:%S %Y", "Sun Mar 07 14:05:09 2021"},
+        {"%d/%b/%Y:%H:%M:%S", "07/Mar/2021:14:05:09"},
+    };
+    const char bytes[] = "012345679 /:,.-+aAMPSbeJDcy\x80";
+    for (const Shape& shape : shapes) {
+        const ts::ParsedFormat parsed = ts::parseFormat(shape.format);
+        ASSERT_EQ(parsed.problem.kind, ts::FormatProblem::Kind::none) << shape.format;
+        const ts::CompiledFormat compiled(shape.format, parsed.elements, parsed.elements.size(),
+                                          false);
+        const std::string base = shape.text;
+        for (std::size_t place = 0; place <= base.size(); ++place) {
+            for (std::size_t b = 0; b + 1 < sizeof bytes; ++b) {
+                std::string text = base;
+                if (place < base.size()) {
+                    text[place] = bytes[b];
+                } else if (b > 0) {
+                    continue; // the text as written, once
+                }
+                SCOPED_TRACE(std::string(shape.format) + " on \"" + text + "\"");
+                std::string walkText = text;
+                tm fast{};
+                tm walked{};
+                ts::ExtraFields fastFields;
+                ts::ExtraFields walkFields;
+                ts::MeridiemCache fastCache;
+                ts::MeridiemCache walkCache;
+                const char* fastStop =
+                    compiled.run(&text[0], &text[0] + text.size(), fast, fastFields, fastCache);
+                const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(),
+                                                     walked, walkFields, walkCache);
+                ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
+                if (walkStop != nullptr) {
+                    EXPECT_EQ(fastStop - text.c_str(), walkStop - walkText.c_str());
+                }
+                EXPECT_TRUE(testing_support::sameBytes(fast, walked));
+                EXPECT_EQ(fastFields.offsetSeconds, walkFields.offsetSeconds);
+            }
+        }
+        // The stretch before any offset, as written, is the whole stretch's.
+        const std::string stretch = base.substr(0, base.find(" +") != std::string::npos
+                                                       ? base.find(" +") + 1
+                                                       : base.find(" -") != std::string::npos
+                                                             ? base.find(" -") + 1
+                                                             : base.size());
+        const std::string stretchFormat = std::string(shape.format).substr(
+            0, std::string(shape.format).find("%z") == std::string::npos
+                   ? std::string::npos
+                   : std::string(shape.format).find("%z"));
+        const ts::FastPlan plan = ts::FastPlan::compile(stretchFormat, false);
+        ASSERT_TRUE(plan.hasWhole()) << stretchFormat;
+        tm whole{};
+        EXPECT_EQ(plan.readWhole(stretch.c_str(), stretch.c_str() + stretch.size(), whole),
+                  stretch.c_str() + stretch.size())
+            << stretchFormat << " on \"" << stretch << "\"";
+    }
+}
