@@ -342,11 +342,11 @@ constexpr bool linearStore(Store how, std::uint8_t& field, std::int16_t& delta) 
 
 // The same fields straight in the record, for a path that stores nothing
 // until it has proved everything.
-inline int& fieldOf(Fields& fields, FieldIndex field) {
+KORVANE_TIMESTAMPS_INLINE int& fieldOf(Fields& fields, FieldIndex field) {
     return fields.at[field];
 }
 
-inline int& fieldOf(tm& t, FieldIndex field) {
+KORVANE_TIMESTAMPS_INLINE int& fieldOf(tm& t, FieldIndex field) {
     static int dropped;
     switch (field) {
     case secondField:
@@ -370,7 +370,8 @@ inline int& fieldOf(tm& t, FieldIndex field) {
     }
 }
 
-template <typename Record> inline void store(Store how, int value, Record& record) {
+template <typename Record>
+KORVANE_TIMESTAMPS_INLINE void store(Store how, int value, Record& record) {
     std::uint8_t field = 0;
     std::int16_t delta = 0;
     if (linearStore(how, field, delta)) {
@@ -478,7 +479,7 @@ constexpr std::size_t layoutCount = sizeof layouts / sizeof *layouts;
 // All numbers are read and checked first, and stored only if all are in
 // range: a block the kernel refuses leaves the fields as they were.
 template <std::size_t L, typename Record, std::size_t... I>
-bool readLayout(const char* at, Record& fields, std::index_sequence<I...>) {
+KORVANE_TIMESTAMPS_INLINE bool readLayout(const char* at, Record& fields, std::index_sequence<I...>) {
     constexpr const Layout& layout = layouts[L];
     const int values[] = {digitsValue(at + layout.at[I].offset, layout.at[I].width)...};
     if (!(within(values[I], layout.at[I].lowest, layout.at[I].highest) && ...)) return false;
@@ -486,7 +487,8 @@ bool readLayout(const char* at, Record& fields, std::index_sequence<I...>) {
     return true;
 }
 
-template <std::size_t L, typename Record> bool readLayout(const char* at, Record& fields) {
+template <std::size_t L, typename Record>
+KORVANE_TIMESTAMPS_INLINE bool readLayout(const char* at, Record& fields) {
     return readLayout<L>(at, fields, std::make_index_sequence<layouts[L].count>());
 }
 
@@ -888,6 +890,7 @@ void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
     }
 #endif
     whole.shape = static_cast<std::int8_t>(findWholeShape(whole));
+    whole.reader = readerFor(whole.shape);
     into = whole;
 }
 
@@ -948,46 +951,58 @@ int FastPlan::findWholeShape(const Whole& whole) {
 
 // S, a shape of wholeShapes, gives the names', the designator's and the
 // numbers' offsets as constants; -1 reads them from whole.
+// Each reader starts a cache line: where one began made RFC 2822's run 1.7
+// times as long, with the same instructions.
 template <int S>
-KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const Whole& whole, const char* at,
-                                                           const char* end, tm& t) const {
+KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan& plan,
+                                                                 const Whole& whole,
+                                                                 const char* at,
+                                                                 const char* end, tm& t) {
     constexpr bool known = S >= 0;
     constexpr WholeShape shape = wholeShapes[known ? S : 0];
     const int dayName = known ? shape.dayName : whole.dayName;
     const int monthName = known ? shape.monthName : whole.monthName;
     const int meridiem = known ? shape.meridiem : whole.meridiem;
-    if (end - at < whole.width || !wholeFits(whole, at)) return nullptr;
+    // What the stretch's other whole form (a padded day) makes of a text
+    // this one refuses: each reader tries it, so that a caller makes one
+    // call for both.
+    const auto otherwise = [&plan, &whole, at, end, &t]() -> const char* {
+        return &whole == &plan.whole_ && plan.padded_.reader != nullptr
+                   ? plan.padded_.reader(plan, plan.padded_, at, end, t)
+                   : nullptr;
+    };
+    if (end - at < whole.width || !wholeFits(whole, at)) return otherwise();
     int weekday = -1;
     int month = -1;
     if (dayName >= 0) {
         weekday = shortName(daySlots, at + dayName);
-        if (weekday < 0) return nullptr;
+        if (weekday < 0) return otherwise();
     }
     if (monthName >= 0) {
         month = shortName(monthSlots, at + monthName);
-        if (month < 0) return nullptr;
+        if (month < 0) return otherwise();
     }
     bool afternoon = false;
     if (meridiem >= 0) {
         const char* designator = at + meridiem;
         if ((designator[0] != 'A' && designator[0] != 'P') || designator[1] != 'M' ||
-            (!meridiemCut_ && designator[2] != '\0')) {
-            return nullptr;
+            (!plan.meridiemCut_ && designator[2] != '\0')) {
+            return otherwise();
         }
         afternoon = designator[0] == 'P';
     }
     // The numbers are stored only when all are in range, and then nothing
     // else can fail.
     if constexpr (known) {
-        if (!readLayout<shape.layout>(at, t)) return nullptr;
+        if (!readLayout<shape.layout>(at, t)) return otherwise();
     } else if (whole.layout >= 0) {
-        if (!layoutReaders<tm>[static_cast<unsigned char>(whole.layout)](at, t)) return nullptr;
+        if (!layoutReaders<tm>[static_cast<unsigned char>(whole.layout)](at, t)) return otherwise();
     } else {
-        const Number* const numbers = numbers_.data() + whole.firstNumber;
+        const Number* const numbers = plan.numbers_.data() + whole.firstNumber;
         int values[maxBlockNumbers];
         for (std::size_t k = 0; k < whole.numbers; ++k) {
             values[k] = digitsValue(at + numbers[k].offset, numbers[k].width);
-            if (!within(values[k], numbers[k].lowest, numbers[k].highest)) return nullptr;
+            if (!within(values[k], numbers[k].lowest, numbers[k].highest)) return otherwise();
         }
         for (std::size_t k = 0; k < whole.numbers; ++k) {
             store(numbers[k].store, values[k], t);
@@ -1000,33 +1015,27 @@ KORVANE_TIMESTAMPS_INLINE const char* FastPlan::readWholeAs(const Whole& whole, 
     return whole.trailingBlanks ? skipBlanks(stop) : stop;
 }
 
-const char* FastPlan::readWhole(const char* at, const char* end, tm& t) const {
-    const char* stop = whole_.width != 0 ? readWholeIn(whole_, at, end, t) : nullptr;
-    return stop != nullptr || padded_.width == 0 ? stop : readWholeIn(padded_, at, end, t);
-}
-
-const char* FastPlan::readWholeIn(const Whole& whole, const char* at, const char* end,
-                                  tm& t) const {
-    static_assert(wholeShapeCount == 8, "a case for every shape");
-    switch (whole.shape) {
+FastPlan::Whole::Reader FastPlan::readerFor(int shape) {
+    static_assert(wholeShapeCount == 8, "a reader for every shape");
+    switch (shape) {
     case 0:
-        return readWholeAs<0>(whole, at, end, t);
+        return &readWholeAs<0>;
     case 1:
-        return readWholeAs<1>(whole, at, end, t);
+        return &readWholeAs<1>;
     case 2:
-        return readWholeAs<2>(whole, at, end, t);
+        return &readWholeAs<2>;
     case 3:
-        return readWholeAs<3>(whole, at, end, t);
+        return &readWholeAs<3>;
     case 4:
-        return readWholeAs<4>(whole, at, end, t);
+        return &readWholeAs<4>;
     case 5:
-        return readWholeAs<5>(whole, at, end, t);
+        return &readWholeAs<5>;
     case 6:
-        return readWholeAs<6>(whole, at, end, t);
+        return &readWholeAs<6>;
     case 7:
-        return readWholeAs<7>(whole, at, end, t);
+        return &readWholeAs<7>;
     default:
-        return readWholeAs<-1>(whole, at, end, t);
+        return &readWholeAs<-1>;
     }
 }
 

@@ -23,15 +23,7 @@
 #define KORVANE_TIMESTAMPS_SSE2 0
 #endif
 
-// For the few readers a bulk caller's loop must have inline, whatever the
-// compiler makes of their size.
-#if defined(__GNUC__)
-#define KORVANE_TIMESTAMPS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define KORVANE_TIMESTAMPS_INLINE __forceinline
-#else
-#define KORVANE_TIMESTAMPS_INLINE inline
-#endif
+#include "compiler_hints.h"
 
 namespace korvane::timestamps {
 
@@ -279,8 +271,11 @@ class FastPlan {
     // Whether the whole stretch can be read at once at its usual width, and
     // that reading: what run returns for it, or null where run would go on
     // step by step (nothing is stored then).
-    bool hasWhole() const { return whole_.width != 0 || padded_.width != 0; }
-    const char* readWhole(const char* at, const char* end, tm& t) const;
+    bool hasWhole() const { return whole_.reader != nullptr || padded_.reader != nullptr; }
+    const char* readWhole(const char* at, const char* end, tm& t) const {
+        const Whole& first = whole_.reader != nullptr ? whole_ : padded_;
+        return first.reader != nullptr ? first.reader(*this, first, at, end, t) : nullptr;
+    }
 
     // Eight bytes, the first in the lowest eight bits on every processor.
     static std::uint64_t loadLittle(const char* at) {
@@ -298,8 +293,8 @@ class FastPlan {
     void compileWhole(const std::vector<Step>& flat, Whole& into);
     static bool wholeFits(const Whole& whole, const char* at);
     template <int S>
-    const char* readWholeAs(const Whole& whole, const char* at, const char* end, tm& t) const;
-    const char* readWholeIn(const Whole& whole, const char* at, const char* end, tm& t) const;
+    static const char* readWholeAs(const FastPlan& plan, const Whole& whole, const char* at,
+                                   const char* end, tm& t);
     const char* runSteps(const char* at, const char* end, tm& t, bool& refused) const;
 
     std::vector<Step> steps_;
@@ -322,6 +317,10 @@ class FastPlan {
         std::int8_t meridiem = -1;
         bool trailingBlanks = false; // blanks end the stretch
         std::int8_t shape = -1;      // a usual shape, read with its offsets known, or -1
+        // The reader for its shape; null when there is no such stretch.
+        using Reader = const char* (*)(const FastPlan&, const Whole&, const char*, const char*,
+                                       tm&);
+        Reader reader = nullptr;
 #if KORVANE_TIMESTAMPS_SSE2
         // For 16 to 32 bytes, their first and last sixteen, as IsoBlock has
         // them; a name's or a designator's bytes may be anything here.
@@ -337,6 +336,7 @@ class FastPlan {
     // has blanks before its day of the month; width 0 otherwise.
     Whole padded_;
     static int findWholeShape(const Whole& whole);
+    static Whole::Reader readerFor(int shape);
 };
 
 } // namespace korvane::timestamps

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compiler_hints.h"
 #include "instant.h"
 
 namespace korvane::timestamps {
@@ -73,7 +74,8 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
 
 // The same on a text whose bytes up to `end` may be read: "+hhmm" with its
 // four digits checked at once, as CLF and RFC 2822 write an offset.
-inline const char* readOffsetWithin(const char* at, const char* end, ExtraFields& fields) {
+KORVANE_TIMESTAMPS_INLINE const char* readOffsetWithin(const char* at, const char* end,
+                                                   ExtraFields& fields) {
     if (end - at >= 5 && (at[0] == '+' || at[0] == '-')) {
         std::uint32_t word;
         std::memcpy(&word, at + 1, sizeof word);

@@ -114,9 +114,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
 
 const char* CompiledFormat::readTail(const char* stop, const char* end,
                                      ExtraFields& extra) const {
-    if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
-    if (stop != nullptr && shape_ != TailShape::fraction) stop = readOffsetWithin(stop, end, extra);
-    return stop;
+    return readTailInline(stop, end, extra);
 }
 
 const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& extra,

@@ -47,7 +47,9 @@ class CompiledFormat {
             if (stop != nullptr) return shape_ == TailShape::none ? stop : readTail(stop, end, extra);
         } else if (wholeFirst_) {
             const char* stop = pieces_[0].fast.readWhole(at, end, t);
-            if (stop != nullptr) return shape_ == TailShape::none ? stop : readTail(stop, end, extra);
+            if (stop != nullptr) {
+                return shape_ == TailShape::none ? stop : readTailInline(stop, end, extra);
+            }
         }
         return runGeneral(at, end, t, extra, cache);
     }
@@ -71,7 +73,17 @@ class CompiledFormat {
   private:
     const char* runGeneral(char* at, char* end, tm& t, ExtraFields& extra,
                            MeridiemCache& cache) const;
+    // The fraction, the offset or both after the first stretch; inline
+    // where the stretch was read whole, which leaves the loop room for it.
     const char* readTail(const char* stop, const char* end, ExtraFields& extra) const;
+    KORVANE_TIMESTAMPS_INLINE const char* readTailInline(const char* stop, const char* end,
+                                                         ExtraFields& extra) const {
+        if (shape_ != TailShape::offset) stop = readFractionWithin(stop, end, extra);
+        if (stop != nullptr && shape_ != TailShape::fraction) {
+            stop = readOffsetWithin(stop, end, extra);
+        }
+        return stop;
+    }
 
     template <bool Fast>
     const char* runPieces(char* at, char* end, tm& t, ExtraFields& extra,

@@ -1,0 +1,23 @@
+// Hints for the few readers a bulk caller's loop runs for every value.
+#ifndef KORVANE_TIMESTAMPS_COMPILER_HINTS_H
+#define KORVANE_TIMESTAMPS_COMPILER_HINTS_H
+
+// For the few readers a bulk caller's loop must have inline, whatever the
+// compiler makes of their size.
+#if defined(__GNUC__)
+#define KORVANE_TIMESTAMPS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define KORVANE_TIMESTAMPS_INLINE __forceinline
+#else
+#define KORVANE_TIMESTAMPS_INLINE inline
+#endif
+
+// For a reader a loop calls through a pointer, whose time moves with where
+// in a cache line its code begins.
+#if defined(__GNUC__)
+#define KORVANE_TIMESTAMPS_LINE_ALIGNED __attribute__((aligned(64)))
+#else
+#define KORVANE_TIMESTAMPS_LINE_ALIGNED
+#endif
+
+#endif // KORVANE_TIMESTAMPS_COMPILER_HINTS_H
