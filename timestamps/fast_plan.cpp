@@ -874,7 +874,10 @@ void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
     numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
     whole.width = static_cast<std::uint8_t>(offset);
 #if KORVANE_TIMESTAMPS_SSE2
-    if (offset >= 16 && offset <= 32) {
+    // Fifteen bytes and the one after them, which a text of them has
+    // (its terminator at least), are one vector.
+    if (offset >= 15 && offset <= 32) {
+        const std::size_t tailAt = offset >= 16 ? offset - 16 : 0;
         // A digit's place may be 9 above '0', a literal's none; a name's
         // and a designator's were placed nowhere and may be anything.
         const auto limit = [&addend](std::size_t b) {
@@ -883,8 +886,8 @@ void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
         for (std::size_t b = 0; b < 16; ++b) {
             whole.head[b] = expected[b];
             whole.headLimit[b] = limit(b);
-            whole.tail[b] = expected[offset - 16 + b];
-            whole.tailLimit[b] = limit(offset - 16 + b);
+            whole.tail[b] = expected[tailAt + b];
+            whole.tailLimit[b] = limit(tailAt + b);
         }
         whole.vector = true;
     }
@@ -903,7 +906,8 @@ KORVANE_TIMESTAMPS_INLINE bool FastPlan::wholeFits(const Whole& whole, const cha
         const __m128i first = _mm_subs_epu8(_mm_xor_si128(load(at), load(whole.head)),
                                             load(whole.headLimit));
         const __m128i last = _mm_subs_epu8(
-            _mm_xor_si128(load(at + whole.width - 16), load(whole.tail)), load(whole.tailLimit));
+            _mm_xor_si128(load(at + (whole.width >= 16 ? whole.width - 16 : 0)), load(whole.tail)),
+            load(whole.tailLimit));
         return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, last),
                                                 _mm_setzero_si128())) == 0xFFFF;
     }
@@ -922,19 +926,140 @@ struct WholeShape {
     int dayName;
     int monthName;
     int meridiem;
+    int width; // without the blanks that may end it
 };
 
 constexpr WholeShape wholeShapes[] = {
-    {12, -1, 3, -1},  // 07/Mar/2021:14:05:09
-    {13, 0, 8, -1},   // Sun, 07 Mar 2021 14:05:09
-    {14, -1, -1, 20}, // 03/07/2021 02:05:09 PM
-    {15, -1, -1, -1}, // 03/07/2021 14:05:09
-    {16, -1, -1, -1}, // 07.03.2021 14:05:09
-    {17, -1, 0, -1},  // Mar 07 14:05:09
-    {18, 0, 4, -1},   // Sun Mar 07 14:05:09 2021
-    {19, -1, 0, -1},  // Mar  7 14:05:09
+    {12, -1, 3, -1, 20},  // 07/Mar/2021:14:05:09
+    {13, 0, 8, -1, 25},   // Sun, 07 Mar 2021 14:05:09
+    {14, -1, -1, 20, 22}, // 03/07/2021 02:05:09 PM
+    {15, -1, -1, -1, 19}, // 03/07/2021 14:05:09
+    {16, -1, -1, -1, 19}, // 07.03.2021 14:05:09
+    {17, -1, 0, -1, 15},  // Mar 07 14:05:09
+    {18, 0, 4, -1, 24},   // Sun Mar 07 14:05:09 2021
+    {19, -1, 0, -1, 15},  // Mar  7 14:05:09
 };
 constexpr int wholeShapeCount = static_cast<int>(sizeof wholeShapes / sizeof *wholeShapes);
+
+#if KORVANE_TIMESTAMPS_SSE2
+// A shape's numbers read from its two vectors (its first sixteen bytes and
+// its last, XORed with what they must be, so a digit is its value): each
+// 16-bit lane of `even` is the two-digit number at an even place, of `odd`
+// the one a byte on. Every place and range is a constant of the shape.
+struct PairPlace {
+    int vector; // 0: the first sixteen bytes, 1: the last
+    int parity; // 0: even, 1: odd
+    int lane;
+};
+
+constexpr PairPlace pairPlace(int offset, int width) {
+    if (offset + 1 < 16) return {0, offset % 2, offset / 2};
+    const int within = offset - (width - 16);
+    return {1, within % 2, within / 2};
+}
+
+// The lowest and highest value of every lane of the four pair vectors
+// (first even, first odd, last even, last odd); lanes with no number of
+// two digits let anything pass.
+struct PairLimits {
+    std::int16_t lowest[4][8];
+    std::int16_t highest[4][8];
+    bool used[4];
+};
+
+constexpr bool numbersInPairs(const Layout& layout) {
+    for (std::size_t k = 0; k < layout.count; ++k) {
+        const LayoutNumber& n = layout.at[k];
+        if (!(n.width == 2 || (n.width == 4 && n.lowest == 0 && n.highest == 9999))) return false;
+    }
+    return true;
+}
+
+constexpr PairLimits pairLimits(const Layout& layout, int width) {
+    PairLimits limits{};
+    for (auto& vector : limits.lowest) {
+        for (auto& lane : vector) lane = -32768;
+    }
+    for (auto& vector : limits.highest) {
+        for (auto& lane : vector) lane = 32767;
+    }
+    for (std::size_t k = 0; k < layout.count; ++k) {
+        const LayoutNumber& n = layout.at[k];
+        if (n.width != 2) continue;
+        const PairPlace place = pairPlace(n.offset, width);
+        const int index = place.vector * 2 + place.parity;
+        limits.lowest[index][place.lane] = n.lowest;
+        limits.highest[index][place.lane] = n.highest;
+        limits.used[index] = true;
+    }
+    return limits;
+}
+
+template <int S>
+constexpr PairLimits limitsOf = pairLimits(layouts[wholeShapes[S].layout], wholeShapes[S].width);
+
+// The four pair vectors of a shape's two vectors, by their index in
+// PairLimits.
+struct PairVectors {
+    __m128i at[4];
+};
+
+KORVANE_TIMESTAMPS_INLINE void pairsOf(__m128i v, __m128i& even, __m128i& odd) {
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    const __m128i ten = _mm_set1_epi16(10);
+    even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), ten), _mm_srli_epi16(v, 8));
+    const __m128i shifted = _mm_srli_si128(v, 1);
+    odd = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(shifted, lowBytes), ten),
+                        _mm_srli_epi16(shifted, 8));
+}
+
+// The lanes of pair vector I outside their ranges, as a mask.
+template <int S, int I> KORVANE_TIMESTAMPS_INLINE __m128i outside(const PairVectors& pairs) {
+    constexpr const PairLimits& l = limitsOf<S>;
+    if constexpr (!l.used[I]) {
+        return _mm_setzero_si128();
+    } else {
+        const __m128i low =
+            _mm_setr_epi16(l.lowest[I][0], l.lowest[I][1], l.lowest[I][2], l.lowest[I][3],
+                           l.lowest[I][4], l.lowest[I][5], l.lowest[I][6], l.lowest[I][7]);
+        const __m128i high =
+            _mm_setr_epi16(l.highest[I][0], l.highest[I][1], l.highest[I][2], l.highest[I][3],
+                           l.highest[I][4], l.highest[I][5], l.highest[I][6], l.highest[I][7]);
+        return _mm_or_si128(_mm_cmpgt_epi16(pairs.at[I], high), _mm_cmpgt_epi16(low, pairs.at[I]));
+    }
+}
+
+// The two-digit number at `Offset` of shape S.
+template <int S, int Offset> KORVANE_TIMESTAMPS_INLINE int pairAt(const PairVectors& pairs) {
+    constexpr PairPlace place = pairPlace(Offset, wholeShapes[S].width);
+    return _mm_extract_epi16(pairs.at[place.vector * 2 + place.parity], place.lane);
+}
+
+template <int S, std::size_t K> KORVANE_TIMESTAMPS_INLINE int numberAt(const PairVectors& pairs) {
+    constexpr LayoutNumber n = layouts[wholeShapes[S].layout].at[K];
+    if constexpr (n.width == 4) {
+        return pairAt<S, n.offset>(pairs) * 100 + pairAt<S, n.offset + 2>(pairs);
+    } else {
+        return pairAt<S, n.offset>(pairs);
+    }
+}
+
+// Every number of shape S, read from the pairs of its two vectors (XORed
+// with what they must be, so a digit is its value): false, with nothing
+// stored, when one is out of its range.
+template <int S, std::size_t... K>
+KORVANE_TIMESTAMPS_INLINE bool readPairs(__m128i first, __m128i last, tm& t,
+                                         std::index_sequence<K...>) {
+    PairVectors pairs;
+    pairsOf(first, pairs.at[0], pairs.at[1]);
+    pairsOf(last, pairs.at[2], pairs.at[3]);
+    const __m128i wrong = _mm_or_si128(_mm_or_si128(outside<S, 0>(pairs), outside<S, 1>(pairs)),
+                                       _mm_or_si128(outside<S, 2>(pairs), outside<S, 3>(pairs)));
+    if (_mm_movemask_epi8(wrong) != 0) return false;
+    (store(layouts[wholeShapes[S].layout].at[K].store, numberAt<S, K>(pairs), t), ...);
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -942,7 +1067,8 @@ int FastPlan::findWholeShape(const Whole& whole) {
     for (int s = 0; s < wholeShapeCount; ++s) {
         const WholeShape& shape = wholeShapes[s];
         if (whole.layout == static_cast<int>(shape.layout) && whole.dayName == shape.dayName &&
-            whole.monthName == shape.monthName && whole.meridiem == shape.meridiem) {
+            whole.monthName == shape.monthName && whole.meridiem == shape.meridiem &&
+            whole.width == shape.width) {
             return s;
         }
     }
@@ -993,7 +1119,27 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
     }
     // The numbers are stored only when all are in range, and then nothing
     // else can fail.
-    if constexpr (known) {
+#if KORVANE_TIMESTAMPS_SSE2
+    constexpr bool inPairs = known && numbersInPairs(layouts[shape.layout]);
+#else
+    constexpr bool inPairs = false;
+#endif
+    if constexpr (inPairs) {
+#if KORVANE_TIMESTAMPS_SSE2
+        // The vectors once more, as wholeFits loaded them; the compiler
+        // keeps them from there.
+        const auto load = [](const void* from) {
+            return _mm_loadu_si128(static_cast<const __m128i*>(from));
+        };
+        constexpr int tailAt = shape.width >= 16 ? shape.width - 16 : 0;
+        const __m128i first = _mm_xor_si128(load(at), load(whole.head));
+        const __m128i last = _mm_xor_si128(load(at + tailAt), load(whole.tail));
+        if (!readPairs<S>(first, last, t,
+                          std::make_index_sequence<layouts[shape.layout].count>())) {
+            return otherwise();
+        }
+#endif
+    } else if constexpr (known) {
         if (!readLayout<shape.layout>(at, t)) return otherwise();
     } else if (whole.layout >= 0) {
         if (!layoutReaders<tm>[static_cast<unsigned char>(whole.layout)](at, t)) return otherwise();
