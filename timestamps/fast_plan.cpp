@@ -1097,7 +1097,32 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
                    ? plan.padded_.reader(plan, plan.padded_, at, end, t)
                    : nullptr;
     };
+#if KORVANE_TIMESTAMPS_SSE2
+    constexpr bool inPairs = known && numbersInPairs(layouts[shape.layout]);
+    // A shape read in pairs has its width, so its vectors, as constants:
+    // each is loaded and XORed once, for the check and for the numbers.
+    __m128i first = _mm_setzero_si128();
+    __m128i last = _mm_setzero_si128();
+    if constexpr (inPairs) {
+        const auto load = [](const void* from) {
+            return _mm_loadu_si128(static_cast<const __m128i*>(from));
+        };
+        constexpr int tailAt = shape.width >= 16 ? shape.width - 16 : 0;
+        if (end - at < shape.width) return otherwise();
+        first = _mm_xor_si128(load(at), load(whole.head));
+        last = _mm_xor_si128(load(at + tailAt), load(whole.tail));
+        const __m128i over = _mm_or_si128(_mm_subs_epu8(first, load(whole.headLimit)),
+                                          _mm_subs_epu8(last, load(whole.tailLimit)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) {
+            return otherwise();
+        }
+    } else if (end - at < whole.width || !wholeFits(whole, at)) {
+        return otherwise();
+    }
+#else
+    constexpr bool inPairs = false;
     if (end - at < whole.width || !wholeFits(whole, at)) return otherwise();
+#endif
     int weekday = -1;
     int month = -1;
     if (dayName >= 0) {
@@ -1119,21 +1144,8 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
     }
     // The numbers are stored only when all are in range, and then nothing
     // else can fail.
-#if KORVANE_TIMESTAMPS_SSE2
-    constexpr bool inPairs = known && numbersInPairs(layouts[shape.layout]);
-#else
-    constexpr bool inPairs = false;
-#endif
     if constexpr (inPairs) {
 #if KORVANE_TIMESTAMPS_SSE2
-        // The vectors once more, as wholeFits loaded them; the compiler
-        // keeps them from there.
-        const auto load = [](const void* from) {
-            return _mm_loadu_si128(static_cast<const __m128i*>(from));
-        };
-        constexpr int tailAt = shape.width >= 16 ? shape.width - 16 : 0;
-        const __m128i first = _mm_xor_si128(load(at), load(whole.head));
-        const __m128i last = _mm_xor_si128(load(at + tailAt), load(whole.tail));
         if (!readPairs<S>(first, last, t,
                           std::make_index_sequence<layouts[shape.layout].count>())) {
             return otherwise();
