@@ -43,6 +43,49 @@ inline int daysInMonthOfYear1To9999(int year, int month) {
     return lengths[month - 1] + static_cast<int>(leap & (month == 2));
 }
 
+// The months of the years 1900 to 2099, where a column's dates mostly lie:
+// the days from 1970-01-01 to each one's first day, and its length. One
+// lookup in place of the arithmetic above, for a column's loop.
+struct MonthTable {
+    static constexpr int firstYear = 1900;
+    static constexpr int months = 200 * 12;
+    int firstDay[months];
+    unsigned char length[months];
+};
+
+constexpr MonthTable makeMonthTable() {
+    MonthTable table{};
+    constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // 1900-01-01 is 25567 days before 1970-01-01.
+    int day = -25567;
+    for (int m = 0; m < MonthTable::months; ++m) {
+        const int year = MonthTable::firstYear + m / 12;
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        const int length = lengths[m % 12] + (m % 12 == 1 && leap ? 1 : 0);
+        table.firstDay[m] = day;
+        table.length[m] = static_cast<unsigned char>(length);
+        day += length;
+    }
+    return table;
+}
+
+inline constexpr MonthTable monthTable = makeMonthTable();
+
+// Days from 1970-01-01 to a date of the years 1 to 9999 (`month` 1-12) into
+// `days`, or false when the day is past its month's end: by the table where
+// it reaches, by the arithmetic elsewhere.
+inline bool daysOfDate(int year, int month, int day, long long& days) {
+    const auto index = static_cast<unsigned>((year - MonthTable::firstYear) * 12 + month - 1);
+    if (index < static_cast<unsigned>(MonthTable::months)) {
+        if (day > monthTable.length[index]) return false;
+        days = monthTable.firstDay[index] + day - 1;
+        return true;
+    }
+    if (day > daysInMonthOfYear1To9999(year, month)) return false;
+    days = daysSinceEpochOfYear1To9999(year, month, day);
+    return true;
+}
+
 // 0 for Sunday, as tm_wday.
 int weekdayOf(long long year, int month, int day);
 

@@ -115,11 +115,11 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
 inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& rules,
                          std::int64_t& out) {
     const int year = t.tm_year + 1900;
-    if (year < 1 || t.tm_sec > 59 || t.tm_mday > ts::daysInMonthOfYear1To9999(year, t.tm_mon + 1)) {
+    long long days = 0;
+    if (year < 1 || t.tm_sec > 59 || !ts::daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
         return false;
     }
-    long long seconds = ts::daysSinceEpochOfYear1To9999(year, t.tm_mon + 1, t.tm_mday) * 86400 +
-                        t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
+    long long seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
     if (zone != nullptr) {
         const ts::PlacedTime placed = ts::placeLocal(*zone, seconds, 0, rules.repeated, rules.skipped);
         if (placed.outcome != ts::PlacedTime::Outcome::placed || placed.nanoseconds != 0) {

@@ -280,7 +280,13 @@ TEST(Calendar, ColumnFormsAgreeOverYearsOneTo9999) {
                 ASSERT_EQ(ts::daysSinceEpochOfYear1To9999(year, month, day),
                           ts::daysSinceEpoch(year, month, day))
                     << year << '-' << month << '-' << day;
+                long long days = 0;
+                ASSERT_TRUE(ts::daysOfDate(year, month, day, days)) << year << '-' << month;
+                ASSERT_EQ(days, ts::daysSinceEpoch(year, month, day))
+                    << "the table: " << year << '-' << month << '-' << day;
             }
+            long long past = 0;
+            ASSERT_FALSE(ts::daysOfDate(year, month, length + 1, past)) << year << '-' << month;
         }
     }
 }
