@@ -4,6 +4,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace korvane_date_python {
 namespace {
 
@@ -110,6 +114,25 @@ bool readZone(PyObject* name, ts::TimeZone& zone, const char*& zoneName) {
     return false;
 }
 
+namespace {
+
+// The cores this process may run on: where it is held to some (taskset, a
+// cgroup's cpuset, a container), those, not all the machine has.
+int coresAvailable() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+} // namespace
+
 bool readThreads(PyObject* object, int& threads) {
     if (!PyLong_Check(object) || PyBool_Check(object)) {
         PyErr_Format(PyExc_TypeError, "threads must be an int, not %.100s",
@@ -123,8 +146,7 @@ bool readThreads(PyObject* object, int& threads) {
                      "threads must be 0 (every core) or a count from 1 to 1024, not %ld", count);
         return false;
     }
-    const unsigned cores = std::thread::hardware_concurrency();
-    threads = count == 0 ? static_cast<int>(cores == 0 ? 1 : cores) : static_cast<int>(count);
+    threads = count == 0 ? coresAvailable() : static_cast<int>(count);
     return true;
 }
 

@@ -157,14 +157,13 @@ inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::Extra
     const long long year = static_cast<long long>(t.tm_year) + 1900;
     if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
     const int shortYear = static_cast<int>(year);
-    if (t.tm_mday > ts::daysInMonthOfYear1To9999(shortYear, t.tm_mon + 1))
-        return TimeProblem::pastMonthEnd;
+    long long days = 0;
+    if (!ts::daysOfDate(shortYear, t.tm_mon + 1, t.tm_mday, days)) return TimeProblem::pastMonthEnd;
     if (t.tm_sec > 59) return TimeProblem::second;
     ts::Instant fraction;
     fraction.fraction = extra.fraction;
     fraction.fractionDigits = extra.fractionDigits;
-    out.seconds = ts::daysSinceEpochOfYear1To9999(shortYear, t.tm_mon + 1, t.tm_mday) * 86400 +
-                  t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
+    out.seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
     out.nanoseconds = fraction.nanoseconds();
     if (extra.hasOffset) {
         out.aware = true;

@@ -1,7 +1,9 @@
 """korvane_date through each entry point: the library's rules, a differential
 against datetime.strptime, errors, the GIL, reference counts and bad input."""
 import datetime
+import os
 import random
+import subprocess
 import sys
 import threading
 import time
@@ -390,6 +392,36 @@ def test_the_gil_is_released_over_fixed_width_arrays():
         t.join()
     for r in results:
         assert (r == results[0]).all()
+
+
+_AFFINITY_SCRIPT = r"""
+import os, threading, time, numpy, korvane_date
+os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+column = numpy.array(["2021-03-07 14:05:09"] * 2_000_000, dtype="S19")
+seen, done = [], threading.Event()
+def watch():
+    while not done.is_set():
+        seen.append(len(os.listdir("/proc/self/task")))
+watcher = threading.Thread(target=watch)
+watcher.start()
+time.sleep(0.05)
+before = max(seen)
+for _ in range(5):
+    korvane_date.parse_array(column, "%Y-%m-%d %H:%M:%S", threads=0)
+done.set()
+watcher.join()
+print(before, max(seen))
+"""
+
+
+@pytest.mark.skipif(not hasattr(os, "sched_setaffinity"), reason="no affinity to hold it to")
+def test_threads_0_is_every_core_the_process_may_run_on():
+    # Held to one core, threads=0 starts no thread: a share per core the
+    # machine has would start one a core past the first.
+    result = subprocess.run([sys.executable, "-c", _AFFINITY_SCRIPT], capture_output=True,
+                            text=True, timeout=120, check=True)
+    before, during = map(int, result.stdout.split())
+    assert during == before, result.stdout
 
 
 @pytest.mark.parametrize("source", ["list", "object", "U", "S"])
