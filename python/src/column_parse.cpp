@@ -174,6 +174,9 @@ class ItemTaker {
 #endif
     }
 
+    // The width of the format's ISO 8601 block, or -1.
+    Py_ssize_t isoWidth() const { return iso_ != nullptr ? iso_->width : -1; }
+
     bool take(Py_ssize_t i, const char* text, std::size_t size) {
         if (tookIso(i, text, size)) return true;
         if (isMissingWord(text, size)) return missing(i);
@@ -357,8 +360,13 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
         text.resize(static_cast<std::size_t>(width) + 1);
     }
     char* const copy = &text[0];
+    // "S" items as wide as the format's ISO 8601 block, the usual column:
+    // each read by the block in a loop of its own, the rest as below.
+    const bool isoWide =
+        items.kind == FixedWidthItems::Kind::bytes && taker.isoWidth() == width;
     for (Py_ssize_t i = from; i < to; ++i) {
         const char* item = items.base + i * items.stride;
+        if (isoWide && taker.tookIso(i, item, static_cast<std::size_t>(width))) continue;
         bool going = true;
         if (items.kind == FixedWidthItems::Kind::bytes) {
             Py_ssize_t length = width;
@@ -372,7 +380,7 @@ bool takeFixedWidth(const ColumnJob& job, const FixedWidthItems& items, Share& s
                 going = taker.refuse(i);
             } else if (length < width) {
                 going = taker.take(i, item, static_cast<std::size_t>(length));
-            } else if (taker.tookIso(i, item, static_cast<std::size_t>(width))) {
+            } else if (!isoWide && taker.tookIso(i, item, static_cast<std::size_t>(width))) {
                 going = true;
             } else {
                 std::memcpy(copy, item, static_cast<std::size_t>(width));
