@@ -72,15 +72,16 @@ const absl::CivilSecond epochDay(1970, 1, 1, 0, 0, 0);
 // loaded: a day without a clock change is one lookup, whatever the span of
 // the values and their order; a day with one asks the zone.
 struct DayTable {
-    static constexpr long long firstDay = -25567; // 1900-01-01
-    static constexpr long long days = 73049;      // to 2100-01-01
-    static constexpr std::uint8_t mixed = 255;    // a clock change falls in the day
+    static constexpr long long firstDay = ZoneCursor::tableFirstDay; // 1900-01-01
+    static constexpr long long days = ZoneCursor::tableDays;         // to 2100-01-01
+    static constexpr std::uint8_t mixed = ZoneCursor::mixedDay; // a clock change falls in the day
 
     struct Kind {
         int offset;
         std::string abbreviation;
     };
     std::vector<Kind> kinds;
+    std::vector<int> offsets; // each kind's, for a cursor's loop
     std::vector<std::uint8_t> byInstantDay; // UTC days: the kind all day
     std::vector<std::uint8_t> byLocalDay;   // local days: the kind of every time of it
 
@@ -176,6 +177,9 @@ bool buildTable(const TimeZone& zone, DayTable& table) {
             ++in;
         }
         table.byLocalDay[static_cast<std::size_t>(day)] = changes[in].kind;
+    }
+    for (const DayTable::Kind& k : table.kinds) {
+        table.offsets.push_back(k.offset);
     }
     return true;
 }
@@ -306,6 +310,14 @@ bool TimeZone::nextChange(long long instant, long long& change) const {
     static_cast<void>(change);
 #endif
     return false;
+}
+
+ZoneCursor::ZoneCursor(const TimeZone& zone) : zone_(&zone) {
+    const DayTable* days = zone.isFixed() ? nullptr : table();
+    if (days != nullptr) {
+        localDays_ = days->byLocalDay.data();
+        kindOffsets_ = days->offsets.data();
+    }
 }
 
 const DayTable* ZoneCursor::table() const {

@@ -5,6 +5,7 @@
 #ifndef KORVANE_TIMESTAMPS_TIME_ZONE_H
 #define KORVANE_TIMESTAMPS_TIME_ZONE_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -79,7 +80,7 @@ struct DayTable;
 // a thread, over a TimeZone any number of threads share.
 class ZoneCursor {
   public:
-    explicit ZoneCursor(const TimeZone& zone) : zone_(&zone) {}
+    explicit ZoneCursor(const TimeZone& zone);
 
     const TimeZone& zone() const { return *zone_; }
 
@@ -87,10 +88,36 @@ class ZoneCursor {
 
     LocalLookup lookup(long long local);
 
+    // The offset lookup gives every local time of the local day `day` (days
+    // since 1970-01-01), where one offset holds all of that day and the
+    // table says so; false where lookup must be asked. Inline, for a
+    // column's loop, which knows its day.
+    bool offsetOfLocalDay(long long day, int& offset) const {
+        if (zone_->isFixed()) {
+            offset = zone_->fixed_;
+            return true;
+        }
+        const auto index = static_cast<unsigned long long>(day - tableFirstDay);
+        if (localDays_ == nullptr || index >= static_cast<unsigned long long>(tableDays)) {
+            return false;
+        }
+        const std::uint8_t kind = localDays_[index];
+        if (kind == mixedDay) return false;
+        offset = kindOffsets_[kind];
+        return true;
+    }
+
+    // The table's days: 1900-01-01 to 2100-01-01; a day of 255 has a change.
+    static constexpr long long tableFirstDay = -25567;
+    static constexpr long long tableDays = 73049;
+    static constexpr std::uint8_t mixedDay = 255;
+
   private:
     const DayTable* table() const;
 
     const TimeZone* zone_;
+    const std::uint8_t* localDays_ = nullptr; // the table's, or null
+    const int* kindOffsets_ = nullptr;
 };
 
 } // namespace korvane::timestamps

@@ -120,7 +120,10 @@ inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& ru
         return false;
     }
     long long seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
-    if (zone != nullptr) {
+    int offset = 0;
+    if (zone != nullptr && zone->offsetOfLocalDay(days, offset)) {
+        seconds -= offset;
+    } else if (zone != nullptr) {
         const ts::PlacedTime placed = ts::placeLocal(*zone, seconds, 0, rules.repeated, rules.skipped);
         if (placed.outcome != ts::PlacedTime::Outcome::placed || placed.nanoseconds != 0) {
             return false;

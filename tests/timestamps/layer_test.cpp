@@ -416,6 +416,34 @@ TEST(ZoneCursor, AgreesWithItsZone) {
     }
 }
 
+// A local day the cursor gives one offset for is one the zone places every
+// time of at that offset: its first and last second and some between, over
+// every day of 1890-2110 (the table's edges and past them), in each zone
+// and in a fixed one.
+TEST(ZoneCursor, OffsetOfALocalDayIsTheLookupsOfAllItsTimes) {
+    std::vector<ts::TimeZone> zones = {ts::TimeZone::fixed(-19800)};
+    if (ts::TimeZone::hasDatabase()) {
+        for (const char* name : zoneNames) {
+            zones.push_back(zoneNamed(name));
+        }
+    }
+    for (const ts::TimeZone& zone : zones) {
+        ts::ZoneCursor cursor(zone);
+        long long said = 0;
+        for (long long day = -29220; day <= 51134; ++day) { // 1890-01-01 to 2109-12-31
+            int offset = 0;
+            if (!cursor.offsetOfLocalDay(day, offset)) continue;
+            ++said;
+            for (const long long second : {0LL, 1LL, 3600LL * 2 + 1800, 43200LL, 86399LL}) {
+                const ts::LocalLookup found = zone.lookup(day * 86400 + second);
+                ASSERT_EQ(found.kind, ts::LocalLookup::Kind::unique) << day;
+                ASSERT_EQ(found.earlier, day * 86400 + second - offset) << day << ' ' << second;
+            }
+        }
+        EXPECT_GT(said, 70000) << "most days of the table are said at once";
+    }
+}
+
 // Zones are shared by threads, each with cursors of its own (and the tool's
 // ThreadSanitizer build runs this).
 TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {
