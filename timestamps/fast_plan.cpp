@@ -670,10 +670,16 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
     plan.compileIso(flat);
     plan.compileWhole(flat, plan.whole_);
     // A day of the month after blanks, as syslog pads it ("Mar  7"): the
-    // blanks take two spaces, the day one digit.
-    for (std::size_t i = 1; i < flat.size(); ++i) {
+    // blanks take two spaces, the day one digit. The walk would read a
+    // second digit, so the byte after the day must be checked as something
+    // else: a literal other than a digit, or blanks that do not end it.
+    for (std::size_t i = 1; i + 1 < flat.size(); ++i) {
+        const Step& next = flat[i + 1];
+        const bool nextChecked =
+            (next.kind == Step::Kind::literal && !isDigit(next.byte)) ||
+            (next.kind == Step::Kind::blanks && i + 2 < flat.size());
         if (flat[i].kind == Step::Kind::number && flat[i].store == Store::dayOfMonth &&
-            flat[i - 1].kind == Step::Kind::blanks) {
+            flat[i - 1].kind == Step::Kind::blanks && nextChecked) {
             std::vector<Step> padded = flat;
             padded[i].width = 1;
             Step space;

@@ -65,6 +65,10 @@ const Row rows[] = {
     {__LINE__, "%y%y", "1905", true, "a second %y keeps the first's century"},
     {__LINE__, "%C %y %C", "15 07 16", true, "a later century keeps the year"},
     {__LINE__, "%Oy%EY", "212021", true, "modifiers the library takes"},
+    {__LINE__, "%Y %b %e", "2021 Mar  24", true,
+     "a padded day ends the stretch: the walk reads two digits"},
+    {__LINE__, "%Y %b %e0", "2021 Mar  10", false,
+     "a padded day before a literal digit: the walk reads 10"},
 };
 
 std::string describe(const Row& row) {
