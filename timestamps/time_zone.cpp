@@ -312,8 +312,8 @@ bool TimeZone::nextChange(long long instant, long long& change) const {
     return false;
 }
 
-ZoneCursor::ZoneCursor(const TimeZone& zone) : zone_(&zone) {
-    const DayTable* days = zone.isFixed() ? nullptr : table();
+void ZoneCursor::attachTable() {
+    const DayTable* days = table();
     if (days != nullptr) {
         localDays_ = days->byLocalDay.data();
         kindOffsets_ = days->offsets.data();

@@ -80,7 +80,9 @@ struct DayTable;
 // a thread, over a TimeZone any number of threads share.
 class ZoneCursor {
   public:
-    explicit ZoneCursor(const TimeZone& zone);
+    explicit ZoneCursor(const TimeZone& zone) : zone_(&zone) {
+        if (!zone.isFixed()) attachTable();
+    }
 
     const TimeZone& zone() const { return *zone_; }
 
@@ -114,6 +116,7 @@ class ZoneCursor {
 
   private:
     const DayTable* table() const;
+    void attachTable();
 
     const TimeZone* zone_;
     const std::uint8_t* localDays_ = nullptr; // the table's, or null

@@ -50,6 +50,14 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
     const bool* const anyMayStart = Folded ? anyMayStartFolded_ : anyMayStart_;
     char* const end = line + length;
     meridiem_ = MeridiemCache{};
+    // One FORMAT at the start of the line, the usual run: no starts to
+    // skip, no match to weigh against another.
+    if (!search_ && plans_->size() == 1) {
+        const FormatPlan& plan = plans_->front();
+        if (!matchAt<Folded>(plan, line, line, end, match)) return false;
+        match.format = 0;
+        return true;
+    }
     for (char*& skip : skipUntil_) {
         skip = line;
     }

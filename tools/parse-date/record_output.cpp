@@ -1,5 +1,6 @@
 #include "record_output.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "escape.h"
@@ -79,6 +80,27 @@ void appendMessageLabel(std::string& out, InputLabel label) {
     appendNumber(out, static_cast<long long>(label.number), 1);
 }
 
+namespace {
+
+// "00" to "99", each pair of digits where twice its value points.
+struct TwoDigitTable {
+    char at[200];
+};
+
+constexpr TwoDigitTable makeTwoDigits() {
+    TwoDigitTable table{};
+    for (int v = 0; v < 100; ++v) {
+        table.at[2 * v] = static_cast<char>('0' + v / 10);
+        table.at[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+    return table;
+}
+
+constexpr TwoDigitTable twoDigitTable = makeTwoDigits();
+constexpr const char* twoDigits = twoDigitTable.at;
+
+} // namespace
+
 void appendIso(std::string& out, const tm& t) {
     const long long year = static_cast<long long>(t.tm_year) + 1900;
     const auto inTwoDigits = [](int value) { return value >= 0 && value <= 99; };
@@ -88,8 +110,7 @@ void appendIso(std::string& out, const tm& t) {
         // parsed line makes this the hot spot of a plain run.
         char text[] = "0000-00-00T00:00:00";
         const auto put = [&text](int at, int value) {
-            text[at] = static_cast<char>('0' + value / 10);
-            text[at + 1] = static_cast<char>('0' + value % 10);
+            std::memcpy(text + at, twoDigits + 2 * value, 2);
         };
         const int y = static_cast<int>(year);
         put(0, y / 100);

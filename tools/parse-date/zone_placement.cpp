@@ -45,6 +45,10 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
         }
         return instant;
     }
+    if (extra.zone == nullptr && zone_.zone().isUtc()) {
+        instant.seconds = local;
+        return instant;
+    }
     // A zone the line names (%Z) wins over --zone, as an offset it has does.
     ZoneCursor named(extra.zone != nullptr ? *extra.zone : utc);
     ZoneCursor& zone = extra.zone != nullptr ? named : zone_;
