@@ -89,7 +89,7 @@ struct TwoDigitTable {
 
 constexpr TwoDigitTable makeTwoDigits() {
     TwoDigitTable table{};
-    for (int v = 0; v < 100; ++v) {
+    for (std::size_t v = 0; v < 100; ++v) {
         table.at[2 * v] = static_cast<char>('0' + v / 10);
         table.at[2 * v + 1] = static_cast<char>('0' + v % 10);
     }
@@ -110,7 +110,7 @@ void appendIso(std::string& out, const tm& t) {
         // parsed line makes this the hot spot of a plain run.
         char text[] = "0000-00-00T00:00:00";
         const auto put = [&text](int at, int value) {
-            std::memcpy(text + at, twoDigits + 2 * value, 2);
+            std::memcpy(text + at, twoDigits + 2 * static_cast<std::ptrdiff_t>(value), 2);
         };
         const int y = static_cast<int>(year);
         put(0, y / 100);
