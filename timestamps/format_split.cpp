@@ -120,10 +120,12 @@ const char* CompiledFormat::readTail(const char* stop, const char* end,
 const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& extra,
                                        MeridiemCache& cache) const {
     // The usual case, a FORMAT of the library's alone, with no loop around it.
+    // run() tried the first stretch's ISO block or its whole reading.
+    const bool blocksTried = iso_.width != 0 || wholeFirst_;
     if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
         const Piece& piece = pieces_[0];
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused);
+        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
         if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
         return refused ? nullptr : walkLibrary(piece, at, end, t, cache);
     }
@@ -132,7 +134,7 @@ const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& 
     if (shape_ != TailShape::none) {
         const Piece& piece = pieces_[0];
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused);
+        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
         if (stop != nullptr) return readTail(stop, end, extra);
         if (refused) return nullptr;
     }
