@@ -1179,28 +1179,14 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
     return whole.trailingBlanks ? skipBlanks(stop) : stop;
 }
 
+template <std::size_t... S>
+FastPlan::Whole::Reader FastPlan::readerFor(int shape, std::index_sequence<S...>) {
+    constexpr Whole::Reader readers[] = {&readWholeAs<static_cast<int>(S)>...};
+    return shape >= 0 ? readers[shape] : &readWholeAs<-1>;
+}
+
 FastPlan::Whole::Reader FastPlan::readerFor(int shape) {
-    static_assert(wholeShapeCount == 8, "a reader for every shape");
-    switch (shape) {
-    case 0:
-        return &readWholeAs<0>;
-    case 1:
-        return &readWholeAs<1>;
-    case 2:
-        return &readWholeAs<2>;
-    case 3:
-        return &readWholeAs<3>;
-    case 4:
-        return &readWholeAs<4>;
-    case 5:
-        return &readWholeAs<5>;
-    case 6:
-        return &readWholeAs<6>;
-    case 7:
-        return &readWholeAs<7>;
-    default:
-        return &readWholeAs<-1>;
-    }
+    return readerFor(shape, std::make_index_sequence<wholeShapeCount>());
 }
 
 const char* FastPlan::runSteps(const char* at, const char* end, tm& out, bool& refused) const {

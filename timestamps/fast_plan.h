@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -341,6 +342,8 @@ class FastPlan {
     Whole padded_;
     static int findWholeShape(const Whole& whole);
     static Whole::Reader readerFor(int shape);
+    template <std::size_t... S>
+    static Whole::Reader readerFor(int shape, std::index_sequence<S...>);
 };
 
 } // namespace korvane::timestamps

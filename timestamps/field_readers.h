@@ -50,6 +50,21 @@ const char* readOffsetFraction(const char* at, int& microseconds);
 // by one. Seconds keep the separator the minutes had.
 const char* readOffsetGeneral(const char* at, ExtraFields& fields);
 
+// An offset of whole minutes, signed by `sign` ('+' or '-'), whose hours
+// and minutes are at `hours` and `minutes`: what readOffsetGeneral makes of
+// it, and `after`; null out of range.
+inline const char* storeOffset(char sign, const char* hours, const char* minutes,
+                               const char* after, ExtraFields& fields) {
+    const int hh = (hours[0] - '0') * 10 + (hours[1] - '0');
+    const int mm = (minutes[0] - '0') * 10 + (minutes[1] - '0');
+    if (hh > 23 || mm > 59) return nullptr;
+    fields.hasOffset = true;
+    fields.offsetFromNumber = true;
+    fields.offsetSeconds = (sign == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
+    fields.offsetMicroseconds = 0;
+    return after;
+}
+
 // The same, with its two usual forms read inline, as a column of timestamps
 // reads one a value: "+hhmm" and "+hh:mm" with nothing after them that
 // could be seconds.
@@ -59,14 +74,7 @@ inline const char* readOffset(const char* at, ExtraFields& fields) {
         const char* minutes = at[3] == ':' ? at + 4 : at + 3;
         const char* after = minutes + 2;
         if (digit(minutes[0]) && digit(minutes[1]) && !digit(*after) && *after != ':') {
-            const int hh = (at[1] - '0') * 10 + (at[2] - '0');
-            const int mm = (minutes[0] - '0') * 10 + (minutes[1] - '0');
-            if (hh > 23 || mm > 59) return nullptr;
-            fields.hasOffset = true;
-            fields.offsetFromNumber = true;
-            fields.offsetSeconds = (at[0] == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
-            fields.offsetMicroseconds = 0;
-            return after;
+            return storeOffset(at[0], at + 1, minutes, after, fields);
         }
     }
     return readOffsetGeneral(at, fields);
@@ -86,14 +94,7 @@ KORVANE_TIMESTAMPS_INLINE const char* readOffsetWithin(const char* at, const cha
             ((word | (word - '0' * ones) | (word + (0x7F - '9') * ones)) & (0x80 * ones)) == 0;
         const char next = at[5];
         if (digits && !(next >= '0' && next <= '9') && next != ':') {
-            const int hh = (at[1] - '0') * 10 + (at[2] - '0');
-            const int mm = (at[3] - '0') * 10 + (at[4] - '0');
-            if (hh > 23 || mm > 59) return nullptr;
-            fields.hasOffset = true;
-            fields.offsetFromNumber = true;
-            fields.offsetSeconds = (at[0] == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
-            fields.offsetMicroseconds = 0;
-            return at + 5;
+            return storeOffset(at[0], at + 1, at + 3, at + 5, fields);
         }
     }
     return readOffset(at, fields);

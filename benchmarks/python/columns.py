@@ -10,24 +10,15 @@ usage: PYTHONPATH=build/bench/python benchmarks/python/columns.py [--pandas]
 import datetime
 import random
 import sys
-import time
 
 import numpy
 import pandas
 
 import korvane_date
+from offsets import best
 
 ISO = "%Y-%m-%d %H:%M:%S"
 COUNT = 1_000_000
-
-
-def best(call, repeat=5):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def main():
@@ -58,7 +49,7 @@ def main():
     assert (korvane_date.parse_array(wide, ISO) == expected).all()
     times = {}
     for name, call in columns:
-        times[name] = best(call)
+        times[name] = best(call, 5)
         print("%-28s %6.1f ns a value" % (name, times[name] / COUNT * 1e9))
     print("tz=\"Europe/Paris\" takes %.2fx the naive to_datetime"
           % (times["to_datetime(Series), tz="] / times["to_datetime(Series)"]))

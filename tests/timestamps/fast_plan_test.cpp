@@ -14,6 +14,43 @@ namespace ts = korvane::timestamps;
 
 namespace {
 
+// A text through CompiledFormat::run (the plan, then the walk) and through
+// the walk alone, each on a copy of its own, from the same record.
+struct BothWays {
+    long fastAt; // where each stopped, as offsets into the text, or -1
+    long walkAt;
+    tm fast;
+    tm walked;
+    ts::ExtraFields fastFields;
+    ts::ExtraFields walkFields;
+};
+
+BothWays runBothWays(const ts::CompiledFormat& compiled, const std::string& text, const tm& start) {
+    std::string fastText = text;
+    std::string walkText = text;
+    BothWays both{-1, -1, start, start, {}, {}};
+    ts::MeridiemCache fastCache;
+    ts::MeridiemCache walkCache;
+    char* const fastBegin = &fastText[0];
+    char* const walkBegin = &walkText[0];
+    const char* fastStop = compiled.run(fastBegin, fastBegin + fastText.size(), both.fast,
+                                        both.fastFields, fastCache);
+    const char* walkStop = compiled.walk(walkBegin, walkBegin + walkText.size(), both.walked,
+                                         both.walkFields, walkCache);
+    both.fastAt = fastStop != nullptr ? static_cast<long>(fastStop - fastBegin) : -1;
+    both.walkAt = walkStop != nullptr ? static_cast<long>(walkStop - walkBegin) : -1;
+    return both;
+}
+
+// What every comparison asks: the same end (or none) and the same fields.
+void expectAlike(const BothWays& both) {
+    EXPECT_EQ(both.fastAt, both.walkAt);
+    EXPECT_TRUE(testing_support::sameBytes(both.fast, both.walked));
+    EXPECT_EQ(both.fastFields.fractionDigits, both.walkFields.fractionDigits);
+    EXPECT_EQ(both.fastFields.fraction, both.walkFields.fraction);
+    EXPECT_EQ(both.fastFields.offsetSeconds, both.walkFields.offsetSeconds);
+}
+
 struct Row {
     int line;
     const char* format;
@@ -94,30 +131,13 @@ TEST(FastPlan, AnswersForUsualShapesAndAgreesWithTheWalk) {
         for (const bool restAllowed : {false, true}) {
             const ts::CompiledFormat compiled(row.format, parsed.elements, parsed.elements.size(),
                                               restAllowed);
-            std::string fastText = text;
-            std::string walkText = text;
-            tm fast = start;
-            tm walked = start;
-            ts::ExtraFields fastFields;
-            ts::ExtraFields walkFields;
-            ts::MeridiemCache fastCache;
-            ts::MeridiemCache walkCache;
-            const char* fastStop = compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast,
-                                                fastFields, fastCache);
-            const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(),
-                                                 walked, walkFields, walkCache);
-            ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
-            if (fastStop != nullptr) {
-                EXPECT_EQ(fastStop - &fastText[0], walkStop - &walkText[0]);
-            }
-            EXPECT_TRUE(testing_support::sameBytes(fast, walked));
+            const BothWays both = runBothWays(compiled, text, start);
+            expectAlike(both);
             if ((stop != nullptr || refused) && !restAllowed) {
                 // The plan alone gave what the walk gives, a failure too.
-                EXPECT_EQ(stop == nullptr, walkStop == nullptr);
-                if (stop != nullptr) {
-                    EXPECT_EQ(stop - text.c_str(), walkStop - &walkText[0]);
-                }
-                EXPECT_TRUE(testing_support::sameBytes(planned, walked));
+                EXPECT_EQ(stop != nullptr ? static_cast<long>(stop - text.c_str()) : -1L,
+                          both.walkAt);
+                EXPECT_TRUE(testing_support::sameBytes(planned, both.walked));
             }
         }
     }
@@ -179,33 +199,13 @@ TEST(FastPlan, ReadsTheLayersFractionAndOffsetAsTheWalkDoes) {
         ASSERT_EQ(parsed.problem.kind, ts::FormatProblem::Kind::none);
         const ts::CompiledFormat compiled(row.format, parsed.elements, parsed.elements.size(),
                                           true);
-        std::string fastText = row.text;
-        std::string walkText = row.text;
-        tm fast{};
-        tm walked{};
-        ts::ExtraFields fastFields;
-        ts::ExtraFields walkFields;
-        ts::MeridiemCache fastCache;
-        ts::MeridiemCache walkCache;
-        const char* fastStop =
-            compiled.run(&fastText[0], &fastText[0] + fastText.size(), fast, fastFields, fastCache);
-        const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(), walked,
-                                             walkFields, walkCache);
-        ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
-        EXPECT_TRUE(testing_support::sameBytes(fast, walked));
-        EXPECT_EQ(fastFields.fractionDigits, walkFields.fractionDigits);
-        EXPECT_EQ(fastFields.fraction, walkFields.fraction);
-        EXPECT_EQ(fastFields.offsetSeconds, walkFields.offsetSeconds);
-        if (row.stop < 0) {
-            EXPECT_EQ(fastStop, nullptr);
-            continue;
-        }
-        ASSERT_NE(fastStop, nullptr);
-        EXPECT_EQ(fastStop - &fastText[0], row.stop);
-        EXPECT_EQ(walkStop - &walkText[0], row.stop);
-        EXPECT_EQ(fastFields.fractionDigits, row.fractionDigits);
-        EXPECT_EQ(fastFields.fraction, row.fraction);
-        EXPECT_EQ(fastFields.offsetSeconds, row.offsetSeconds);
+        const BothWays both = runBothWays(compiled, row.text, tm{});
+        expectAlike(both);
+        EXPECT_EQ(both.fastAt, row.stop);
+        if (row.stop < 0) continue;
+        EXPECT_EQ(both.fastFields.fractionDigits, row.fractionDigits);
+        EXPECT_EQ(both.fastFields.fraction, row.fraction);
+        EXPECT_EQ(both.fastFields.offsetSeconds, row.offsetSeconds);
     }
 }
 
@@ -232,24 +232,11 @@ TEST(FastPlan, IsoBlockAgreesWithTheWalkOnEveryPairAtEveryPlace) {
                     text[place] = bytes[a];
                     text[place + 1] = bytes[b];
                     SCOPED_TRACE(std::string(format) + " on \"" + text + "\"");
-                    std::string walkText = text;
-                    tm fast{};
-                    tm walked{};
+                    const BothWays both = runBothWays(compiled, text, tm{});
+                    expectAlike(both);
+                    const tm& walked = both.walked;
+                    const char* const end = text.c_str() + text.size();
                     tm block{};
-                    ts::ExtraFields fastFields;
-                    ts::ExtraFields walkFields;
-                    ts::MeridiemCache fastCache;
-                    ts::MeridiemCache walkCache;
-                    char* const end = &text[0] + text.size();
-                    const char* fastStop = compiled.run(&text[0], end, fast, fastFields, fastCache);
-                    const char* walkStop =
-                        compiled.walk(&walkText[0], &walkText[0] + walkText.size(), walked,
-                                      walkFields, walkCache);
-                    ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
-                    if (walkStop != nullptr) {
-                        EXPECT_EQ(fastStop - text.c_str(), walkStop - walkText.c_str());
-                    }
-                    EXPECT_TRUE(testing_support::sameBytes(fast, walked));
                     const char* blockStop = plan.iso().read(text.c_str(), block);
                     tm portable{};
                     EXPECT_EQ(plan.iso().readPortable(text.c_str(), portable), blockStop);
@@ -265,7 +252,7 @@ TEST(FastPlan, IsoBlockAgreesWithTheWalkOnEveryPairAtEveryPlace) {
                     }
                     // Two digits in range: the block itself answers.
                     const bool digits = a < 10 && b < 10;
-                    if (digits && walkStop == walkText.c_str() + walkText.size()) {
+                    if (digits && both.walkAt == static_cast<long>(text.size())) {
                         EXPECT_NE(blockStop, nullptr);
                     }
                 }
@@ -312,23 +299,7 @@ TEST(FastPlan, WholeShapesAgreeWithTheWalkOnEveryByteAtEveryPlace) {
                     continue; // the text as written, once
                 }
                 SCOPED_TRACE(std::string(shape.format) + " on \"" + text + "\"");
-                std::string walkText = text;
-                tm fast{};
-                tm walked{};
-                ts::ExtraFields fastFields;
-                ts::ExtraFields walkFields;
-                ts::MeridiemCache fastCache;
-                ts::MeridiemCache walkCache;
-                const char* fastStop =
-                    compiled.run(&text[0], &text[0] + text.size(), fast, fastFields, fastCache);
-                const char* walkStop = compiled.walk(&walkText[0], &walkText[0] + walkText.size(),
-                                                     walked, walkFields, walkCache);
-                ASSERT_EQ(fastStop == nullptr, walkStop == nullptr);
-                if (walkStop != nullptr) {
-                    EXPECT_EQ(fastStop - text.c_str(), walkStop - walkText.c_str());
-                }
-                EXPECT_TRUE(testing_support::sameBytes(fast, walked));
-                EXPECT_EQ(fastFields.offsetSeconds, walkFields.offsetSeconds);
+                expectAlike(runBothWays(compiled, text, tm{}));
             }
         }
         // The stretch before any offset, as written, is the whole stretch's.
