@@ -1035,10 +1035,16 @@ template <int S, int I> KORVANE_TIMESTAMPS_INLINE __m128i outside(const PairVect
     }
 }
 
+// A lane as a template's argument: the intrinsic needs a constant, which an
+// unoptimised build does not make of a constexpr local.
+template <int Lane> KORVANE_TIMESTAMPS_INLINE int laneOf(__m128i v) {
+    return _mm_extract_epi16(v, Lane);
+}
+
 // The two-digit number at `Offset` of shape S.
 template <int S, int Offset> KORVANE_TIMESTAMPS_INLINE int pairAt(const PairVectors& pairs) {
     constexpr PairPlace place = pairPlace(Offset, wholeShapes[S].width);
-    return _mm_extract_epi16(pairs.at[place.vector * 2 + place.parity], place.lane);
+    return laneOf<place.lane>(pairs.at[place.vector * 2 + place.parity]);
 }
 
 template <int S, std::size_t K> KORVANE_TIMESTAMPS_INLINE int numberAt(const PairVectors& pairs) {
