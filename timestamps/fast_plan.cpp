@@ -1097,7 +1097,7 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
                                                                  const char* at,
                                                                  const char* end, tm& t) {
     constexpr bool known = S >= 0;
-    constexpr WholeShape shape = wholeShapes[known ? S : 0];
+    constexpr WholeShape shape = wholeShapes[std::max(S, 0)];
     const int dayName = known ? shape.dayName : whole.dayName;
     const int monthName = known ? shape.monthName : whole.monthName;
     const int meridiem = known ? shape.meridiem : whole.meridiem;
