@@ -22,13 +22,7 @@ int daysInMonth(long long year, int month) {
 // Counts from March 1 of year 0, so that the leap day ends a year: whole
 // 400-year cycles of 146097 days, then years of 365 days plus their leap
 // days, then the days of the months from March (153 days every five months).
-long long daysSinceEpoch(long long year, int month, int day) {
-    // Days count on linearly within and past a month, so the table's first
-    // day of the month gives every day of it.
-    if (year >= MonthTable::firstYear && year < MonthTable::firstYear + MonthTable::months / 12 &&
-        month >= 1 && month <= 12) {
-        return monthTable.firstDay[(year - MonthTable::firstYear) * 12 + month - 1] + day - 1;
-    }
+long long daysSinceEpochByArithmetic(long long year, int month, int day) {
     const long long marchYear = month <= 2 ? year - 1 : year;
     const long long cycle = floorDiv(marchYear, 400);
     const long long yearOfCycle = marchYear - cycle * 400;

@@ -13,8 +13,9 @@ bool isLeapYear(long long year);
 int daysInMonth(long long year, int month);
 
 // Days from 1970-01-01 to the date; a day past the month's end counts on
-// into the next month, as timegm does.
-long long daysSinceEpoch(long long year, int month, int day);
+// into the next month, as timegm does. Inline below, by the table of months
+// where it reaches; this for the rest.
+long long daysSinceEpochByArithmetic(long long year, int month, int day);
 
 // daysSinceEpoch for the years 1 to 9999 and a day of the month's own, in
 // 32-bit unsigned arithmetic and inline, for loops over a column of dates.
@@ -70,6 +71,17 @@ constexpr MonthTable makeMonthTable() {
 }
 
 inline constexpr MonthTable monthTable = makeMonthTable();
+
+// Days from 1970-01-01 to the date; a day past the month's end counts on
+// into the next month, as timegm does. Days count on linearly within and
+// past a month, so the table's first day of the month gives every day of it.
+inline long long daysSinceEpoch(long long year, int month, int day) {
+    if (year >= MonthTable::firstYear && year < MonthTable::firstYear + MonthTable::months / 12 &&
+        month >= 1 && month <= 12) {
+        return monthTable.firstDay[(year - MonthTable::firstYear) * 12 + month - 1] + day - 1;
+    }
+    return daysSinceEpochByArithmetic(year, month, day);
+}
 
 // Days from 1970-01-01 to a date of the years 1 to 9999 (`month` 1-12) into
 // `days`, or false when the day is past its month's end: by the table where

@@ -24,7 +24,7 @@ DateRule dateRuleOf(const FormatFields& f) {
     return DateRule::asRead;
 }
 
-void applyDateRule(DateRule rule, tm& t, const ExtraFields& extra) {
+void applyDateRuleOtherThanAsRead(DateRule rule, tm& t, const ExtraFields& extra) {
     switch (rule) {
     case DateRule::asRead:
         return;

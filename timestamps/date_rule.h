@@ -24,7 +24,13 @@ DateRule dateRuleOf(const FormatFields& fields);
 // before or after ("2015 0 0" under "%Y %U %w" is 2014-12-28). A day of the
 // year past the year's end counts on in December, as setDateFromDayOfYear
 // says; the caller checks that the date exists.
-void applyDateRule(DateRule rule, tm& t, const ExtraFields& extra);
+void applyDateRuleOtherThanAsRead(DateRule rule, tm& t, const ExtraFields& extra);
+
+// Inline, since most FORMATs read their date as it stands and a loop over
+// lines asks once a line.
+inline void applyDateRule(DateRule rule, tm& t, const ExtraFields& extra) {
+    if (rule != DateRule::asRead) applyDateRuleOtherThanAsRead(rule, t, extra);
+}
 
 } // namespace korvane::timestamps
 

@@ -277,16 +277,23 @@ TEST(Calendar, ColumnFormsAgreeOverYearsOneTo9999) {
             const int length = ts::daysInMonth(year, month);
             ASSERT_EQ(ts::daysInMonthOfYear1To9999(year, month), length) << year << '-' << month;
             for (const int day : {1, length}) {
-                ASSERT_EQ(ts::daysSinceEpochOfYear1To9999(year, month, day),
-                          ts::daysSinceEpoch(year, month, day))
+                const long long byArithmetic = ts::daysSinceEpochByArithmetic(year, month, day);
+                ASSERT_EQ(ts::daysSinceEpochOfYear1To9999(year, month, day), byArithmetic)
                     << year << '-' << month << '-' << day;
+                ASSERT_EQ(ts::daysSinceEpoch(year, month, day), byArithmetic)
+                    << "the table: " << year << '-' << month << '-' << day;
                 long long days = 0;
                 ASSERT_TRUE(ts::daysOfDate(year, month, day, days)) << year << '-' << month;
-                ASSERT_EQ(days, ts::daysSinceEpoch(year, month, day))
-                    << "the table: " << year << '-' << month << '-' << day;
+                ASSERT_EQ(days, byArithmetic) << "the table: " << year << '-' << month << '-' << day;
             }
             long long past = 0;
             ASSERT_FALSE(ts::daysOfDate(year, month, length + 1, past)) << year << '-' << month;
+            // Days before and past the month count on, as timegm counts them.
+            for (const int day : {0, length + 3}) {
+                ASSERT_EQ(ts::daysSinceEpoch(year, month, day),
+                          ts::daysSinceEpochByArithmetic(year, month, day))
+                    << year << '-' << month << '-' << day;
+            }
         }
     }
 }

@@ -218,7 +218,7 @@ void LineProcessor::print(std::string& out, const tm& t, const Instant& instant,
     } else {
         appendIso(out, recordOf(instant.seconds));
     }
-    appendFraction(out, instant);
+    if (instant.fractionDigits != 0) appendFraction(out, instant);
     if (placed) appendOffset(out, offset, zones_.printsUtc());
 }
 
@@ -250,6 +250,14 @@ void LineProcessor::passThroughBytes(const char* bytes, std::size_t length) {
 
 void LineProcessor::lineEnded(const char* lineEnd) {
     std::string& out = out_->buffer();
+    if (lineEnd[0] == '\n' && lineEnd[1] == '\0') {
+        // A record's usual end, a byte: no call to append it.
+        out.push_back('\n');
+        midLine_ = false;
+        lastLineUnended_ = false;
+        out_->written();
+        return;
+    }
     // "", "\n", "\r" or "\r\n": no strlen for one or two bytes.
     out.append(lineEnd, lineEnd[0] == '\0' ? 0 : lineEnd[1] == '\0' ? 1 : 2);
     midLine_ = false;
