@@ -202,10 +202,6 @@ std::size_t fixedWidth(const Step& step) {
     return step.kind == Step::Kind::number ? step.width : 1;
 }
 
-inline std::uint64_t loadLittle(const char* at) {
-    return FastPlan::loadLittle(at);
-}
-
 constexpr std::uint64_t byteAt(std::size_t index, unsigned char byte) {
     return static_cast<std::uint64_t>(byte) << (8 * index);
 }
@@ -215,7 +211,7 @@ constexpr std::uint64_t byteAt(std::size_t index, unsigned char byte) {
 inline bool wordsFit(const FastPlan::Word* word, std::size_t words, const char* at) {
     std::uint64_t wrong = 0;
     for (const FastPlan::Word* const last = word + words; word != last; ++word) {
-        const std::uint64_t x = loadLittle(at + word->offset) ^ word->expected;
+        const std::uint64_t x = FastPlan::loadLittle(at + word->offset) ^ word->expected;
         wrong |= (x | (x + word->addend)) & word->checked;
     }
     return wrong == 0;
@@ -479,7 +475,8 @@ constexpr std::size_t layoutCount = sizeof layouts / sizeof *layouts;
 // All numbers are read and checked first, and stored only if all are in
 // range: a block the kernel refuses leaves the fields as they were.
 template <std::size_t L, typename Record, std::size_t... I>
-KORVANE_TIMESTAMPS_INLINE bool readLayout(const char* at, Record& fields, std::index_sequence<I...>) {
+KORVANE_TIMESTAMPS_INLINE bool readLayout(const char* at, Record& fields,
+                                          std::index_sequence<I...>) {
     constexpr const Layout& layout = layouts[L];
     const int values[] = {digitsValue(at + layout.at[I].offset, layout.at[I].width)...};
     if (!(within(values[I], layout.at[I].lowest, layout.at[I].highest) && ...)) return false;
@@ -675,9 +672,8 @@ FastPlan FastPlan::compile(const std::string& stretch, bool meridiemCut) {
     // else: a literal other than a digit, or blanks that do not end it.
     for (std::size_t i = 1; i + 1 < flat.size(); ++i) {
         const Step& next = flat[i + 1];
-        const bool nextChecked =
-            (next.kind == Step::Kind::literal && !isDigit(next.byte)) ||
-            (next.kind == Step::Kind::blanks && i + 2 < flat.size());
+        const bool nextChecked = (next.kind == Step::Kind::literal && !isDigit(next.byte)) ||
+                                 (next.kind == Step::Kind::blanks && i + 2 < flat.size());
         if (flat[i].kind == Step::Kind::number && flat[i].store == Store::dayOfMonth &&
             flat[i - 1].kind == Step::Kind::blanks && nextChecked) {
             std::vector<Step> padded = flat;
@@ -780,11 +776,7 @@ void FastPlan::compileIso(const std::vector<Step>& flat) {
         iso_.checked[w] = words[w].checked;
     }
 #if KORVANE_TIMESTAMPS_SSE2
-    std::copy(expected, expected + 16, iso_.head);
-    for (std::size_t b = 0; b < 16; ++b) {
-        iso_.tail[b] = expected[offset - 16 + b];
-        iso_.tailLimit[b] = addend[offset - 16 + b] == 0x76 ? 9 : 0;
-    }
+    iso_.vectors.fill(expected, addend, offset);
 #endif
     iso_.width = static_cast<std::uint8_t>(offset);
 }
@@ -880,21 +872,8 @@ void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
     numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
     whole.width = static_cast<std::uint8_t>(offset);
 #if KORVANE_TIMESTAMPS_SSE2
-    // Fifteen bytes and the one after them, which a text of them has
-    // (its terminator at least), are one vector.
     if (offset >= 15 && offset <= 32) {
-        const std::size_t tailAt = offset >= 16 ? offset - 16 : 0;
-        // A digit's place may be 9 above '0', a literal's none; a name's
-        // and a designator's were placed nowhere and may be anything.
-        const auto limit = [&addend](std::size_t b) {
-            return static_cast<unsigned char>(addend[b] == 0x76 ? 9 : addend[b] == 0x7F ? 0 : 0xFF);
-        };
-        for (std::size_t b = 0; b < 16; ++b) {
-            whole.head[b] = expected[b];
-            whole.headLimit[b] = limit(b);
-            whole.tail[b] = expected[tailAt + b];
-            whole.tailLimit[b] = limit(tailAt + b);
-        }
+        whole.vectors.fill(expected, addend, offset);
         whole.vector = true;
     }
 #endif
@@ -903,19 +882,39 @@ void FastPlan::compileWhole(const std::vector<Step>& flat, Whole& into) {
     into = whole;
 }
 
+#if KORVANE_TIMESTAMPS_SSE2
+void FastPlan::VectorCheck::fill(const unsigned char* expected, const unsigned char* addend,
+                                 std::size_t width) {
+    // A digit's place may be 9 above '0', a literal's none; a name's and a
+    // designator's were placed nowhere and may be anything.
+    const auto limit = [addend](std::size_t b) {
+        return static_cast<unsigned char>(addend[b] == 0x76 ? 9 : addend[b] == 0x7F ? 0 : 0xFF);
+    };
+    const std::size_t from = tailAt(width);
+    for (std::size_t b = 0; b < 16; ++b) {
+        head[b] = expected[b];
+        headLimit[b] = limit(b);
+        tail[b] = expected[from + b];
+        tailLimit[b] = limit(from + b);
+    }
+}
+
+namespace {
+
+KORVANE_TIMESTAMPS_INLINE __m128i loadSixteen(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+} // namespace
+#endif
+
 KORVANE_TIMESTAMPS_INLINE bool FastPlan::wholeFits(const Whole& whole, const char* at) {
 #if KORVANE_TIMESTAMPS_SSE2
     if (whole.vector) {
-        const auto load = [](const void* from) {
-            return _mm_loadu_si128(static_cast<const __m128i*>(from));
-        };
-        const __m128i first = _mm_subs_epu8(_mm_xor_si128(load(at), load(whole.head)),
-                                            load(whole.headLimit));
-        const __m128i last = _mm_subs_epu8(
-            _mm_xor_si128(load(at + (whole.width >= 16 ? whole.width - 16 : 0)), load(whole.tail)),
-            load(whole.tailLimit));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, last),
-                                                _mm_setzero_si128())) == 0xFFFF;
+        __m128i x;
+        __m128i y;
+        return whole.vectors.misfits(loadSixteen(at),
+                                     loadSixteen(at + VectorCheck::tailAt(whole.width)), x, y) == 0;
     }
 #endif
     return wordsFit(whole.word, whole.words, at);
@@ -984,10 +983,12 @@ constexpr bool numbersInPairs(const Layout& layout) {
 constexpr PairLimits pairLimits(const Layout& layout, int width) {
     PairLimits limits{};
     for (auto& vector : limits.lowest) {
-        for (auto& lane : vector) lane = -32768;
+        for (auto& lane : vector)
+            lane = -32768;
     }
     for (auto& vector : limits.highest) {
-        for (auto& lane : vector) lane = 32767;
+        for (auto& lane : vector)
+            lane = 32767;
     }
     for (std::size_t k = 0; k < layout.count; ++k) {
         const LayoutNumber& n = layout.at[k];
@@ -1009,15 +1010,6 @@ constexpr PairLimits limitsOf = pairLimits(layouts[wholeShapes[S].layout], whole
 struct PairVectors {
     __m128i at[4];
 };
-
-KORVANE_TIMESTAMPS_INLINE void pairsOf(__m128i v, __m128i& even, __m128i& odd) {
-    const __m128i lowBytes = _mm_set1_epi16(0xFF);
-    const __m128i ten = _mm_set1_epi16(10);
-    even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), ten), _mm_srli_epi16(v, 8));
-    const __m128i shifted = _mm_srli_si128(v, 1);
-    odd = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(shifted, lowBytes), ten),
-                        _mm_srli_epi16(shifted, 8));
-}
 
 // The lanes of pair vector I outside their ranges, as a mask.
 template <int S, int I> KORVANE_TIMESTAMPS_INLINE __m128i outside(const PairVectors& pairs) {
@@ -1063,8 +1055,8 @@ template <int S, std::size_t... K>
 KORVANE_TIMESTAMPS_INLINE bool readPairs(__m128i first, __m128i last, tm& t,
                                          std::index_sequence<K...>) {
     PairVectors pairs;
-    pairsOf(first, pairs.at[0], pairs.at[1]);
-    pairsOf(last, pairs.at[2], pairs.at[3]);
+    FastPlan::pairsOf(first, pairs.at[0], pairs.at[1]);
+    FastPlan::pairsOf(last, pairs.at[2], pairs.at[3]);
     const __m128i wrong = _mm_or_si128(_mm_or_si128(outside<S, 0>(pairs), outside<S, 1>(pairs)),
                                        _mm_or_si128(outside<S, 2>(pairs), outside<S, 3>(pairs)));
     if (_mm_movemask_epi8(wrong) != 0) return false;
@@ -1092,10 +1084,9 @@ int FastPlan::findWholeShape(const Whole& whole) {
 // Each reader starts a cache line: where one began made RFC 2822's run 1.7
 // times as long, with the same instructions.
 template <int S>
-KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan& plan,
-                                                                 const Whole& whole,
-                                                                 const char* at,
-                                                                 const char* end, tm& t) {
+KORVANE_TIMESTAMPS_LINE_ALIGNED const char*
+FastPlan::readWholeAs(const FastPlan& plan, const Whole& whole, const char* at, const char* end,
+                      tm& t) {
     constexpr bool known = S >= 0;
     constexpr WholeShape shape = wholeShapes[std::max(S, 0)];
     const int dayName = known ? shape.dayName : whole.dayName;
@@ -1116,16 +1107,9 @@ KORVANE_TIMESTAMPS_LINE_ALIGNED const char* FastPlan::readWholeAs(const FastPlan
     __m128i first = _mm_setzero_si128();
     __m128i last = _mm_setzero_si128();
     if constexpr (inPairs) {
-        const auto load = [](const void* from) {
-            return _mm_loadu_si128(static_cast<const __m128i*>(from));
-        };
-        constexpr int tailAt = shape.width >= 16 ? shape.width - 16 : 0;
-        if (end - at < shape.width) return otherwise();
-        first = _mm_xor_si128(load(at), load(whole.head));
-        last = _mm_xor_si128(load(at + tailAt), load(whole.tail));
-        const __m128i over = _mm_or_si128(_mm_subs_epu8(first, load(whole.headLimit)),
-                                          _mm_subs_epu8(last, load(whole.tailLimit)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) {
+        constexpr std::size_t tailAt = VectorCheck::tailAt(static_cast<std::size_t>(shape.width));
+        if (end - at < shape.width ||
+            whole.vectors.misfits(loadSixteen(at), loadSixteen(at + tailAt), first, last) != 0) {
             return otherwise();
         }
     } else if (end - at < whole.width || !wholeFits(whole, at)) {

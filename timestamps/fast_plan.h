@@ -131,6 +131,58 @@ class FastPlan {
         std::uint8_t offset = 0;
     };
 
+#if KORVANE_TIMESTAMPS_SSE2
+    // A stretch of 15 to 32 bytes checked sixteen at a time: its first and
+    // last sixteen bytes as the text must have them (a digit's place holds
+    // '0'), and how far above that each may be once XORed with it (9 over a
+    // digit, 0 over a literal, anything over a name or a designator). Of
+    // fifteen bytes, the one after them, which a text has (its terminator
+    // at least), is the sixteenth.
+    struct VectorCheck {
+        unsigned char head[16] = {};
+        unsigned char headLimit[16] = {};
+        unsigned char tail[16] = {};
+        unsigned char tailLimit[16] = {};
+
+        // From the places a block compiler made: `expected` and `addend`
+        // as Word has them, over `width` bytes.
+        void fill(const unsigned char* expected, const unsigned char* addend, std::size_t width);
+
+        static constexpr std::size_t tailAt(std::size_t width) {
+            return width >= 16 ? width - 16 : 0;
+        }
+
+        // `first` and `last`, the text's first sixteen bytes and those from
+        // tailAt, XORed with what they must be into `x` and `y` (a digit
+        // becomes its value): a bit for each place whose byte is past its
+        // limit, 0 when none is.
+        KORVANE_TIMESTAMPS_INLINE int misfits(__m128i first, __m128i last, __m128i& x,
+                                              __m128i& y) const {
+            const auto load = [](const unsigned char* from) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            };
+            x = _mm_xor_si128(first, load(head));
+            y = _mm_xor_si128(last, load(tail));
+            const __m128i over =
+                _mm_or_si128(_mm_subs_epu8(x, load(headLimit)), _mm_subs_epu8(y, load(tailLimit)));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) ^ 0xFFFF;
+        }
+    };
+
+    // Each 16-bit lane's low byte times ten plus its high byte: of digits
+    // turned into their values, the two-digit numbers at even places, then,
+    // a byte on, at odd ones.
+    static KORVANE_TIMESTAMPS_INLINE void pairsOf(__m128i v, __m128i& even, __m128i& odd) {
+        const __m128i lowBytes = _mm_set1_epi16(0xFF);
+        const __m128i ten = _mm_set1_epi16(10);
+        even =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), ten), _mm_srli_epi16(v, 8));
+        const __m128i shifted = _mm_srli_si128(v, 1);
+        odd = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(shifted, lowBytes), ten),
+                            _mm_srli_epi16(shifted, 8));
+    }
+#endif
+
     // %Y-%m-%d %H:%M:%S's six numbers, one byte between each two, and
     // literals after them, 19 to 24 bytes: checked and read from three
     // words, in the header so that a caller's loop has it inline.
@@ -143,13 +195,7 @@ class FastPlan {
         std::uint64_t checked[4] = {};
 
 #if KORVANE_TIMESTAMPS_SSE2
-        // The same bytes for sixteen at a time: the first sixteen as the
-        // text must have them (a digit's place holds '0'), the last sixteen,
-        // and how far above it each of those bytes may be once XORed with
-        // it (9 over a digit, 0 over a literal).
-        unsigned char head[16] = {};
-        unsigned char tail[16] = {};
-        unsigned char tailLimit[16] = {};
+        VectorCheck vectors; // the same bytes sixteen at a time
 #endif
 
         // What the walk reads from a text of at least `width` bytes at
@@ -181,40 +227,22 @@ class FastPlan {
         // second from its two digits, which `last` checks: true when read.
         KORVANE_TIMESTAMPS_INLINE bool readVectors(__m128i first, __m128i last, int second,
                                                    tm& t) const {
-            const __m128i zero = _mm_setzero_si128();
-            // "YYYY-MM-DD hh:mm": 9 over a digit, 0 over a separator.
-            const __m128i headLimit =
-                _mm_setr_epi8(9, 9, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9);
-            const __m128i x =
-                _mm_xor_si128(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(head)));
-            const __m128i y =
-                _mm_xor_si128(last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail)));
-            const __m128i over = _mm_or_si128(
-                _mm_subs_epu8(x, headLimit),
-                _mm_subs_epu8(y, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailLimit))));
-            // Each 16-bit lane's low byte times ten plus its high byte: the
-            // two-digit numbers at even places, then, a byte on, at odd ones.
-            const __m128i lowBytes = _mm_set1_epi16(0xFF);
-            const __m128i ten = _mm_set1_epi16(10);
-            const __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(x, lowBytes), ten),
-                                               _mm_srli_epi16(x, 8));
-            const __m128i shifted = _mm_srli_si128(x, 1);
-            const __m128i odd = _mm_add_epi16(
-                _mm_mullo_epi16(_mm_and_si128(shifted, lowBytes), ten), _mm_srli_epi16(shifted, 8));
+            __m128i x;
+            __m128i y;
+            const int misfit = vectors.misfits(first, last, x, y);
+            __m128i even;
+            __m128i odd;
+            pairsOf(x, even, odd);
             // Even: the year's halves, the day (lane 4), the minute (7);
             // odd: the month (lane 2), the hour (5). Other lanes pass.
             const __m128i evenLowest = _mm_setr_epi16(0, 0, 0, 0, 1, 0, 0, 0);
             const __m128i evenHighest = _mm_setr_epi16(99, 99, 99, 99, 31, 99, 99, 59);
             const __m128i oddLowest = _mm_setr_epi16(0, 0, 1, 0, 0, 0, 0, 0);
             const __m128i oddHighest = _mm_setr_epi16(99, 99, 12, 99, 99, 23, 99, 99);
-            const __m128i outOfRange =
-                _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(even, evenHighest),
-                                          _mm_cmpgt_epi16(evenLowest, even)),
-                             _mm_or_si128(_mm_cmpgt_epi16(odd, oddHighest),
-                                          _mm_cmpgt_epi16(oddLowest, odd)));
-            const int wrong = (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) ^ 0xFFFF) |
-                              _mm_movemask_epi8(outOfRange) | (second > 61 ? 1 : 0);
-            if (wrong != 0) return false;
+            const __m128i outOfRange = _mm_or_si128(
+                _mm_or_si128(_mm_cmpgt_epi16(even, evenHighest), _mm_cmpgt_epi16(evenLowest, even)),
+                _mm_or_si128(_mm_cmpgt_epi16(odd, oddHighest), _mm_cmpgt_epi16(oddLowest, odd)));
+            if ((misfit | _mm_movemask_epi8(outOfRange) | (second > 61 ? 1 : 0)) != 0) return false;
             const __m128i year = _mm_madd_epi16(even, _mm_setr_epi16(100, 1, 0, 0, 0, 0, 0, 0));
             t.tm_year = _mm_cvtsi128_si32(year) - 1900;
             t.tm_mon = _mm_extract_epi16(odd, 2) - 1;
@@ -271,12 +299,16 @@ class FastPlan {
     };
 
     // The stretch's ISO block, or one of width 0.
-    const IsoBlock& iso() const { return iso_; }
+    const IsoBlock& iso() const {
+        return iso_;
+    }
 
     // Whether the whole stretch can be read at once at its usual width, and
     // that reading: what run returns for it, or null where run would go on
     // step by step (nothing is stored then).
-    bool hasWhole() const { return whole_.reader != nullptr || padded_.reader != nullptr; }
+    bool hasWhole() const {
+        return whole_.reader != nullptr || padded_.reader != nullptr;
+    }
     const char* readWhole(const char* at, const char* end, tm& t) const {
         const Whole& first = whole_.reader != nullptr ? whole_ : padded_;
         return first.reader != nullptr ? first.reader(*this, first, at, end, t) : nullptr;
@@ -327,13 +359,8 @@ class FastPlan {
                                        tm&);
         Reader reader = nullptr;
 #if KORVANE_TIMESTAMPS_SSE2
-        // For 16 to 32 bytes, their first and last sixteen, as IsoBlock has
-        // them; a name's or a designator's bytes may be anything here.
-        bool vector = false;
-        unsigned char head[16] = {};
-        unsigned char headLimit[16] = {};
-        unsigned char tail[16] = {};
-        unsigned char tailLimit[16] = {};
+        bool vector = false; // 15 to 32 bytes, checked as `vectors`
+        VectorCheck vectors;
 #endif
     };
     Whole whole_;
