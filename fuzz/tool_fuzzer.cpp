@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "format_detection.h"
-#include "format_plan.h"
 #include "fuzz_input.h"
 #include "line_processor.h"
 #include "options.h"
 #include "output_sink.h"
+#include "run_formats.h"
 #include "zone_placement.h"
 
 using namespace parse_date;

@@ -1,5 +1,5 @@
-// --detect and -F auto: which FORMATs of the table of log shapes find the
-// timestamps in the first lines of an input.
+// --detect and -F auto: what of an input detection looks at, what it
+// prints, and the FORMATs an input is then read with.
 #ifndef PARSE_DATE_FORMAT_DETECTION_H
 #define PARSE_DATE_FORMAT_DETECTION_H
 
@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "format_plan.h"
 #include "input_stream.h"
 #include "options.h"
+#include "run_formats.h"
+#include "timestamp_layer.h"
 
 namespace parse_date {
 
-// How many lines of an input detection looks at, and the most bytes: of
-// a file that can be read anywhere and is longer than its head, a share of
-// them from its middle and its end, so that a shape first written late is
-// seen.
-constexpr std::size_t detectionLines = 1000;
+// The most bytes detection reads of an input: of a file that can be read
+// anywhere and is longer than its head, a share of the lines from its
+// middle and its end, so that a shape first written late is seen.
 constexpr std::size_t detectionBytes = std::size_t{1} << 20;
 constexpr std::size_t laterLines = 200;
 constexpr std::size_t laterBytes = std::size_t{1} << 16;
@@ -27,25 +26,8 @@ constexpr std::size_t laterBytes = std::size_t{1} << 16;
 // over again, and lines from later in it where it can be read there.
 std::string detectionText(InputStream& input);
 
-struct DetectedFormat {
-    std::size_t shape; // the row of logShapes
-    std::size_t lines; // the lines it finds a timestamp on, not found by one before it
-    bool atStart;      // on every one of them at the start of the line
-};
-
-struct Detection {
-    std::size_t linesRead = 0;
-    // The FORMATs that find a timestamp on the most lines, most first,
-    // each finding some no other before it finds.
-    std::vector<DetectedFormat> formats;
-    // When the lines cannot tell day-first from month-first: the two rows.
-    bool undecided = false;
-    std::size_t either[2] = {0, 0};
-    std::size_t undecidedLines = 0;
-};
-
 // Looks at the lines of `text` (the head of an input), up to
-// detectionLines.
+// detectionLines, with the table planned once for the run.
 Detection detectFormats(const std::string& text, const Options& options);
 
 // What --detect prints for an input called `name`: a line per FORMAT, or

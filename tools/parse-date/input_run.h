@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "format_plan.h"
 #include "input_source.h"
 #include "line_processor.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_sink.h"
+#include "run_formats.h"
 #include "zone_placement.h"
 
 namespace parse_date {

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "format_plan.h"
 #include "histogram.h"
-#include "match_finder.h"
 #include "options.h"
 #include "output_sink.h"
 #include "record_output.h"
+#include "run_formats.h"
 #include "timestamp_layer.h"
 #include "zone_placement.h"
 

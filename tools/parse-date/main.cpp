@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "escape.h"
-#include "format_plan.h"
 #include "input_run.h"
 #include "messages.h"
 #include "options.h"
 #include "output_sink.h"
 #include "platform_io.h"
+#include "run_formats.h"
 #include "timestamp_layer.h"
 #include "window_bounds.h"
 #include "zone_placement.h"

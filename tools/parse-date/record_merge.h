@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "format_plan.h"
 #include "line_processor.h"
 #include "options.h"
 #include "output_sink.h"
+#include "run_formats.h"
 #include "zone_placement.h"
 
 namespace parse_date {

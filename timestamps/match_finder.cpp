@@ -1,6 +1,9 @@
 #include "match_finder.h"
 
-namespace parse_date {
+#include "case_fold.h"
+#include "characters.h"
+
+namespace korvane::timestamps {
 
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,
                          bool ignoreCase)
@@ -109,4 +112,4 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
     return true;
 }
 
-} // namespace parse_date
+} // namespace korvane::timestamps

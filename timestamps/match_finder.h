@@ -1,17 +1,18 @@
-// Where one of the FORMATs matches a line: at its start, or with --search at
-// the first offset where one does.
-#ifndef PARSE_DATE_MATCH_FINDER_H
-#define PARSE_DATE_MATCH_FINDER_H
+// Where one of a few FORMATs matches a line: at its start, or in a search
+// at the first offset where one does.
+#ifndef KORVANE_TIMESTAMPS_MATCH_FINDER_H
+#define KORVANE_TIMESTAMPS_MATCH_FINDER_H
 
 #include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "field_readers.h"
 #include "format_plan.h"
-#include "timestamp_layer.h"
+#include "format_split.h"
 
-namespace parse_date {
+namespace korvane::timestamps {
 
 // Where a FORMAT matched: from `begin` to `end`, into `t` and `tool`.
 struct Match {
@@ -60,6 +61,6 @@ class MatchFinder {
     bool formatFolded_ = false; // some FORMAT has a literal letter folding changes
 };
 
-} // namespace parse_date
+} // namespace korvane::timestamps
 
-#endif // PARSE_DATE_MATCH_FINDER_H
+#endif // KORVANE_TIMESTAMPS_MATCH_FINDER_H
