@@ -4,16 +4,24 @@
 // the inputs are a format and a text as bytes; the other half build a format
 // from directives and literals and a text of its shape, then bend the text
 // (a digit short or long, blanks, signs, case, values out of range, a cut,
-// bytes above 127), where a fast path is most likely to differ.
+// bytes above 127), where a fast path is most likely to differ. The match
+// finder's prefilter likewise: over FORMAT and the FORMATs its first
+// elements make, and over the table of log shapes, it must find what the
+// finder that runs every FORMAT at every offset finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format_check.h"
+#include "format_plan.h"
 #include "format_split.h"
+#include "log_shapes.h"
+#include "match_finder.h"
 
 #include "fuzz_input.h"
 
@@ -218,14 +226,87 @@ void compare(const std::string& format, const std::string& original, unsigned st
     }
 }
 
+// FORMATs that begin one another, as the prefilter's order and its
+// outreach see them.
+struct Finders {
+    std::vector<std::string> formats;
+    std::vector<ts::FormatPlan> plans;
+    ts::MatchFinder filtered;
+    ts::MatchFinder plain;
+    Finders(std::vector<std::string> texts, bool search, bool toTheEnd)
+        : formats(std::move(texts)), plans(planned(formats, search, !toTheEnd)),
+          filtered(plans, search, toTheEnd), plain(plans, search, toTheEnd, false, false) {}
+    // The finders point into the plans, and the plans into the formats.
+    Finders(const Finders&) = delete;
+    Finders& operator=(const Finders&) = delete;
+
+    static std::vector<ts::FormatPlan> planned(const std::vector<std::string>& formats, bool search,
+                                               bool restAllowed) {
+        ts::PlanSettings settings;
+        settings.search = search;
+        settings.restAllowed = restAllowed;
+        std::vector<ts::FormatPlan> plans;
+        plans.reserve(formats.size());
+        for (const std::string& format : formats) {
+            plans.emplace_back(format, ts::parseFormat(format), settings);
+        }
+        return plans;
+    }
+
+    void compare(const std::string& original) {
+        std::string a = original;
+        std::string b = original;
+        ts::Match x;
+        ts::Match y;
+        const bool found = filtered.find(&a[0], a.size(), x);
+        if (found != plain.find(&b[0], b.size(), y)) std::abort();
+        if (!found) return;
+        if (x.begin - a.data() != y.begin - b.data() || x.end - a.data() != y.end - b.data() ||
+            x.format != y.format || !sameRecord(x.t, y.t) || !sameFields(x.tool, y.tool)) {
+            std::abort();
+        }
+    }
+};
+
+void compareFinders(const std::string& format, const std::string& text) {
+    const ts::ParsedFormat parsed = ts::parseFormat(format);
+    if (parsed.problem.kind != ts::FormatProblem::Kind::none) return;
+    // FORMAT and up to five of the FORMATs its first elements make.
+    std::vector<std::string> formats;
+    const std::size_t n = parsed.elements.size();
+    const std::size_t m = n < 6 ? n : 6;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t last = m == 1 ? n - 1 : (n - 1) - (n - 1) * k / (m - 1);
+        const std::string prefix = format.substr(0, parsed.elements[last].end);
+        if (ts::parseFormat(prefix).problem.kind == ts::FormatProblem::Kind::none) {
+            formats.push_back(prefix);
+        }
+    }
+    if (formats.size() < 2) formats.push_back("%Y-%m-%d");
+    // A search with text after a match, as detection runs; several FORMATs
+    // at the start, the longest to the end, as -F runs them.
+    Finders(formats, true, false).compare(text);
+    Finders(formats, false, true).compare(text);
+    static Finders table = [] {
+        std::vector<std::string> rows;
+        for (std::size_t row = 0; row < ts::logShapeCount; ++row) {
+            rows.emplace_back(ts::logShapes[row].format);
+        }
+        return Finders(rows, true, false);
+    }();
+    table.compare(text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     if ((data[0] & 1U) != 0) {
         const fuzzing::Split parts = fuzzing::split(data + 1, size - 1);
-        compare(std::string(parts.format, parts.formatLength),
-                std::string(parts.input, parts.inputLength), data[0] >> 1U);
+        const std::string format(parts.format, parts.formatLength);
+        const std::string text(parts.input, parts.inputLength);
+        compare(format, text, data[0] >> 1U);
+        compareFinders(format, text);
         return 0;
     }
     Bytes bytes(data + 1, size - 1);
@@ -249,5 +330,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bend(bytes, text);
     }
     compare(format, text, data[0] >> 1U);
+    compareFinders(format, text);
     return 0;
 }

@@ -1,12 +1,87 @@
 #include "match_finder.h"
 
+#include <algorithm>
+
 #include "case_fold.h"
 #include "characters.h"
 
 namespace korvane::timestamps {
 
+namespace {
+
+bool sameElement(const FormatPlan& a, const FormatPlan& b, std::size_t i) {
+    const FormatElement& x = a.parsed.elements[i];
+    const FormatElement& y = b.parsed.elements[i];
+    return x.kind == y.kind &&
+           a.text.compare(x.begin, x.end - x.begin, b.text, y.begin, y.end - y.begin) == 0;
+}
+
+// White space, which may take no byte.
+bool takesBlanks(const FormatPlan& plan, const FormatElement& element) {
+    const char conversion = plan.text[element.end - 1];
+    return element.kind == FormatElement::Kind::whiteSpace ||
+           (element.kind == FormatElement::Kind::directive &&
+            (conversion == 'n' || conversion == 't'));
+}
+
+bool hasMeridiem(const FormatPlan& plan) {
+    for (const FormatElement& element : plan.parsed.elements) {
+        if (element.kind == FormatElement::Kind::directive && plan.text[element.end - 1] == 'p') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a match of `longer` at an offset ends past any match of
+// `shorter` there: `shorter`'s elements begin `longer`'s, and what follows
+// them in `longer` takes a byte at least. The library and the layer read
+// a FORMAT's elements in turn, each from where the one before stopped, so
+// the shorter one stops where the longer one's part stopped. Not said of
+// a 12-hour FORMAT, whose text is cut after its AM or PM.
+bool outreaches(const FormatPlan& longer, const FormatPlan& shorter) {
+    const std::size_t n = shorter.parsed.elements.size();
+    if (n == 0 || n >= longer.parsed.elements.size() || hasMeridiem(longer) ||
+        hasMeridiem(shorter) || takesBlanks(shorter, shorter.parsed.elements[n - 1])) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!sameElement(longer, shorter, i)) return false;
+    }
+    for (std::size_t i = n; i < longer.parsed.elements.size(); ++i) {
+        if (!takesBlanks(longer, longer.parsed.elements[i])) return true;
+    }
+    return false;
+}
+
+// De Bruijn's sequence: the lowest bit of a word alone, times it, has a
+// distinct top six bits for each place of the bit.
+constexpr std::uint64_t deBruijn = 0x03F79D71B4CB0A89ULL;
+constexpr unsigned char bitPlaces[64] = {
+    0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+    43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+    44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+
+// The place of the lowest bit set in `bits`, not 0.
+std::size_t lowestBit(std::uint64_t bits) {
+    return bitPlaces[((bits & (~bits + 1)) * deBruijn) >> 58];
+}
+
+MatchPrefilter prefilterOf(const std::vector<FormatPlan>& plans) {
+    if (plans.size() < 2 || plans.size() > MatchPrefilter::maxFormats) return {};
+    std::vector<const std::string*> formats;
+    std::vector<const std::vector<FormatElement>*> elements;
+    for (const FormatPlan& plan : plans) {
+        formats.push_back(&plan.text);
+        elements.push_back(&plan.parsed.elements);
+    }
+    return MatchPrefilter(formats, elements);
+}
+
+} // namespace
+
 MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,
-                         bool ignoreCase)
+                         bool ignoreCase, bool prefilter)
     : plans_(&plans), search_(search), toTheEnd_(toTheEnd), skipUntil_(plans.size(), nullptr),
       ignoreCase_(ignoreCase) {
     for (const FormatPlan& plan : plans) {
@@ -16,6 +91,34 @@ MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool
             anyMayStartFolded_[byte] = anyMayStartFolded_[byte] || plan.foldedStarts.mayStartAt(c);
         }
         formatFolded_ = formatFolded_ || plan.formatFolded;
+    }
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (plans[i].starts.startsWithBlanks()) startsWithBlanks_.push_back(i);
+    }
+    if (!prefilter) return;
+    prefilter_ = prefilterOf(plans);
+    if (!prefilter_.usable()) return;
+    std::vector<std::size_t> order(plans.size());
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        order[i] = i;
+    }
+    // A match short of the end is the first one found, so there the order
+    // stays the given one.
+    if (!toTheEnd) {
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            std::uint64_t outreached = 0;
+            for (std::size_t j = 0; j < plans.size(); ++j) {
+                if (outreaches(plans[i], plans[j])) outreached |= std::uint64_t{1} << j;
+            }
+            outreaches_.push_back(outreached);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            return plans[x].parsed.elements.size() > plans[y].parsed.elements.size();
+        });
+    }
+    rank_.assign(plans.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        rank_[order[k]] = k;
     }
 }
 
@@ -61,15 +164,37 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
         match.format = 0;
         return true;
     }
-    for (char*& skip : skipUntil_) {
-        skip = line;
+    // Only a FORMAT that starts with white space skips.
+    for (const std::size_t i : startsWithBlanks_) {
+        skipUntil_[i] = line;
     }
     bool hasShort = false;
     for (char* at = line;;) {
         bool found = false; // under search, a match at `at` is in best_
-        for (std::size_t i = 0; i < plans_->size(); ++i) {
+        // Under the prefilter, only FORMATs that may match here run, most
+        // elements first, and not one whose match would fall short of one
+        // found here.
+        std::size_t picked[MatchPrefilter::maxFormats];
+        std::size_t count = 0;
+        const bool filtered = !Folded && prefilter_.usable();
+        if (filtered) {
+            for (std::uint64_t left = prefilter_.candidates(at, end); left != 0; left &= left - 1) {
+                const std::size_t i = lowestBit(left);
+                if (skips(i, at)) continue;
+                std::size_t k = count++;
+                for (; k > 0 && rank_[picked[k - 1]] > rank_[i]; --k) {
+                    picked[k] = picked[k - 1];
+                }
+                picked[k] = i;
+            }
+        }
+        std::uint64_t outreached = 0;
+        const std::size_t tries = filtered ? count : plans_->size();
+        for (std::size_t k = 0; k < tries; ++k) {
+            const std::size_t i = filtered ? picked[k] : k;
+            if (!filtered && skips(i, at)) continue;
+            if (!outreaches_.empty() && (outreached >> i & 1U) != 0) continue;
             const FormatPlan& plan = (*plans_)[i];
-            if (at < skipUntil_[i]) continue;
             if (matchAt<Folded>(plan, line, at, end, match)) {
                 match.format = i;
                 if (toTheEnd_ && match.end != end) {
@@ -78,18 +203,23 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
                     hasShort = true;
                 } else if (plans_->size() == 1) {
                     return true;
-                } else if (!found || match.end > best_.end) {
+                } else if (!found || match.end > best_.end ||
+                           (match.end == best_.end && i < best_.format)) {
                     // At one start, the longest match wins, as grep -E's
                     // does, searching or not; then the FORMAT given first.
                     best_ = match;
                     found = true;
                 }
+                if (!outreaches_.empty()) outreached |= outreaches_[i];
             }
-            // Leading white space in FORMAT takes a whole run of it: from
-            // any byte of the run up to the first byte after it, the same
-            // parse follows, which has just failed. Skipping the run keeps
-            // a long one from costing its length at each of its bytes.
-            if (plan.starts.startsWithBlanks() && isBlank(*at)) {
+        }
+        // Leading white space in FORMAT takes a whole run of it: from any
+        // byte of the run up to the first byte after it, the same parse
+        // follows, which has just failed. Skipping the run keeps a long one
+        // from costing its length at each of its bytes.
+        if (isBlank(*at)) {
+            for (const std::size_t i : startsWithBlanks_) {
+                if (skips(i, at)) continue;
                 char* after = at;
                 while (after < end && isBlank(*after)) {
                     ++after;

@@ -4,6 +4,7 @@
 #define KORVANE_TIMESTAMPS_MATCH_FINDER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "field_readers.h"
 #include "format_plan.h"
 #include "format_split.h"
+#include "match_prefilter.h"
 
 namespace korvane::timestamps {
 
@@ -30,8 +32,10 @@ class MatchFinder {
     // line's end is taken only when no FORMAT, at no offset, reaches it.
     // Under `ignoreCase`, a line no FORMAT matches as written is tried
     // again with its letters folded (names, AM/PM in any case).
+    // `prefilter` false runs every FORMAT at every offset, as the
+    // prefilter's tests compare.
     MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,
-                bool ignoreCase = false);
+                bool ignoreCase = false, bool prefilter = true);
 
     // `line` holds `length` bytes and a terminator; NUL bytes inside it end
     // what the library reads, so no timestamp is read across one. Bytes of
@@ -49,8 +53,12 @@ class MatchFinder {
     bool search_;
     bool toTheEnd_;
     // Per plan, for one line: offsets before this one need no try (a FORMAT
-    // that starts with white space fails alike all along a run of it).
+    // that starts with white space fails alike all along a run of it); null
+    // for the others.
     std::vector<char*> skipUntil_;
+    bool skips(std::size_t plan, const char* at) const {
+        return skipUntil_[plan] != nullptr && at < skipUntil_[plan];
+    }
     MeridiemCache meridiem_;
     Match best_;                 // under search, the longest match yet at one start
     Match shortMatch_;           // the first match short of the end, under `toTheEnd`
@@ -59,6 +67,14 @@ class MatchFinder {
     std::string folded_; // the line with its letters folded, under ignoreCase_
     bool anyMayStartFolded_[256] = {};
     bool formatFolded_ = false; // some FORMAT has a literal letter folding changes
+    // Of several FORMATs, those that may match at an offset; per FORMAT,
+    // its place in the order they are run in (where no match short of the
+    // end is kept, most elements first) and the FORMATs its match
+    // outreaches.
+    MatchPrefilter prefilter_;
+    std::vector<std::size_t> rank_;
+    std::vector<std::uint64_t> outreaches_;
+    std::vector<std::size_t> startsWithBlanks_; // FORMATs whose first element takes white space
 };
 
 } // namespace korvane::timestamps

@@ -12,13 +12,22 @@ namespace {
 using ShapeSet = std::uint64_t;
 static_assert(logShapeCount <= sizeof(ShapeSet) * 8, "a bit a row");
 
-std::size_t count(const std::vector<ShapeSet>& lines, std::size_t shape,
-                  const std::vector<bool>& covered) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!covered[i] && (lines[i] >> shape & 1U) != 0) ++n;
+// Per row, the lines not yet covered it reads.
+void tally(const std::vector<ShapeSet>& lines, const std::vector<bool>& covered,
+           std::size_t (&counts)[logShapeCount]) {
+    for (std::size_t& n : counts) {
+        n = 0;
     }
-    return n;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (covered[i]) continue;
+        for (ShapeSet rows = lines[i]; rows != 0; rows &= rows - 1) {
+            std::size_t shape = 0;
+            while ((rows >> shape & 1U) == 0) {
+                ++shape;
+            }
+            ++counts[shape];
+        }
+    }
 }
 
 PlanSettings searchedFor(const PlanSettings& given) {
@@ -89,19 +98,20 @@ Detection ShapeDetector::detect(const std::string& text) {
     // Most lines first; then each next row for the lines none before it
     // reads.
     std::vector<bool> covered(found.size(), false);
+    std::size_t counts[logShapeCount];
     for (;;) {
+        tally(found, covered, counts);
         std::size_t best = 0;
         std::size_t bestLines = 0;
         for (std::size_t shape = 0; shape < logShapeCount; ++shape) {
-            const std::size_t n = count(found, shape, covered);
-            if (n > bestLines) {
+            if (counts[shape] > bestLines) {
                 best = shape;
-                bestLines = n;
+                bestLines = counts[shape];
             }
         }
         if (bestLines == 0) break;
         const int swapped = logShapes[best].dayMonthSwapped;
-        if (swapped >= 0 && count(found, static_cast<std::size_t>(swapped), covered) == bestLines) {
+        if (swapped >= 0 && counts[static_cast<std::size_t>(swapped)] == bestLines) {
             detection.undecided = true;
             detection.either[0] = best;
             detection.either[1] = static_cast<std::size_t>(swapped);
