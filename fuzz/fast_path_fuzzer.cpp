@@ -268,7 +268,18 @@ struct Finders {
     }
 };
 
-void compareFinders(const std::string& format, const std::string& text) {
+// `planned`: FORMAT's own finders are built too, which costs several
+// times a run of the rest, so only for some inputs.
+void compareFinders(const std::string& format, const std::string& text, bool planned) {
+    static Finders table = [] {
+        std::vector<std::string> rows;
+        for (std::size_t row = 0; row < ts::logShapeCount; ++row) {
+            rows.emplace_back(ts::logShapes[row].format);
+        }
+        return Finders(rows, true, false);
+    }();
+    table.compare(text);
+    if (!planned) return;
     const ts::ParsedFormat parsed = ts::parseFormat(format);
     if (parsed.problem.kind != ts::FormatProblem::Kind::none) return;
     // FORMAT and up to five of the FORMATs its first elements make.
@@ -283,18 +294,10 @@ void compareFinders(const std::string& format, const std::string& text) {
         }
     }
     if (formats.size() < 2) formats.push_back("%Y-%m-%d");
-    // A search with text after a match, as detection runs; several FORMATs
-    // at the start, the longest to the end, as -F runs them.
-    Finders(formats, true, false).compare(text);
-    Finders(formats, false, true).compare(text);
-    static Finders table = [] {
-        std::vector<std::string> rows;
-        for (std::size_t row = 0; row < ts::logShapeCount; ++row) {
-            rows.emplace_back(ts::logShapes[row].format);
-        }
-        return Finders(rows, true, false);
-    }();
-    table.compare(text);
+    // A search with text after a match, as detection runs, or several
+    // FORMATs at the start, the longest to the end, as -F runs them.
+    const bool search = text.size() % 2 == 0;
+    Finders(formats, search, !search).compare(text);
 }
 
 } // namespace
@@ -306,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string format(parts.format, parts.formatLength);
         const std::string text(parts.input, parts.inputLength);
         compare(format, text, data[0] >> 1U);
-        compareFinders(format, text);
+        compareFinders(format, text, (data[0] & 0x18U) == 0);
         return 0;
     }
     Bytes bytes(data + 1, size - 1);
@@ -330,6 +333,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bend(bytes, text);
     }
     compare(format, text, data[0] >> 1U);
-    compareFinders(format, text);
+    compareFinders(format, text, (data[0] & 0x18U) == 0);
     return 0;
 }

@@ -287,24 +287,29 @@ MatchPrefilter::MatchPrefilter(const std::vector<const std::string*>& formats,
     constexpr std::uint16_t none = 0xFFFF;
     std::uint16_t classes[256] = {};
     std::uint32_t count = 1;
+    std::vector<ByteSet> sets;
     for (const std::vector<Item>& format : items) {
         for (const Item& item : format) {
-            if (item.anything) continue;
-            std::uint16_t inside[512];
-            std::fill(std::begin(inside), std::end(inside), none);
-            for (std::size_t byte = 0; byte < 256; ++byte) {
-                if (!item.bytes[byte]) continue;
-                std::uint16_t& split = inside[classes[byte]];
-                if (split == none) split = static_cast<std::uint16_t>(count++);
-                classes[byte] = split;
+            if (!item.anything && std::find(sets.begin(), sets.end(), item.bytes) == sets.end()) {
+                sets.push_back(item.bytes);
             }
-            std::uint16_t renumbered[512];
-            std::fill(std::begin(renumbered), std::end(renumbered), none);
-            count = 0;
-            for (std::uint16_t& c : classes) {
-                if (renumbered[c] == none) renumbered[c] = static_cast<std::uint16_t>(count++);
-                c = renumbered[c];
-            }
+        }
+    }
+    for (const ByteSet& set : sets) {
+        std::uint16_t inside[512];
+        std::fill(std::begin(inside), std::end(inside), none);
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            if (!set[byte]) continue;
+            std::uint16_t& split = inside[classes[byte]];
+            if (split == none) split = static_cast<std::uint16_t>(count++);
+            classes[byte] = split;
+        }
+        std::uint16_t renumbered[512];
+        std::fill(std::begin(renumbered), std::end(renumbered), none);
+        count = 0;
+        for (std::uint16_t& c : classes) {
+            if (renumbered[c] == none) renumbered[c] = static_cast<std::uint16_t>(count++);
+            c = renumbered[c];
         }
     }
     classCount_ = count;
