@@ -12,9 +12,10 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Pla
       // and more (since 1973).
       compiled(text, parsed.elements, parsed.elements.size(), settings.restAllowed,
                settings.search ? 9 : 1),
-      starts(text, parsed.elements),
-      foldedCompiled(foldFormatCase(text, parsed.elements), parsed.elements, parsed.elements.size(),
-                     settings.restAllowed, settings.search ? 9 : 1),
+      starts(text, parsed.elements), foldsCase(settings.foldsCase),
+      foldedCompiled(foldsCase ? foldFormatCase(text, parsed.elements) : std::string(),
+                     parsed.elements, foldsCase ? parsed.elements.size() : 0, settings.restAllowed,
+                     settings.search ? 9 : 1),
       foldedStarts(foldFormatCase(text, parsed.elements), parsed.elements),
       formatFolded(foldFormatCase(text, parsed.elements) != text), stored(parsed.fields),
       dateRule(dateRuleOf(parsed.fields)), readsYear(parsed.fields.year || parsed.fields.isoYear) {

@@ -20,6 +20,7 @@ struct PlanSettings {
     bool search = false;      // a timestamp may start anywhere in a line
     bool hasYear = false;     // `year` was given, for FORMATs that read none
     int year = 1900;
+    bool foldsCase = true; // made ready too for lines whose letters were folded
 };
 
 struct FormatPlan {
@@ -31,7 +32,8 @@ struct FormatPlan {
     CompiledFormat compiled;
     MatchStarts starts;
     // The same with FORMAT's literal letters folded: it reads a line whose
-    // letters were folded.
+    // letters were folded. Made only under foldsCase, else empty.
+    bool foldsCase;
     CompiledFormat foldedCompiled;
     MatchStarts foldedStarts;
     bool formatFolded;   // folding changed a literal letter

@@ -91,6 +91,8 @@ MatchFinder::MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool
             anyMayStartFolded_[byte] = anyMayStartFolded_[byte] || plan.foldedStarts.mayStartAt(c);
         }
         formatFolded_ = formatFolded_ || plan.formatFolded;
+        // A plan made without its folded form cannot read a folded line.
+        ignoreCase_ = ignoreCase_ && plan.foldsCase;
     }
     for (std::size_t i = 0; i < plans.size(); ++i) {
         if (plans[i].starts.startsWithBlanks()) startsWithBlanks_.push_back(i);

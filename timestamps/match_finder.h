@@ -31,7 +31,8 @@ class MatchFinder {
     // or a run of letters. Under `toTheEnd`, a match that stops short of the
     // line's end is taken only when no FORMAT, at no offset, reaches it.
     // Under `ignoreCase`, a line no FORMAT matches as written is tried
-    // again with its letters folded (names, AM/PM in any case).
+    // again with its letters folded (names, AM/PM in any case), where the
+    // plans were made with their folded forms.
     // `prefilter` false runs every FORMAT at every offset, as the
     // prefilter's tests compare.
     MatchFinder(const std::vector<FormatPlan>& plans, bool search, bool toTheEnd,

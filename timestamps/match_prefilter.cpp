@@ -239,8 +239,8 @@ class MatchPrefilter::Automaton {
         add(builder_.start());
     }
 
-    // The state a byte of `byteClass` leads to from `state`, made if new;
-    // unknown past the bound.
+    // The entry of next_ for a byte of `byteClass` in `state`, its state
+    // made if new; unknown past the bound.
     std::uint32_t reach(std::uint32_t state, unsigned char byteClass, MatchPrefilter& into) {
         Places to = builder_.after(states_[state], representative_[byteClass]);
         auto found = known_.find(to);
@@ -252,8 +252,10 @@ class MatchPrefilter::Automaton {
             into.next_.resize(into.next_.size() + into.classCount_, unknown);
             states_.push_back(std::move(to));
         }
-        into.next_[state * into.classCount_ + byteClass] = found->second;
-        return found->second;
+        const std::uint32_t entry = found->second * into.classCount_ +
+                                    (into.finished_[found->second] != 0 ? finishedBit : 0);
+        into.next_[state * into.classCount_ + byteClass] = entry;
+        return entry;
     }
 
     const Places& first() const { return states_.front(); }

@@ -39,26 +39,31 @@ class MatchPrefilter {
     // The automaton's states are made as texts first reach them, up to a
     // bound past which a text that needs a new one gets every FORMAT.
     std::uint64_t candidates(const char* at, const char* end) {
-        // The tables in locals: a byte's load could alias the members.
+        if (finished_.front() != 0) return accepted_.front();
+        // The table in a local: a byte's load could alias the members.
         const std::uint32_t* next = next_.data();
-        const unsigned char* finished = finished_.data();
-        const std::uint32_t classes = classCount_;
-        std::uint32_t state = 0;
-        for (const char* p = at; p != end && finished[state] == 0; ++p) {
+        std::uint32_t row = 0; // the state's first entry in next_
+        for (const char* p = at; p != end; ++p) {
             const unsigned char byteClass = classOf_[static_cast<unsigned char>(*p)];
-            std::uint32_t to = next[state * classes + byteClass];
-            if (to == unknown) {
-                to = reach(state, byteClass);
-                if (to == unknown) return every_;
-                next = next_.data();
-                finished = finished_.data();
+            std::uint32_t to = next[row + byteClass];
+            if (to >= finishedBit) {
+                if (to == unknown) {
+                    to = reach(row / classCount_, byteClass);
+                    if (to == unknown) return every_;
+                    next = next_.data();
+                }
+                if (to >= finishedBit) return accepted_[(to - finishedBit) / classCount_];
             }
-            state = to;
+            row = to;
         }
-        return accepted_[state];
+        return accepted_[row / classCount_];
     }
 
   private:
+    // An entry of next_ is the state it leads to times classCount_, plus
+    // finishedBit where that state has no FORMAT left to follow; unknown
+    // where the state is not made yet.
+    static constexpr std::uint32_t finishedBit = std::uint32_t{1} << 31;
     static constexpr std::uint32_t unknown = 0xFFFFFFFF;
     class Automaton;
 
@@ -67,7 +72,7 @@ class MatchPrefilter {
     unsigned char classOf_[256] = {};
     std::uint32_t classCount_ = 0;
     std::uint64_t every_ = 0;
-    std::vector<std::uint32_t> next_;     // state × class, or unknown
+    std::vector<std::uint32_t> next_;     // state × class
     std::vector<std::uint64_t> accepted_; // per state: FORMATs that may have matched
     std::vector<unsigned char> finished_; // per state: no FORMAT left to follow
     std::unique_ptr<Automaton> automaton_;

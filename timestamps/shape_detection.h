@@ -55,7 +55,9 @@ class ShapeDetector {
     std::vector<FormatPlan> plans_;
     std::vector<std::vector<FormatPlan>> single_; // a row alone
     std::vector<MatchFinder> anchored_;           // a row alone, at a given start
-    std::unique_ptr<MatchFinder> finder_;         // every row, searched for
+    std::vector<MatchFinder*>
+        swapped_; // per row, the finder of the row that swaps its day and month
+    std::unique_ptr<MatchFinder> finder_; // every row, searched for
 };
 
 } // namespace korvane::timestamps

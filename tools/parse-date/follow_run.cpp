@@ -42,9 +42,9 @@ struct Followed {
     explicit Followed(const std::string* file) : input(file), sink(nullptr) {}
 
     FollowedInput input;
-    std::unique_ptr<InputFormats> formats; // -F auto, once found
-    bool dropped = false;                  // -F auto found nothing: no longer read
-    OutputSink sink;                       // what the last line made
+    std::shared_ptr<const InputFormats> formats; // -F auto, once found
+    bool dropped = false;                        // -F auto found nothing: no longer read
+    OutputSink sink;                             // what the last line made
     std::unique_ptr<LineProcessor> processor;
     std::string pending; // bytes read after the last whole line
     std::size_t scanned = 0;
@@ -95,6 +95,7 @@ class Follow {
     Clock::duration delay_;
     bool merged_ = false;
     std::vector<std::unique_ptr<Followed>> inputs_;
+    std::shared_ptr<const InputFormats> lastFormats_; // -F auto: the last input's, to share
     FileWatch watch_;
     bool busy_ = false; // an input has more to read now: no wait
     bool sentAny_ = false;
@@ -177,6 +178,7 @@ bool Follow::detect(Followed& f, bool atEnd) {
     }
     std::string head = f.pending.substr(0, std::min(end + 1, detectionBytes));
     std::string error;
+    f.formats = lastFormats_;
     if (!detectInputFormats(options_, head, f.input.name(), f.formats, error)) {
         notice(error);
         someUndetected_ = true;
@@ -184,6 +186,7 @@ bool Follow::detect(Followed& f, bool atEnd) {
         f.pending.clear();
         return false;
     }
+    lastFormats_ = f.formats;
     f.processor.reset(
         new LineProcessor(f.formats->options, f.formats->plans, zones_, window_, f.sink));
     f.processor->usePrefix(linePrefix(options_, f.input.name()));

@@ -1,6 +1,8 @@
 #include "format_detection.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "timestamp_layer.h"
 
@@ -80,12 +82,14 @@ std::string detectionText(InputStream& input) {
 }
 
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
-                        std::unique_ptr<InputFormats>& formats, std::string& error) {
+                        std::shared_ptr<const InputFormats>& formats, std::string& error) {
     return detectInputFormats(options, detectionText(input), name, formats, error);
 }
 
 bool detectInputFormats(const Options& options, const std::string& head, const std::string& name,
-                        std::unique_ptr<InputFormats>& formats, std::string& error) {
+                        std::shared_ptr<const InputFormats>& formats, std::string& error) {
+    const std::shared_ptr<const InputFormats> earlier = std::move(formats);
+    formats.reset();
     const Detection detection = detectFormats(head, options);
     if (detection.undecided) {
         error = undecided(detection, name) + "; give -F";
@@ -95,19 +99,31 @@ bool detectInputFormats(const Options& options, const std::string& head, const s
         error = whyNone(detection, name);
         return false;
     }
-    formats.reset(new InputFormats{options, {}});
-    Options& own = formats->options;
-    own.formats.clear();
+    std::vector<std::size_t> shapes;
+    bool search = options.search;
     for (const DetectedFormat& format : detection.formats) {
-        own.formats.emplace_back(logShapes[format.shape].format);
+        shapes.push_back(format.shape);
         // Timestamps inside lines are searched for, as they were found.
-        own.search = own.search || !format.atStart;
+        search = search || !format.atStart;
     }
+    if (earlier != nullptr && earlier->shapes == shapes && earlier->options.search == search) {
+        formats = earlier;
+        return true;
+    }
+    auto own = std::make_shared<InputFormats>();
+    own->options = options;
+    own->shapes = shapes;
+    own->options.formats.clear();
+    for (const std::size_t shape : shapes) {
+        own->options.formats.emplace_back(logShapes[shape].format);
+    }
+    own->options.search = search;
     // A log's lines go on after their timestamp: -F auto lets the rest be,
     // unless --rest=error asks otherwise.
-    if (!own.restGiven) own.leftoverIsError = false;
+    if (!own->options.restGiven) own->options.leftoverIsError = false;
     std::string planError;
-    formats->plans = planFormats(own, planError);
+    own->plans = planFormats(own->options, planError);
+    formats = std::move(own);
     return true;
 }
 

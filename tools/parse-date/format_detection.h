@@ -43,15 +43,18 @@ std::string whyNone(const Detection& detection, const std::string& name);
 struct InputFormats {
     Options options;
     std::vector<FormatPlan> plans;
+    std::vector<std::size_t> shapes; // the rows detected, in order
 };
 
 // False with `error`, one line, when no FORMAT fits or the lines cannot
-// decide between day-first and month-first.
+// decide between day-first and month-first. On entry `formats` may hold an
+// earlier input's of the same `options`: an input whose lines give the same
+// rows shares them, planned once.
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,
-                        std::unique_ptr<InputFormats>& formats, std::string& error);
+                        std::shared_ptr<const InputFormats>& formats, std::string& error);
 // The same from the first lines of an input, already read (--follow).
 bool detectInputFormats(const Options& options, const std::string& head, const std::string& name,
-                        std::unique_ptr<InputFormats>& formats, std::string& error);
+                        std::shared_ptr<const InputFormats>& formats, std::string& error);
 
 } // namespace parse_date
 

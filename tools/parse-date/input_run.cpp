@@ -156,6 +156,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
             if (out.failed()) break;
         }
     } else {
+        std::shared_ptr<const InputFormats> lastDetected; // -F auto: shared by inputs alike
         for (const std::string* file : inputFiles(options.files)) {
             if (options.inPlace && file != nullptr) { // -i comes with -f
                 someFileUnread =
@@ -170,7 +171,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
                 someFileUnread = true;
                 continue;
             }
-            std::unique_ptr<InputFormats> detected;
+            std::shared_ptr<const InputFormats> detected = lastDetected;
             if (options.autoFormats) {
                 if (!detectInputFormats(options, source.stream(), source.name(), detected, error)) {
                     out.flush();
@@ -179,6 +180,7 @@ int runInputs(const Options& options, const std::vector<FormatPlan>& plans, Zone
                     continue;
                 }
                 processor.useFormats(detected->options, detected->plans);
+                lastDetected = detected;
             }
             processor.usePrefix(linePrefix(options, source));
             processor.useReferenceTime(source.referenceTime(processor.runTime()));

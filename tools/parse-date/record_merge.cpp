@@ -104,7 +104,7 @@ struct MergedInput {
 
     InputSource source;
     std::unique_ptr<RunReader> run;
-    std::unique_ptr<InputFormats> formats; // -F auto
+    std::shared_ptr<const InputFormats> formats; // -F auto
     std::unique_ptr<LineReader> reader;
     OutputSink sink; // what the input's lines made, not yet sent
     std::unique_ptr<LineProcessor> processor;
@@ -165,6 +165,7 @@ class Merge {
     OutputSink& out_;
     bool framed_;
     std::vector<std::unique_ptr<MergedInput>> inputs_;
+    std::shared_ptr<const InputFormats> lastFormats_; // -F auto: the last input's, to share
     bool inputLost_ = false;
     bool someUndetected_ = false;
     unsigned long long outOfOrder_ = 0;
@@ -190,6 +191,7 @@ bool Merge::openInput(MergedInput& input) {
     const Options* options = &options_;
     const std::vector<FormatPlan>* plans = &plans_;
     if (options_.autoFormats) {
+        input.formats = lastFormats_;
         if (!detectInputFormats(options_, input.source.stream(), input.source.name(), input.formats,
                                 error)) {
             out_.flush();
@@ -199,6 +201,7 @@ bool Merge::openInput(MergedInput& input) {
         }
         options = &input.formats->options;
         plans = &input.formats->plans;
+        lastFormats_ = input.formats;
     }
     input.reader.reset(
         new LineReader(input.source.stream(), options->maxLineLength, options->rewrite));

@@ -34,6 +34,7 @@ PlanSettings planSettingsOf(const Options& options) {
     settings.search = options.search;
     settings.hasYear = options.hasYear;
     settings.year = options.year;
+    settings.foldsCase = options.ignoreCase;
     return settings;
 }
 
