@@ -78,7 +78,8 @@ std::string detectionText(InputStream& input) {
     // Fewer whole lines than that: the last one is cut where the head ends.
     if (end == std::string::npos) end = text.rfind('\n') + 1;
     text.resize(end);
-    return text + later;
+    text += later;
+    return text;
 }
 
 bool detectInputFormats(const Options& options, InputStream& input, const std::string& name,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform_io.h"
@@ -88,9 +90,7 @@ const std::string& InputStream::head(std::size_t lines, std::size_t limit) {
             break;
         }
         const auto length = static_cast<std::size_t>(got);
-        for (std::size_t i = 0; i < length; ++i) {
-            if (block[i] == '\n') ++newlines;
-        }
+        newlines += static_cast<std::size_t>(std::count(block, block + length, '\n'));
         head_.append(block, length);
     }
     return head_;
@@ -103,28 +103,39 @@ void InputStream::sampleLater(std::size_t lines, std::size_t bytes, std::string&
         static_cast<unsigned long long>(file.size) <= head_.size() + 2 * bytes) {
         return;
     }
-    std::string window(bytes, '\0');
-    const long long places[] = {file.size / 2, file.size - static_cast<long long>(bytes)};
-    for (const long long at : places) {
-        const long got = readAt(fd_, &window[0], bytes, at);
-        if (got <= 0) continue;
-        // Whole lines only: from after the first newline to the last; of
-        // the middle its first lines, of the end its last.
-        std::size_t first = window.find('\n');
-        std::size_t last = window.rfind('\n', static_cast<std::size_t>(got) - 1);
-        if (first == std::string::npos || last == first) continue;
-        std::size_t begin = first + 1;
-        std::size_t end = last + 1;
-        if (at == places[0]) {
-            end = begin;
-            for (std::size_t taken = 0; taken < lines && end <= last; ++taken)
-                end = window.find('\n', end) + 1;
-        } else {
-            begin = end;
-            for (std::size_t taken = 0; taken < lines && begin > first + 1; ++taken)
-                begin = window.rfind('\n', begin - 2) + 1;
+    // Not zeroed: only what each read filled is looked at. A place is read
+    // a quarter of `bytes` first, which holds the lines asked for unless they
+    // are long; then whole, as the lines taken must be those of all of it.
+    const std::unique_ptr<char[]> buffer(new char[bytes]);
+    const long long middle = file.size / 2;
+    for (const bool atEnd : {false, true}) {
+        for (std::size_t size = bytes / 4;; size = bytes) {
+            const long long at = atEnd ? file.size - static_cast<long long>(size) : middle;
+            const long got = readAt(fd_, buffer.get(), size, at);
+            if (got <= 0) break;
+            const std::string_view window(buffer.get(), static_cast<std::size_t>(got));
+            // Whole lines only: from after the first newline to the last; of
+            // the middle its first lines, of the end its last.
+            const std::size_t first = window.find('\n');
+            const std::size_t last = window.rfind('\n');
+            if (first == std::string_view::npos || last == first) {
+                if (size == bytes) break;
+                continue;
+            }
+            std::size_t begin = first + 1;
+            std::size_t end = last + 1;
+            std::size_t taken = 0;
+            if (!atEnd) {
+                for (end = begin; taken < lines && end <= last; ++taken)
+                    end = window.find('\n', end) + 1;
+            } else {
+                for (begin = end; taken < lines && begin > first + 1; ++taken)
+                    begin = window.rfind('\n', begin - 2) + 1;
+            }
+            if (taken < lines && size != bytes) continue;
+            out.append(window.data() + begin, end - begin);
+            break;
         }
-        out.append(window, begin, end - begin);
     }
 }
 
