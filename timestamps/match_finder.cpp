@@ -176,25 +176,29 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
         // Under the prefilter, only FORMATs that may match here run, most
         // elements first, and not one whose match would fall short of one
         // found here.
-        std::size_t picked[MatchPrefilter::maxFormats];
-        std::size_t count = 0;
         const bool filtered = !Folded && prefilter_.usable();
         if (filtered) {
-            for (std::uint64_t left = prefilter_.candidates(at, end); left != 0; left &= left - 1) {
-                const std::size_t i = lowestBit(left);
-                if (skips(i, at)) continue;
-                std::size_t k = count++;
-                for (; k > 0 && rank_[picked[k - 1]] > rank_[i]; --k) {
-                    picked[k] = picked[k - 1];
+            // Lines of one input mostly give the same FORMATs: their order
+            // is kept from the line before.
+            const std::uint64_t candidates = prefilter_.candidates(at, end);
+            if (candidates != orderedFor_) {
+                orderedFor_ = candidates;
+                orderedCount_ = 0;
+                for (std::uint64_t left = candidates; left != 0; left &= left - 1) {
+                    const std::size_t i = lowestBit(left);
+                    std::size_t k = orderedCount_++;
+                    for (; k > 0 && rank_[ordered_[k - 1]] > rank_[i]; --k) {
+                        ordered_[k] = ordered_[k - 1];
+                    }
+                    ordered_[k] = i;
                 }
-                picked[k] = i;
             }
         }
         std::uint64_t outreached = 0;
-        const std::size_t tries = filtered ? count : plans_->size();
+        const std::size_t tries = filtered ? orderedCount_ : plans_->size();
         for (std::size_t k = 0; k < tries; ++k) {
-            const std::size_t i = filtered ? picked[k] : k;
-            if (!filtered && skips(i, at)) continue;
+            const std::size_t i = filtered ? ordered_[k] : k;
+            if (skips(i, at)) continue;
             if (!outreaches_.empty() && (outreached >> i & 1U) != 0) continue;
             const FormatPlan& plan = (*plans_)[i];
             if (matchAt<Folded>(plan, line, at, end, match)) {

@@ -75,6 +75,10 @@ class MatchFinder {
     MatchPrefilter prefilter_;
     std::vector<std::size_t> rank_;
     std::vector<std::uint64_t> outreaches_;
+    // The last candidates, and the order they are run in.
+    std::uint64_t orderedFor_ = 0;
+    std::size_t orderedCount_ = 0;
+    std::size_t ordered_[MatchPrefilter::maxFormats] = {};
     std::vector<std::size_t> startsWithBlanks_; // FORMATs whose first element takes white space
 };
 

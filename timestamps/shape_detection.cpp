@@ -71,6 +71,10 @@ Detection ShapeDetector::detect(const std::string& text) {
     Detection detection;
     std::vector<ShapeSet> found;        // per line, the rows that read its timestamp
     std::vector<unsigned char> atStart; // per line, whether that timestamp begins it
+    found.reserve(detectionLines);
+    atStart.reserve(detectionLines);
+    Match match; // what find() leaves is kept from line to line, unread
+    Match other;
     // The lines are read where they lie in one copy of the text, each ended
     // by a terminator put in its newline's place for the time of its read.
     std::string lines = text;
@@ -85,13 +89,11 @@ Detection ShapeDetector::detect(const std::string& text) {
         const char kept = line[length];
         line[length] = '\0';
         ++detection.linesRead;
-        Match match;
         ShapeSet rows = 0;
         if (finder.find(line, length, match)) {
             rows = ShapeSet{1} << match.format;
             const int swapped = logShapes[match.format].dayMonthSwapped;
             const auto offset = static_cast<std::size_t>(match.begin - line);
-            Match other;
             if (swapped >= 0 &&
                 swapped_[match.format]->find(line + offset, length - offset, other) &&
                 other.end - (line + offset) == match.end - match.begin) {
