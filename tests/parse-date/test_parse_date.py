@@ -475,6 +475,28 @@ class Invocations(unittest.TestCase):
                 # Every message is printable ASCII, a line each.
                 self.assertRegex(r.stderr, rb"\A[\x20-\x7e\n]*\Z")
 
+    def test_plain_iso_prints_what_the_general_path_prints(self):
+        # One ISO 8601 FORMAT on its own takes a shorter way; the same FORMAT
+        # given twice takes the general one, which must print the same.
+        lines = ["2021-03-07 14:05:09", "2021-02-28 23:59:59", "2021-02-29 00:00:00",
+                 "2021-03-31 12:00:00", "2021-03-07 14:05:60", "0000-01-01 00:00:00",
+                 "9999-12-31 23:59:59", "2021-03-07  14:05:09", "2021-03-07\t14:05:09",
+                 "2021-03-07 14:05:09 ", "2021-13-07 14:05:09", "2021-03-07 24:00:00",
+                 "2021-03-00 14:05:09", "2021-3-07 14:05:09", "20210-03-07 14:05:0",
+                 "2021-03-07 14:05:09\r", "2021-03-07T14:05:09", "x021-03-07 14:05:09"]
+        for fmt in (ISO, "%Y-%m-%dT%H:%M:%S"):
+            with self.subTest(fmt):
+                sep = fmt[8]
+                text = "".join(line[:10] + sep + line[11:] + "\n" if line[10:11] in " T" else
+                               line + "\n" for line in lines).encode()
+                alone = run([fmt], text)
+                general = run(["-F", fmt, "-F", fmt], text)
+                self.assertEqual((alone.returncode, alone.stdout),
+                                 (general.returncode, general.stdout))
+                self.assertEqual(alone.stderr.count(b"\n"), general.stderr.count(b"\n"))
+                self.assertIn(b"2021-03-01T00:00:00\n2021-03-31T12:00:00\n2021-03-07T14:06:00\n"
+                              b"0000-01-01T00:00:00\n9999-12-31T23:59:59\n", alone.stdout)
+
     def test_output_is_utc_whatever_tz_says(self):
         for zone in ("America/New_York", "Asia/Kolkata", "UTC"):
             with self.subTest(zone):

@@ -168,6 +168,7 @@ TEST(MatchPrefilter, FindsWhatEveryFormatAtEveryOffsetFinds) {
             settings.search = row.search;
             settings.restAllowed = row.restAllowed;
             std::vector<ts::FormatPlan> plans;
+            plans.reserve(formats.size());
             for (const std::string& format : formats) {
                 plans.emplace_back(format, ts::parseFormat(format), settings);
             }

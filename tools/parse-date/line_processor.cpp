@@ -38,12 +38,27 @@ LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPla
       finder_(plans, options.search, findsWholeLines(options), options.ignoreCase),
       zoned_(options.hasZone || options.hasToZone), records_(readsRecords(options)),
       runTime_(static_cast<long long>(std::time(nullptr))), referenceTime_(runTime_),
-      inWindow_(keepsLeadingLines(options)) {}
+      inWindow_(keepsLeadingLines(options)) {
+    plainIso_ = plainIsoOf(options, plans, zoned_, records_);
+}
 
 void LineProcessor::useFormats(const Options& options, const std::vector<FormatPlan>& plans) {
     options_ = &options;
     plans_ = &plans;
     finder_ = MatchFinder(plans, options.search, findsWholeLines(options), options.ignoreCase);
+    plainIso_ = plainIsoOf(options, plans, zoned_, records_);
+}
+
+const FastPlan::IsoBlock* LineProcessor::plainIsoOf(const Options& options,
+                                                    const std::vector<FormatPlan>& plans,
+                                                    bool zoned, bool records) {
+    if (plans.size() != 1 || options.search || options.rewrite || options.json || options.strict ||
+        options.epoch || options.hasOutputFormat || zoned || records) {
+        return nullptr;
+    }
+    const FormatPlan& plan = plans.front();
+    if (plan.text != "%Y-%m-%d %H:%M:%S" && plan.text != "%Y-%m-%dT%H:%M:%S") return nullptr;
+    return plan.compiled.isoAlone();
 }
 
 void LineProcessor::parseInput(InputLabel label, const std::string& input) {
@@ -53,6 +68,23 @@ void LineProcessor::parseInput(InputLabel label, const std::string& input) {
 
 void LineProcessor::parse(InputLabel label, std::string& line, const char* lineEnd) {
     startedRecord_ = false;
+    if (plainIso_ != nullptr && line.size() == plainIso_->width && prefix_.empty() &&
+        histogram_ == nullptr && !separateStreams_ && !midLine_) {
+        // What the block reads is what the walk reads, the whole line; a
+        // day up to 28 and a second below 60 print as they were read.
+        tm& t = match_.t;
+        if (plainIso_->read(line.data(), t) != nullptr && t.tm_mday <= 28 && t.tm_sec < 60) {
+            std::string& out = out_->buffer();
+            const std::size_t at = out.size();
+            out.append(line);
+            out[at + 10] = 'T';
+            out.push_back('\n');
+            ++counts_.parsed;
+            lastLineUnended_ = false;
+            out_->written();
+            return;
+        }
+    }
     // Kept from line to line: the finder sets all of it, and zeroing it
     // anew cost a fifth of this function.
     Match& match = match_;

@@ -143,6 +143,12 @@ class LineProcessor {
     bool zoned_;
     // Lines make records: --since, --until, --merge, --histogram.
     bool records_;
+    // A plain run of ISO 8601 with a space or a T to ISO 8601: the text of
+    // a timestamp whose fields need no carrying is its own output, with a T.
+    const FastPlan::IsoBlock* plainIso_ = nullptr;
+    static const FastPlan::IsoBlock* plainIsoOf(const Options& options,
+                                                const std::vector<FormatPlan>& plans, bool zoned,
+                                                bool records);
     bool lastLineUnended_ = false; // what was last written ends without "\n"
     bool separateStreams_ = false;
     bool midLine_ = false; // the prefix of the line being written is out

@@ -35,6 +35,7 @@ using korvane::timestamps::Detection;
 using korvane::timestamps::detectionLines;
 using korvane::timestamps::epochSeconds;
 using korvane::timestamps::ExtraFields;
+using korvane::timestamps::FastPlan;
 using korvane::timestamps::foldCase;
 using korvane::timestamps::foldFormatCase;
 using korvane::timestamps::FormatElement;
