@@ -154,6 +154,39 @@ bool MatchFinder::find(char* line, std::size_t length, Match& match) {
     return true;
 }
 
+// One FORMAT searched for: no candidates, no order, no match to weigh.
+template <bool Folded> bool MatchFinder::searchOne(char* line, char* end, Match& match) {
+    const bool* const anyMayStart = Folded ? anyMayStartFolded_ : anyMayStart_;
+    const FormatPlan& plan = plans_->front();
+    bool hasShort = false;
+    for (char* at = line;;) {
+        if (!skips(0, at)) {
+            if (matchAt<Folded>(plan, line, at, end, match)) {
+                match.format = 0;
+                if (!toTheEnd_ || match.end == end) return true;
+                // Short of the end: kept, in case nothing reaches it.
+                if (!hasShort) shortMatch_ = match;
+                hasShort = true;
+            }
+            // As in findIn: a run of blanks fails alike all along.
+            if (plan.starts.startsWithBlanks() && isBlank(*at)) {
+                char* after = at;
+                while (after < end && isBlank(*after)) {
+                    ++after;
+                }
+                skipUntil_[0] = after + 1;
+            }
+        }
+        if (at >= end) break;
+        do {
+            ++at;
+        } while (at < end && !anyMayStart[static_cast<unsigned char>(*at)]);
+    }
+    if (!hasShort) return false;
+    match = shortMatch_;
+    return true;
+}
+
 template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, Match& match) {
     const bool* const anyMayStart = Folded ? anyMayStartFolded_ : anyMayStart_;
     char* const end = line + length;
@@ -170,6 +203,7 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
     for (const std::size_t i : startsWithBlanks_) {
         skipUntil_[i] = line;
     }
+    if (plans_->size() == 1) return searchOne<Folded>(line, end, match);
     bool hasShort = false;
     for (char* at = line;;) {
         bool found = false; // under search, a match at `at` is in best_
@@ -218,14 +252,11 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
                 }
                 if (!outreaches_.empty()) outreached |= outreaches_[i];
             }
-        }
-        // Leading white space in FORMAT takes a whole run of it: from any
-        // byte of the run up to the first byte after it, the same parse
-        // follows, which has just failed. Skipping the run keeps a long one
-        // from costing its length at each of its bytes.
-        if (isBlank(*at)) {
-            for (const std::size_t i : startsWithBlanks_) {
-                if (skips(i, at)) continue;
+            // Leading white space in FORMAT takes a whole run of it: from
+            // any byte of the run up to the first byte after it, the same
+            // parse follows, which has just failed. Skipping the run keeps
+            // a long one from costing its length at each of its bytes.
+            if (plan.starts.startsWithBlanks() && isBlank(*at)) {
                 char* after = at;
                 while (after < end && isBlank(*after)) {
                     ++after;

@@ -47,6 +47,7 @@ class MatchFinder {
 
   private:
     template <bool Folded> bool findIn(char* line, std::size_t length, Match& match);
+    template <bool Folded> bool searchOne(char* line, char* end, Match& match);
     template <bool Folded>
     bool matchAt(const FormatPlan& plan, char* line, char* at, char* end, Match& match);
 
