@@ -140,7 +140,17 @@ bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* en
 }
 
 bool MatchFinder::find(char* line, std::size_t length, Match& match) {
-    if (findIn<false>(line, length, match)) return true;
+    // One FORMAT at the start of the line, the usual run, here rather than
+    // through findIn, which the compiler keeps out of line.
+    if (!search_ && plans_->size() == 1) {
+        meridiem_ = MeridiemCache{};
+        if (matchAt<false>(plans_->front(), line, line, line + length, match)) {
+            match.format = 0;
+            return true;
+        }
+    } else if (findIn<false>(line, length, match)) {
+        return true;
+    }
     if (!ignoreCase_) return false;
     folded_.assign(line, length);
     char* const copy = &folded_[0];
