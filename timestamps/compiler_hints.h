@@ -1,4 +1,5 @@
-// Hints for the few readers a bulk caller's loop runs for every value.
+// Hints for the few readers a bulk caller's loop runs for every value, and
+// whether the target has SSE2 for them.
 #ifndef KORVANE_TIMESTAMPS_COMPILER_HINTS_H
 #define KORVANE_TIMESTAMPS_COMPILER_HINTS_H
 
@@ -18,6 +19,15 @@
 #define KORVANE_TIMESTAMPS_LINE_ALIGNED __attribute__((aligned(64)))
 #else
 #define KORVANE_TIMESTAMPS_LINE_ALIGNED
+#endif
+
+// Sixteen bytes at a time where the target has SSE2 (every x86-64); the
+// portable form is built everywhere all the same.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define KORVANE_TIMESTAMPS_SSE2 1
+#include <emmintrin.h>
+#else
+#define KORVANE_TIMESTAMPS_SSE2 0
 #endif
 
 #endif // KORVANE_TIMESTAMPS_COMPILER_HINTS_H

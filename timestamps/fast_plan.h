@@ -17,13 +17,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define KORVANE_TIMESTAMPS_SSE2 1
-#include <emmintrin.h>
-#else
-#define KORVANE_TIMESTAMPS_SSE2 0
-#endif
-
 #include "compiler_hints.h"
 
 namespace korvane::timestamps {

@@ -224,7 +224,7 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
         if (filtered) {
             // Lines of one input mostly give the same FORMATs: their order
             // is kept from the line before.
-            const std::uint64_t candidates = prefilter_.candidates(at, end);
+            const std::uint64_t candidates = prefilter_.candidates(at, end, at == line);
             if (candidates != orderedFor_) {
                 orderedFor_ = candidates;
                 orderedCount_ = 0;

@@ -322,6 +322,11 @@ MatchPrefilter::MatchPrefilter(const std::vector<const std::string*>& formats,
     for (int byte = 255; byte >= 0; --byte) {
         representative[classOf_[byte]] = static_cast<unsigned char>(byte);
     }
+    digitsAlike_ = true;
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        digitsAlike_ = digitsAlike_ && classOf_[static_cast<unsigned char>(digit)] ==
+                                           classOf_[static_cast<unsigned char>('0')];
+    }
     every_ =
         formats.size() == maxFormats ? ~std::uint64_t{0} : (std::uint64_t{1} << formats.size()) - 1;
     automaton_.reset(new Automaton(std::move(items), representative));

@@ -102,6 +102,11 @@ std::vector<std::string> bentTexts(const std::vector<std::string>& formats) {
         texts.push_back("app[42]: " + example + " started");
         texts.push_back("1" + example);
         texts.push_back(example + "1 x");
+        // Growing, one after the other: a text that ends where the last one
+        // did not must not take the last one's answer.
+        for (std::size_t i = 1; i <= example.size(); ++i) {
+            texts.push_back(example.substr(0, i));
+        }
         for (std::size_t i = 0; i < example.size(); ++i) {
             texts.push_back(example.substr(0, i));
             texts.push_back(example.substr(0, i) + example.substr(i + 1));
