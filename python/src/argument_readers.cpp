@@ -16,10 +16,10 @@ namespace {
 // replace it meanwhile.
 struct LastFormat {
     PyObject* object = nullptr; // a strong reference
-    std::shared_ptr<const CheckedFormat> format;
+    std::shared_ptr<const ts::CheckedFormat> format;
 } lastFormat;
 
-std::string describe(const CheckedFormat& format) {
+std::string describe(const ts::CheckedFormat& format) {
     const ts::FormatProblem& problem = format.parsed.problem;
     const std::string written =
         "'" + format.text.substr(problem.begin, problem.end - problem.begin) + "'";
@@ -60,13 +60,13 @@ const char* bytesOf(PyObject* object, Py_ssize_t& size, const char* what) {
     return data;
 }
 
-std::shared_ptr<const CheckedFormat> readFormat(PyObject* object) {
+std::shared_ptr<const ts::CheckedFormat> readFormat(PyObject* object) {
     if (object == lastFormat.object) return lastFormat.format;
     Py_ssize_t size = 0;
     const char* text = bytesOf(object, size, "format");
     if (text == nullptr) return nullptr;
     auto format =
-        std::make_shared<const CheckedFormat>(std::string(text, static_cast<std::size_t>(size)));
+        std::make_shared<const ts::CheckedFormat>(std::string(text, static_cast<std::size_t>(size)));
     if (format->parsed.problem.kind != ts::FormatProblem::Kind::none) {
         PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, describe(*format).c_str());
         return nullptr;

@@ -9,9 +9,11 @@
 
 #include <memory>
 
-#include "item_parser.h"
+#include "text_parse.h"
 
 namespace korvane_date_python {
+
+namespace ts = korvane::timestamps;
 
 // The bytes of a str (UTF-8) or bytes object, NUL-terminated, or null with
 // an exception set; `what` names the argument in the message.
@@ -20,7 +22,7 @@ const char* bytesOf(PyObject* object, Py_ssize_t& size, const char* what);
 // The checked format of `object`: the last one is kept, so a loop of calls
 // with one format checks it once. ValueError for a format that can never
 // match, TypeError for one that is no str or bytes.
-std::shared_ptr<const CheckedFormat> readFormat(PyObject* object);
+std::shared_ptr<const ts::CheckedFormat> readFormat(PyObject* object);
 
 // ambiguous= and nonexistent= as the Python side codes them.
 korvane::timestamps::LocalRule ruleOf(long code);

@@ -147,7 +147,7 @@ class ItemTaker {
         if (iso_ == nullptr || size != iso_->width) return false;
         tm t;
         return iso_->read(text, t) != nullptr &&
-               isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
+               ts::isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
     }
 
     // The same for a "U" item of `length` characters, narrowed in
@@ -165,7 +165,7 @@ class ItemTaker {
         tm t;
         return iso_->readVectors(narrowSixteen(item), narrowSixteen(item + 4 * (length - 16)),
                                  second, t) &&
-               isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
+               ts::isoItemValue(t, share_.cursor.get(), job_.rules, job_.out[i]);
 #else
         (void)i;
         (void)item;
@@ -180,16 +180,16 @@ class ItemTaker {
     bool take(Py_ssize_t i, const char* text, std::size_t size) {
         if (tookIso(i, text, size)) return true;
         if (isMissingWord(text, size)) return missing(i);
-        TextTime time;
-        const ItemOutcome outcome = parseItem(job_.format, job_.rules, share_.cursor.get(), text,
+        ts::TextTime time;
+        const ts::ItemOutcome outcome = ts::parseItem(job_.format, job_.rules, share_.cursor.get(), text,
                                               size, share_.scratch, job_.out[i], time);
-        if (outcome == ItemOutcome::value) {
+        if (outcome == ts::ItemOutcome::value) {
             if (time.hasOffset) share_.offsets.note(i, time.offset, time.namedZone);
             return true;
         }
         job_.out[i] = notATime;
-        if (outcome == ItemOutcome::missing ||
-            (job_.coerce && outcome != ItemOutcome::repeated && outcome != ItemOutcome::skipped)) {
+        if (outcome == ts::ItemOutcome::missing ||
+            (job_.coerce && outcome != ts::ItemOutcome::repeated && outcome != ts::ItemOutcome::skipped)) {
             return true;
         }
         return stop(i, outcome);
@@ -198,7 +198,7 @@ class ItemTaker {
     // An item that is no text: NaT under coerce.
     bool refuse(Py_ssize_t i) {
         job_.out[i] = notATime;
-        return job_.coerce || stop(i, ItemOutcome::noMatch);
+        return job_.coerce || stop(i, ts::ItemOutcome::noMatch);
     }
 
     bool missing(Py_ssize_t i) {
@@ -207,7 +207,7 @@ class ItemTaker {
     }
 
   private:
-    bool stop(Py_ssize_t i, ItemOutcome outcome) {
+    bool stop(Py_ssize_t i, ts::ItemOutcome outcome) {
         share_.failure.index = i;
         share_.failure.outcome = outcome;
         return false;

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 
-#include "item_parser.h"
+#include "text_parse.h"
 #include "python_errors.h"
 
 namespace korvane_date_python {
+
+namespace ts = korvane::timestamps;
 
 // The offsets the values were read with: the first, and the first (in item
 // order) that differs from it.
@@ -43,8 +45,8 @@ struct OffsetsSeen {
 
 // What a column is parsed with, and where its values go.
 struct ColumnJob {
-    const CheckedFormat& format;
-    ArrayRules rules;
+    const ts::CheckedFormat& format;
+    ts::ArrayRules rules;
     bool coerce = false;
     std::int64_t* out = nullptr;
     PyObject* missing[2] = {nullptr, nullptr}; // pandas.NA and pandas.NaT, or None

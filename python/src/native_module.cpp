@@ -14,27 +14,21 @@
 #include "argument_readers.h"
 #include "calendar.h"
 #include "column_parse.h"
-#include "item_parser.h"
+#include "text_parse.h"
 #include "log_shapes.h"
 #include "python_errors.h"
 #include "zone_names.h"
 
 namespace {
 
-using korvane_date_python::ArrayRules;
 using korvane_date_python::bytesOf;
-using korvane_date_python::CheckedFormat;
 using korvane_date_python::ColumnJob;
 using korvane_date_python::ColumnResult;
 using korvane_date_python::explainMismatch;
-using korvane_date_python::Fit;
-using korvane_date_python::ParsedText;
 using korvane_date_python::parseWhole;
 using korvane_date_python::raiseMismatch;
 using korvane_date_python::raiseNoDateAndTime;
-using korvane_date_python::Reach;
 using korvane_date_python::readFormat;
-using korvane_date_python::TextTime;
 namespace ts = korvane::timestamps;
 
 // The copy parse reads, kept so that a loop of calls does not allocate;
@@ -43,7 +37,7 @@ std::string heldScratch;
 
 // strptime's and parse's two arguments: the text's bytes and the format.
 bool readArguments(const char* function, PyObject* const* args, Py_ssize_t nargs,
-                   std::shared_ptr<const CheckedFormat>& format, const char*& text,
+                   std::shared_ptr<const ts::CheckedFormat>& format, const char*& text,
                    Py_ssize_t& size) {
     if (nargs != 2) {
         PyErr_Format(PyExc_TypeError, "%s() takes text and format", function);
@@ -96,7 +90,7 @@ PyObject* timezoneOf(int offsetSeconds, int microseconds = 0, const char* name =
 // The local time a text read with the zone it named (%Z): a datetime in
 // that zone as zoneinfo has it; a time the zone's clock changes skip or
 // repeat is an error, as pandas raises one.
-PyObject* inNamedZone(PyObject* const* args, const tm& t, const TextTime& time) {
+PyObject* inNamedZone(PyObject* const* args, const tm& t, const ts::TextTime& time) {
     ts::ZoneCursor cursor(*time.namedZone);
     const ts::PlacedTime placed = ts::placeLocal(cursor, time.seconds, time.nanoseconds,
                                                  ts::LocalRule::refuse, ts::LocalRule::refuse);
@@ -124,15 +118,15 @@ PyObject* inNamedZone(PyObject* const* args, const tm& t, const TextTime& time) 
 }
 
 PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    std::shared_ptr<const CheckedFormat> format;
+    std::shared_ptr<const ts::CheckedFormat> format;
     const char* text = nullptr;
     Py_ssize_t size = 0;
     if (!readArguments("strptime", args, nargs, format, text, size)) return nullptr;
-    ParsedText parsed;
+    ts::ParsedText parsed;
     if (!parseWhole(args[0], text, size, args[1], *format, parsed)) return nullptr;
-    TextTime time;
+    ts::TextTime time;
     std::string why;
-    if (const char* problem = korvane_date_python::timeOf(*format, parsed, time, why)) {
+    if (const char* problem = ts::timeOf(*format, parsed, time, why)) {
         raiseNoDateAndTime(args[0], args[1], problem);
         return nullptr;
     }
@@ -178,13 +172,13 @@ PyObject* strptime(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 // The raw record: the nine fields, None for each the format does not store
 // (tm_isdst always), and where the match stopped, in characters for str.
 PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    std::shared_ptr<const CheckedFormat> format;
+    std::shared_ptr<const ts::CheckedFormat> format;
     const char* text = nullptr;
     Py_ssize_t size = 0;
     if (!readArguments("parse", args, nargs, format, text, size)) return nullptr;
-    ParsedText parsed;
-    if (korvane_date_python::parseText(*format, text, static_cast<std::size_t>(size), Reach::prefix,
-                                       heldScratch, parsed, false) != Fit::matched) {
+    ts::ParsedText parsed;
+    if (ts::parseText(*format, text, static_cast<std::size_t>(size), ts::Reach::prefix,
+                                       heldScratch, parsed, false) != ts::Fit::matched) {
         raiseMismatch(args[0], args[1],
                       explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;
@@ -291,9 +285,9 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
                      Py_TYPE(values)->tp_name);
         return nullptr;
     }
-    const std::shared_ptr<const CheckedFormat> format = readFormat(args[1]);
+    const std::shared_ptr<const ts::CheckedFormat> format = readFormat(args[1]);
     if (format == nullptr) return nullptr;
-    ArrayRules rules;
+    ts::ArrayRules rules;
     const int coerce = PyObject_IsTrue(args[2]);
     const int nanoseconds = PyObject_IsTrue(args[3]);
     const int exact = PyObject_IsTrue(args[4]);

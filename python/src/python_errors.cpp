@@ -73,11 +73,11 @@ void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
     Py_DECREF(repr);
 }
 
-std::string explainMismatch(const CheckedFormat& format, const char* text, std::size_t size) {
+std::string explainMismatch(const ts::CheckedFormat& format, const char* text, std::size_t size) {
     const auto& elements = format.parsed.elements;
     if (elements.empty()) return "the format is empty";
     std::string input(text, size);
-    const ts::Mismatch mismatch = ts::findMismatch(format.text, elements, input, startRecord());
+    const ts::Mismatch mismatch = ts::findMismatch(format.text, elements, input, ts::startRecord());
     const ts::FormatElement& element = elements[mismatch.element];
     const std::string written = format.text.substr(element.begin, element.end - element.begin);
     const std::string offset = std::to_string(mismatch.offset);
@@ -110,15 +110,15 @@ std::string explainMismatch(const CheckedFormat& format, const char* text, std::
 }
 
 bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
-                const CheckedFormat& format, ParsedText& parsed) {
-    const Fit fit =
-        parseText(format, text, static_cast<std::size_t>(size), Reach::whole, heldScratch, parsed);
-    if (fit == Fit::noMatch) {
+                const ts::CheckedFormat& format, ts::ParsedText& parsed) {
+    const ts::Fit fit =
+        ts::parseText(format, text, static_cast<std::size_t>(size), ts::Reach::whole, heldScratch, parsed);
+    if (fit == ts::Fit::noMatch) {
         raiseMismatch(object, formatObject,
                       explainMismatch(format, text, static_cast<std::size_t>(size)));
         return false;
     }
-    if (fit == Fit::leftOver) {
+    if (fit == ts::Fit::leftOver) {
         // What is left, cut at 40 bytes, shown as the text's own type shows.
         const char* end = text + parsed.end;
         const Py_ssize_t length = std::min<Py_ssize_t>(text + size - end, 40);
@@ -150,8 +150,8 @@ PyObject* classOr(PyObject* set) {
 
 } // namespace
 
-void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
-               const ArrayRules& rules, PyObject* formatObject, const char* zoneName) {
+void raiseItem(PyObject* item, const ItemFailure& failure, const ts::CheckedFormat& format,
+               const ts::ArrayRules& rules, PyObject* formatObject, const char* zoneName) {
     Py_ssize_t size = 0;
     const char* text = bytesOf(item, size, "an item");
     if (text != nullptr) {
@@ -162,32 +162,32 @@ void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& 
         }
         // A clock change of the zone the text named, not of tz='s.
         std::string named;
-        if (failure.outcome == ItemOutcome::repeated || failure.outcome == ItemOutcome::skipped) {
-            ParsedText parsed;
-            const Reach reach = rules.exact ? Reach::whole : Reach::search;
-            if (parseText(format, text, static_cast<std::size_t>(size), reach, heldScratch,
-                          parsed) == Fit::matched &&
+        if (failure.outcome == ts::ItemOutcome::repeated || failure.outcome == ts::ItemOutcome::skipped) {
+            ts::ParsedText parsed;
+            const ts::Reach reach = rules.exact ? ts::Reach::whole : ts::Reach::search;
+            if (ts::parseText(format, text, static_cast<std::size_t>(size), reach, heldScratch,
+                          parsed) == ts::Fit::matched &&
                 parsed.extra.zone != nullptr && !parsed.extra.hasOffset) {
                 named = ts::nameOfZone(parsed.extra.zone);
                 zoneName = named.c_str();
             }
         }
         switch (failure.outcome) {
-        case ItemOutcome::repeated:
+        case ts::ItemOutcome::repeated:
             PyErr_Format(classOr(errorClasses.ambiguous),
                          "time data %U is ambiguous in %s: a clock change repeats it "
                          "(ambiguous='earliest' or 'latest' takes one of its two times, 'NaT' "
                          "gives NaT)",
                          repr, zoneName);
             break;
-        case ItemOutcome::skipped:
+        case ts::ItemOutcome::skipped:
             PyErr_Format(classOr(errorClasses.nonexistent),
                          "time data %U is no local time in %s: a clock change skips it "
                          "(nonexistent='shift_forward' or 'shift_backward' moves it to the "
                          "change, 'NaT' gives NaT)",
                          repr, zoneName);
             break;
-        case ItemOutcome::outOfRange:
+        case ts::ItemOutcome::outOfRange:
             PyErr_Format(classOr(errorClasses.outOfBounds),
                          "time data %U is out of the range of %s", repr,
                          rules.nanoseconds ? "datetime64[ns]" : "datetime64[us]");
@@ -198,11 +198,11 @@ void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& 
                              repr, formatObject);
                 break;
             }
-            ParsedText parsed;
+            ts::ParsedText parsed;
             if (parseWhole(item, text, size, formatObject, format, parsed)) {
-                TextTime time;
+                ts::TextTime time;
                 std::string why;
-                const char* problem = timeOf(format, parsed, time, why);
+                const char* problem = ts::timeOf(format, parsed, time, why);
                 raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
             }
             break;

@@ -9,9 +9,11 @@
 
 #include <string>
 
-#include "item_parser.h"
+#include "text_parse.h"
 
 namespace korvane_date_python {
+
+namespace ts = korvane::timestamps;
 
 // ValueError: time data '...' does not match format '...': <why>.
 void raiseMismatch(PyObject* text, PyObject* format, const std::string& why);
@@ -20,17 +22,17 @@ void raiseMismatch(PyObject* text, PyObject* format, const std::string& why);
 void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem);
 
 // Where the match failed, as "%d at byte 8" or "expected '-' at byte 4".
-std::string explainMismatch(const CheckedFormat& format, const char* text, std::size_t size);
+std::string explainMismatch(const ts::CheckedFormat& format, const char* text, std::size_t size);
 
 // One text (`object`, its bytes `text`) through the format, all of it;
 // false with ValueError set.
 bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
-                const CheckedFormat& format, ParsedText& parsed);
+                const ts::CheckedFormat& format, ts::ParsedText& parsed);
 
 // Why item `index` of a column stopped it.
 struct ItemFailure {
     Py_ssize_t index = -1; // -1: none
-    ItemOutcome outcome = ItemOutcome::noMatch;
+    ts::ItemOutcome outcome = ts::ItemOutcome::noMatch;
 };
 
 // The classes a column's time out of range, ambiguous time and skipped time
@@ -44,8 +46,8 @@ struct ErrorClasses {
 extern ErrorClasses errorClasses;
 
 // The reason `failure` stopped the column, raised for `item`.
-void raiseItem(PyObject* item, const ItemFailure& failure, const CheckedFormat& format,
-               const ArrayRules& rules, PyObject* formatObject, const char* zoneName);
+void raiseItem(PyObject* item, const ItemFailure& failure, const ts::CheckedFormat& format,
+               const ts::ArrayRules& rules, PyObject* formatObject, const char* zoneName);
 
 } // namespace korvane_date_python
 

@@ -1,7 +1,7 @@
 // One text to one instant, with no Python in sight: what strptime,
 // parse_array and to_datetime share, and what runs with the GIL released.
-#ifndef KORVANE_DATE_PYTHON_ITEM_PARSER_H
-#define KORVANE_DATE_PYTHON_ITEM_PARSER_H
+#ifndef KORVANE_TIMESTAMPS_TEXT_PARSE_H
+#define KORVANE_TIMESTAMPS_TEXT_PARSE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -18,30 +18,29 @@
 #include "match_starts.h"
 #include "time_zone.h"
 
-namespace korvane_date_python {
+namespace korvane::timestamps {
 
-namespace ts = korvane::timestamps;
 
 // A format checked and split once, kept while calls use it.
 struct CheckedFormat {
     explicit CheckedFormat(std::string text);
 
     std::string text;
-    ts::ParsedFormat parsed;
-    ts::CompiledFormat whole;   // the text must end where the format does
-    ts::CompiledFormat partial; // text may follow (searching)
-    ts::MatchStarts starts;
-    ts::DateRule dateRule = ts::DateRule::asRead; // which fields give the date
+    ParsedFormat parsed;
+    CompiledFormat whole;   // the text must end where the format does
+    CompiledFormat partial; // text may follow (searching)
+    MatchStarts starts;
+    DateRule dateRule = DateRule::asRead; // which fields give the date
     bool aware = false;                           // %z, %Z or %s: each text names an instant
 
     // The format with its literals' letters folded, which reads a text
     // folded after it failed as written: names and AM/PM in any case.
     struct Folded {
-        explicit Folded(const std::string& text, const ts::ParsedFormat& parsed);
+        explicit Folded(const std::string& text, const ParsedFormat& parsed);
         std::string text;
-        ts::CompiledFormat whole;
-        ts::CompiledFormat partial;
-        ts::MatchStarts starts;
+        CompiledFormat whole;
+        CompiledFormat partial;
+        MatchStarts starts;
         bool changed; // a literal letter of the format was folded
     };
     std::unique_ptr<const Folded> folded; // null when no letter can differ
@@ -51,7 +50,7 @@ struct CheckedFormat {
 // where in the text the match was.
 struct ParsedText {
     tm t{};
-    ts::ExtraFields extra;
+    ExtraFields extra;
     std::size_t begin = 0;
     std::size_t end = 0;
 };
@@ -82,7 +81,7 @@ struct TextTime {
     int offsetMicroseconds = 0; // the offset's fraction, signed as it
     // The zone %Z named, whose local time `seconds` is until it is placed
     // there (then `offset` is the one in force and `aware` is set).
-    const ts::TimeZone* namedZone = nullptr;
+    const TimeZone* namedZone = nullptr;
 };
 
 // The date and time of a parse, or why it names none that a datetime can
@@ -94,16 +93,16 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
 struct ArrayRules {
     bool exact = true;
     bool nanoseconds = false;           // the unit of the result: else microseconds
-    const ts::TimeZone* zone = nullptr; // naive texts are local times there
-    ts::LocalRule repeated = ts::LocalRule::refuse;
-    ts::LocalRule skipped = ts::LocalRule::refuse;
+    const TimeZone* zone = nullptr; // naive texts are local times there
+    LocalRule repeated = LocalRule::refuse;
+    LocalRule skipped = LocalRule::refuse;
 };
 
 enum class ItemOutcome { value, missing, noMatch, noTime, outOfRange, repeated, skipped };
 
 // One item of a column (`size` bytes, a NUL after them): its value in the
 // unit, or why not. Offsets seen are counted by the caller.
-ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
+ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time);
 
@@ -112,11 +111,11 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
 // needs no check but its day and second, the zone places the time at once
 // and the result lies well within the unit. Otherwise false, and
 // parseItem decides.
-inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& rules,
+inline bool isoItemValue(const tm& t, ZoneCursor* zone, const ArrayRules& rules,
                          std::int64_t& out) {
     const int year = t.tm_year + 1900;
     long long days = 0;
-    if (year < 1 || t.tm_sec > 59 || !ts::daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
+    if (year < 1 || t.tm_sec > 59 || !daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
         return false;
     }
     long long seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
@@ -124,8 +123,8 @@ inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& ru
     if (zone != nullptr && zone->offsetOfLocalDay(days, offset)) {
         seconds -= offset;
     } else if (zone != nullptr) {
-        const ts::PlacedTime placed = ts::placeLocal(*zone, seconds, 0, rules.repeated, rules.skipped);
-        if (placed.outcome != ts::PlacedTime::Outcome::placed || placed.nanoseconds != 0) {
+        const PlacedTime placed = placeLocal(*zone, seconds, 0, rules.repeated, rules.skipped);
+        if (placed.outcome != PlacedTime::Outcome::placed || placed.nanoseconds != 0) {
             return false;
         }
         seconds = placed.seconds;
@@ -140,6 +139,6 @@ inline bool isoItemValue(const tm& t, ts::ZoneCursor* zone, const ArrayRules& ru
     return true;
 }
 
-} // namespace korvane_date_python
+} // namespace korvane::timestamps
 
-#endif // KORVANE_DATE_PYTHON_ITEM_PARSER_H
+#endif // KORVANE_TIMESTAMPS_TEXT_PARSE_H

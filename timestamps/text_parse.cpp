@@ -1,4 +1,4 @@
-#include "item_parser.h"
+#include "text_parse.h"
 
 #include <cstring>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "instant.h"
 #include "text_search.h"
 
-namespace korvane_date_python {
+namespace korvane::timestamps {
 namespace {
 
 constexpr const char* monthNames[12] = {"January",   "February", "March",    "April",
@@ -16,7 +16,7 @@ constexpr const char* monthNames[12] = {"January",   "February", "March",    "Ap
                                         "September", "October",  "November", "December"};
 
 // What a cursor over no named zone points at; never used to place.
-const ts::TimeZone utc;
+const TimeZone utc;
 
 // datetime64[ns] holds 1677-09-21T00:12:43.145224192 to
 // 2262-04-11T23:47:16.854775807.
@@ -26,29 +26,29 @@ constexpr long long nsLastSecond = 9223372036LL;
 } // namespace
 
 CheckedFormat::CheckedFormat(std::string text_)
-    : text(std::move(text_)), parsed(ts::parseFormat(text)),
+    : text(std::move(text_)), parsed(parseFormat(text)),
       whole(text, parsed.elements, parsed.elements.size(), false),
       partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements) {
-    const ts::FormatFields& f = parsed.fields;
-    dateRule = ts::dateRuleOf(f);
+    const FormatFields& f = parsed.fields;
+    dateRule = dateRuleOf(f);
     aware = f.offset || f.epoch;
     // Only names, AM/PM, zone words and literal letters have a case.
     bool letters = false;
-    for (const ts::FormatElement& e : parsed.elements) {
+    for (const FormatElement& e : parsed.elements) {
         const char c = text[e.end - 1];
-        letters = letters || (e.kind == ts::FormatElement::Kind::literal &&
+        letters = letters || (e.kind == FormatElement::Kind::literal &&
                               ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')));
-        letters = letters || (e.kind != ts::FormatElement::Kind::literal &&
-                              e.kind != ts::FormatElement::Kind::whiteSpace &&
+        letters = letters || (e.kind != FormatElement::Kind::literal &&
+                              e.kind != FormatElement::Kind::whiteSpace &&
                               std::strchr("aAbBhcprZ", c) != nullptr);
     }
-    if (letters && parsed.problem.kind == ts::FormatProblem::Kind::none) {
+    if (letters && parsed.problem.kind == FormatProblem::Kind::none) {
         folded = std::make_unique<const Folded>(text, parsed);
     }
 }
 
-CheckedFormat::Folded::Folded(const std::string& format, const ts::ParsedFormat& parsed)
-    : text(ts::foldFormatCase(format, parsed.elements)),
+CheckedFormat::Folded::Folded(const std::string& format, const ParsedFormat& parsed)
+    : text(foldFormatCase(format, parsed.elements)),
       whole(text, parsed.elements, parsed.elements.size(), false),
       partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements),
       changed(text != format) {}
@@ -60,7 +60,7 @@ namespace {
 bool foldedCopy(const CheckedFormat::Folded& folded, const char* text, std::size_t size,
                 std::string& scratch) {
     scratch.assign(text, size);
-    return ts::foldCase(&scratch[0], &scratch[0] + size) || folded.changed;
+    return foldCase(&scratch[0], &scratch[0] + size) || folded.changed;
 }
 
 } // namespace
@@ -81,16 +81,16 @@ namespace {
 #define KORVANE_PARSE_INLINE inline
 #endif
 
-KORVANE_PARSE_INLINE Fit parseWith(const ts::CompiledFormat& whole,
-                                   const ts::CompiledFormat& partial, const ts::MatchStarts& starts,
+KORVANE_PARSE_INLINE Fit parseWith(const CompiledFormat& whole,
+                                   const CompiledFormat& partial, const MatchStarts& starts,
                                    char* begin, std::size_t size, Reach reach, ParsedText& parsed) {
     char* const end = begin + size;
     const tm start = startRecord();
     if (reach == Reach::search) {
         const char* matchBegin = nullptr;
         const char* matchEnd = nullptr;
-        const ts::SearchableFormat searchable{partial, starts};
-        if (!ts::searchText(searchable, begin, end, start, parsed.t, parsed.extra, matchBegin,
+        const SearchableFormat searchable{partial, starts};
+        if (!searchText(searchable, begin, end, start, parsed.t, parsed.extra, matchBegin,
                             matchEnd)) {
             return Fit::noMatch;
         }
@@ -99,9 +99,9 @@ KORVANE_PARSE_INLINE Fit parseWith(const ts::CompiledFormat& whole,
         return Fit::matched;
     }
     parsed.t = start;
-    parsed.extra = ts::ExtraFields{};
-    ts::MeridiemCache cache;
-    const ts::CompiledFormat& compiled = reach == Reach::whole ? whole : partial;
+    parsed.extra = ExtraFields{};
+    MeridiemCache cache;
+    const CompiledFormat& compiled = reach == Reach::whole ? whole : partial;
     const char* stop = compiled.run(begin, end, parsed.t, parsed.extra, cache);
     if (stop == nullptr) return Fit::noMatch;
     parsed.begin = 0;
@@ -138,29 +138,29 @@ enum class TimeProblem { none, beforeYearOne, pastYearEnd, yearOutOfRange, pastM
 
 // The instant of a parse into `out`, or what keeps it from being one; %j's
 // date goes into `t`. One check for a column's loop and for the message.
-inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ts::ExtraFields& extra,
+inline TimeProblem checkTime(const CheckedFormat& format, tm& t, const ExtraFields& extra,
                              TextTime& out) {
     out = TextTime{};
     if (extra.hasEpoch) {
-        const ts::Instant epoch = ts::epochInstant(extra);
+        const Instant epoch = epochInstant(extra);
         out.seconds = epoch.seconds;
         out.nanoseconds = epoch.nanoseconds();
         out.aware = true;
         // 0001-01-01T00:00:00Z
         return out.seconds < -62135596800LL ? TimeProblem::beforeYearOne : TimeProblem::none;
     }
-    if (format.dateRule == ts::DateRule::dayOfYear &&
-        t.tm_yday >= (ts::isLeapYear(t.tm_year + 1900LL) ? 366 : 365)) {
+    if (format.dateRule == DateRule::dayOfYear &&
+        t.tm_yday >= (isLeapYear(t.tm_year + 1900LL) ? 366 : 365)) {
         return TimeProblem::pastYearEnd;
     }
-    if (format.dateRule != ts::DateRule::asRead) ts::applyDateRule(format.dateRule, t, extra);
+    if (format.dateRule != DateRule::asRead) applyDateRule(format.dateRule, t, extra);
     const long long year = static_cast<long long>(t.tm_year) + 1900;
     if (year < 1 || year > 9999) return TimeProblem::yearOutOfRange;
     const int shortYear = static_cast<int>(year);
     long long days = 0;
-    if (!ts::daysOfDate(shortYear, t.tm_mon + 1, t.tm_mday, days)) return TimeProblem::pastMonthEnd;
+    if (!daysOfDate(shortYear, t.tm_mon + 1, t.tm_mday, days)) return TimeProblem::pastMonthEnd;
     if (t.tm_sec > 59) return TimeProblem::second;
-    ts::Instant fraction;
+    Instant fraction;
     fraction.fraction = extra.fraction;
     fraction.fractionDigits = extra.fractionDigits;
     out.seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec;
@@ -200,7 +200,7 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
         why = "it is before the year 1";
         break;
     case TimeProblem::pastYearEnd:
-        why = std::to_string(year) + " has " + std::to_string(ts::isLeapYear(year) ? 366 : 365) +
+        why = std::to_string(year) + " has " + std::to_string(isLeapYear(year) ? 366 : 365) +
               " days";
         break;
     case TimeProblem::yearOutOfRange:
@@ -208,7 +208,7 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
         break;
     case TimeProblem::pastMonthEnd:
         why = std::string(monthNames[t.tm_mon]) + ' ' + std::to_string(year) + " has " +
-              std::to_string(ts::daysInMonth(year, t.tm_mon + 1)) + " days";
+              std::to_string(daysInMonth(year, t.tm_mon + 1)) + " days";
         break;
     case TimeProblem::second:
         why = "second " + std::to_string(t.tm_sec) + " is out of range 0-59";
@@ -217,25 +217,25 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
     return why.c_str();
 }
 
-ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::ZoneCursor* zone,
+ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time) {
     // The loop's own way for the whole text: no record of where it matched.
     tm t = startRecord();
-    ts::ExtraFields extra;
+    ExtraFields extra;
     if (rules.exact) {
-        const ts::CompiledFormat& compiled = format.whole;
+        const CompiledFormat& compiled = format.whole;
         if (compiled.cutsText()) scratch.assign(text, size);
         char* const begin = compiled.cutsText() ? &scratch[0] : const_cast<char*>(text);
-        ts::MeridiemCache cache;
+        MeridiemCache cache;
         if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
             // Names and AM/PM in any case, at no cost to a text that matched.
             if (format.folded == nullptr || !foldedCopy(*format.folded, text, size, scratch)) {
                 return ItemOutcome::noMatch;
             }
             t = startRecord();
-            extra = ts::ExtraFields{};
-            ts::MeridiemCache again;
+            extra = ExtraFields{};
+            MeridiemCache again;
             char* const copy = &scratch[0];
             if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
                 return ItemOutcome::noMatch;
@@ -253,21 +253,21 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
     long long seconds = time.seconds;
     std::uint32_t nanoseconds = time.nanoseconds;
     // A zone the text names wins over tz=, as an offset the text has does.
-    ts::ZoneCursor named(time.namedZone != nullptr ? *time.namedZone : utc);
-    ts::ZoneCursor* const placing = time.namedZone != nullptr ? &named : zone;
+    ZoneCursor named(time.namedZone != nullptr ? *time.namedZone : utc);
+    ZoneCursor* const placing = time.namedZone != nullptr ? &named : zone;
     if (!time.aware && placing != nullptr) {
-        const ts::PlacedTime placed =
-            ts::placeLocal(*placing, seconds, nanoseconds, rules.repeated, rules.skipped);
+        const PlacedTime placed =
+            placeLocal(*placing, seconds, nanoseconds, rules.repeated, rules.skipped);
         switch (placed.outcome) {
-        case ts::PlacedTime::Outcome::placed:
+        case PlacedTime::Outcome::placed:
             break;
-        case ts::PlacedTime::Outcome::notATime:
+        case PlacedTime::Outcome::notATime:
             return ItemOutcome::missing;
-        case ts::PlacedTime::Outcome::repeated:
+        case PlacedTime::Outcome::repeated:
             return ItemOutcome::repeated;
-        case ts::PlacedTime::Outcome::skipped:
+        case PlacedTime::Outcome::skipped:
             return ItemOutcome::skipped;
-        case ts::PlacedTime::Outcome::unknown:
+        case PlacedTime::Outcome::unknown:
             return ItemOutcome::noTime;
         }
         if (time.namedZone != nullptr) {
@@ -295,4 +295,4 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ts::
     return ItemOutcome::value;
 }
 
-} // namespace korvane_date_python
+} // namespace korvane::timestamps
