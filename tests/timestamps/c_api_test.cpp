@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar.h"
 #include "layer_cases.h"
 
 namespace {
@@ -97,9 +98,7 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         SCOPED_TRACE(row.line);
         const Zone zone(korvane_ts_zone_load(row.zone, std::strlen(row.zone), nullptr));
         ASSERT_NE(zone, nullptr);
-        const std::time_t local = static_cast<std::time_t>(row.local);
-        tm fields{};
-        ASSERT_NE(gmtime_r(&local, &fields), nullptr);
+        const tm fields = korvane::timestamps::recordOf(row.local);
         char text[64];
         const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
         std::strcat(text, ".000000005");
