@@ -23,13 +23,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g 
   -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF -DKORVANE_DATE_INSTALL=OFF >/dev/null
 failed=0
 for library in "${libraries[@]}"; do
-  # The handles of korvane-timestamps are opaque: the structs behind them,
-  # defined outside its public headers, are no part of its ABI.
+  # korvane-timestamps holds the whole timestamp layer: only what its C
+  # functions reach counts, and the structs behind its opaque handles,
+  # defined outside its public headers, do not. Its callers own the structs
+  # its functions take, so any change to a type they reach fails too
+  # (abidiff calls it a change, not an incompatible one); new functions pass.
   case $library in
-    korvane-module-date) folder=date-parser private=() ;;
+    korvane-module-date) folder=date-parser private=() fatal=11 ;;
     korvane-timestamps)
-      folder=timestamps
-      private=(--headers-dir timestamps/include/korvane --drop-private-types) ;;
+      folder=timestamps fatal=15
+      private=(--exported-interfaces-only --headers-dir timestamps/include/korvane
+        --drop-private-types) ;;
     *) echo "abi-check.sh: unknown library $library" >&2; exit 2 ;;
   esac
   soname=lib$library.so.0
@@ -48,7 +52,7 @@ for library in "${libraries[@]}"; do
   abidiff --no-added-syms "$baseline" "$current" || status=$?
   # abidiff's status is a bit field: 1 error, 2 usage, 4 a change, 8 an
   # incompatible change.
-  if ((status & 11)); then
+  if ((status & fatal)); then
     echo "abi-check.sh: $soname's ABI changed incompatibly (report above); if that is meant," \
       "bump the SONAME and run scripts/abi-check.sh --update $library" >&2
     failed=1
