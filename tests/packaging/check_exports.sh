@@ -25,15 +25,18 @@ else
   allowed_dependency() {
     case $1 in libc.so.* | libm.so.* | libstdc++.so.* | libgcc_s.so.* | libabsl_*.so.*) ;; *) return 1 ;; esac
   }
-  # C functions alone: no data, no weak C++ instantiation.
-  others=$(nm -D --defined-only "$library" | awk '$2 != "T"')
+  # C functions alone: no data, no weak C++ instantiation; besides them
+  # only the names of the library's symbol versions (KORVANE_TS_0).
+  others=$(nm -D --defined-only "$library" | awk '$2 != "T" && !($2 == "A" && $3 ~ /^KORVANE_TS_[0-9]+$/)')
   if [[ -n $others ]]; then
     printf 'exports that are not functions:\n%s\n' "$others" >&2
     exit 1
   fi
 fi
 
-exports=$(nm -D --defined-only "$library" | awk '{print $3}' | c++filt | sort)
+# Names without their symbol version (korvane_ts_parse@@KORVANE_TS_0).
+exports=$(nm -D --defined-only "$library" | awk '$2 != "A" {sub(/@.*/, "", $3); print $3}' |
+  c++filt | sort)
 if [[ "$exports" != "$expected" ]]; then
   printf 'unexpected export list:\n%s\n' "$(diff <(echo "$expected") <(echo "$exports") || true)" >&2
   exit 1
