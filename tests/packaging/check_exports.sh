@@ -22,8 +22,12 @@ else
   expected_soname=libkorvane-timestamps.so.0
   expected=$(sed -n 's/^KORVANE_TS_API.*[ *]\(korvane_ts_[a-z0-9_]*\)(.*/\1/p' "$header" | sort)
   [[ -n $expected ]] || { echo "no KORVANE_TS_API function in $header" >&2; exit 1; }
+  # The dynamic loader gives its per-thread buffers (__tls_get_addr).
   allowed_dependency() {
-    case $1 in libc.so.* | libm.so.* | libstdc++.so.* | libgcc_s.so.* | libabsl_*.so.*) ;; *) return 1 ;; esac
+    case $1 in
+      libc.so.* | libm.so.* | libstdc++.so.* | libgcc_s.so.* | libabsl_*.so.* | ld-linux*.so.*) ;;
+      *) return 1 ;;
+    esac
   }
   # C functions alone: no data, no weak C++ instantiation; besides them
   # only the names of the library's symbol versions (KORVANE_TS_0).
