@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar.h"
 #include "layer_cases.h"
 
 namespace {
@@ -97,12 +98,10 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         SCOPED_TRACE(row.line);
         const Zone zone(korvane_ts_zone_load(row.zone, std::strlen(row.zone), nullptr));
         ASSERT_NE(zone, nullptr);
-        const std::time_t local = static_cast<std::time_t>(row.local);
-        tm fields{};
-        ASSERT_NE(gmtime_r(&local, &fields), nullptr);
-        char text[64];
-        const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
-        std::strcat(text, ".000000005");
+        const tm fields = korvane::timestamps::recordOf(row.local);
+        char civil[64];
+        const std::size_t length = std::strftime(civil, sizeof civil, "%Y-%m-%d %H:%M:%S", &fields);
+        const std::string text = std::string(civil, length) + ".000000005";
         using Rule = korvane::timestamps::LocalRule;
         const std::int32_t rule = row.rule == Rule::refuse          ? KORVANE_TS_RULE_RAISE
                                   : row.rule == Rule::earlier       ? KORVANE_TS_RULE_EARLIEST
@@ -117,7 +116,7 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         korvane_ts_result result;
         korvane_ts_error error{};
         const std::int32_t status =
-            korvane_ts_parse(format.get(), text, length + 10, &options, &result, &error);
+            korvane_ts_parse(format.get(), text.data(), text.size(), &options, &result, &error);
         using Outcome = korvane::timestamps::PlacedTime::Outcome;
         switch (row.outcome) {
         case Outcome::placed:
@@ -251,6 +250,7 @@ TEST(CApi, BulkCallsMarkEachItemAndNameTheFirstFailureWhateverTheThreads) {
     texts[70001] = "2021-03-07T14:05:61"; // the library's %S takes 61, a time does not
     texts[90000] = "2021-13-07T00:00:00";
     std::vector<korvane_ts_text> items;
+    items.reserve(texts.size());
     for (const std::string& t : texts) items.push_back({t.data(), t.size()});
     for (const std::int32_t threads : {1, 4}) {
         SCOPED_TRACE(threads);
