@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Two builds of HEAD, in different directories at different times, must give
-# the same bytes: the shared objects (korvane-module-date's and
-# korvane-timestamps'), the Debian packages of both and the four Windows
+# the same bytes: the shared object, the Debian packages and the four Windows
 # DLLs (MSVC ABI and MinGW, x64 and x86) with their import libraries. Times
 # come from SOURCE_DATE_EPOCH, the last commit's, as Debian's builds set it.
 # Prints each file's verdict; exits 1 when any differs.
@@ -23,6 +22,7 @@ build_all() { # SOURCE-DIRECTORY OUTPUT-DIRECTORY
       -DKORVANE_DATE_DEBIAN_PACKAGES=ON -DKORVANE_DATE_BUILD_TESTS=OFF \
       -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
     cmake --build build/package >/dev/null
+    # korvane-timestamps' shared object and Debian packages too.
     (cd build/package && cpack -G DEB >/dev/null &&
       cpack --config CPackTimestampsConfig.cmake -G DEB >/dev/null)
     cp build/package/date-parser/libkorvane-module-date.so.0.* \
