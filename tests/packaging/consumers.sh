@@ -69,9 +69,8 @@ case $library in
     done
     # The public headers stand on their own: no absl type or header reaches
     # a user.
-    if grep -rnE -e '#[[:space:]]*include[[:space:]]*[<"]absl/' -e 'absl::' \
-      "$prefix/include/korvane/timestamp"*; then
-      echo "an installed header of korvane-timestamps uses absl (above)" >&2
+    if grep -rnE -e '#[[:space:]]*include[[:space:]]*[<"]absl/' -e 'absl::' "$prefix/include"; then
+      echo "an installed header uses absl (above)" >&2
       exit 1
     fi ;;
 esac
