@@ -38,9 +38,12 @@ else
   fi
 fi
 
-# Names without their symbol version (korvane_ts_parse@@KORVANE_TS_0).
-exports=$(nm -D --defined-only "$library" | awk '$2 != "A" {sub(/@.*/, "", $3); print $3}' |
-  c++filt | sort)
+if [[ -z $header ]]; then
+  exports=$(nm -D --defined-only "$library" | awk '{print $3}' | c++filt | sort)
+else
+  # Names without their symbol version (korvane_ts_parse@@KORVANE_TS_0).
+  exports=$(nm -D --defined-only "$library" | awk '$2 != "A" {sub(/@.*/, "", $3); print $3}' | sort)
+fi
 if [[ "$exports" != "$expected" ]]; then
   printf 'unexpected export list:\n%s\n' "$(diff <(echo "$expected") <(echo "$exports") || true)" >&2
   exit 1
