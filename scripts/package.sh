@@ -4,6 +4,9 @@
 #     parse-date and python3-korvane-date, checked by lintian (no errors
 #     allowed), then unpacked with dpkg-deb -x and used by a find_package
 #     consumer, a pkg-config one, a run of parse-date and Debian's python3;
+#   - the Debian packages libkorvane-timestamps0 and libkorvane-timestamps-dev,
+#     checked by lintian, unpacked and used by C99, C++17 and C++20 programs
+#     through find_package and pkg-config;
 #   - the source tarball, fetched and built by a FetchContent consumer;
 #   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
 #     its import library, header, CMake package and licence.
@@ -24,7 +27,8 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_
   -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF \
   -DKORVANE_DATE_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build/package >/dev/null
-(cd build/package && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
+(cd build/package && cpack -G DEB && cpack --config CPackTimestampsConfig.cmake -G DEB &&
+  cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 cp build/package/packages/*.deb build/package/packages/*.tar.gz "$out/"
 runtime=$out/libkorvane-module-date0_${version}_$(dpkg --print-architecture).deb
@@ -76,6 +80,29 @@ times = korvane_date.to_datetime(["2021-03-07 14:05:09"], "%Y-%m-%d %H:%M:%S", t
 assert str(times.tz) == "Europe/Paris"
 PY
 echo "Debian packages: unpacked and used through find_package, pkg-config, parse-date and python3"
+
+# ---- korvane-timestamps' Debian packages -------------------------------------
+ts_version=$(sed -n 's/^set(KORVANE_TS_VERSION \([0-9.]*\))$/\1/p' CMakeLists.txt)
+ts_runtime=$out/libkorvane-timestamps0_${ts_version}_$(dpkg --print-architecture).deb
+ts_dev=$out/libkorvane-timestamps-dev_${ts_version}_$(dpkg --print-architecture).deb
+lintian --fail-on error "$ts_runtime" "$ts_dev" 2>/dev/null
+for deb in "$ts_runtime" "$ts_dev"; do
+  [[ $(dpkg-deb -f "$deb" Version) == "$ts_version" ]] ||
+    { echo "$deb: version is not $ts_version" >&2; exit 1; }
+done
+# dpkg-shlibdeps names absl's shared libraries, which the shared object links.
+depends=$(dpkg-deb -f "$ts_runtime" Depends)
+grep -q libabsl <<<"$depends" && grep -q libc6 <<<"$depends" && grep -q libstdc++6 <<<"$depends" ||
+  { echo "$ts_runtime: Depends is \"$depends\"" >&2; exit 1; }
+grep -qx "libkorvane-timestamps 0 libkorvane-timestamps0 (>= $ts_version)" \
+  <(dpkg-deb -I "$ts_runtime" shlibs) || { echo "$ts_runtime: no shlibs file" >&2; exit 1; }
+grep -q "libkorvane-timestamps0 (= $ts_version)" <(dpkg-deb -f "$ts_dev" Depends) ||
+  { echo "$ts_dev: does not depend on its run-time package" >&2; exit 1; }
+dpkg-deb -x "$ts_runtime" "$work/ts-root"
+dpkg-deb -x "$ts_dev" "$work/ts-root"
+tests/packaging/consumers.sh "$work/ts-root/usr" tests/consumers c++ korvane-timestamps cc
+echo "korvane-timestamps' Debian packages: unpacked and used through find_package and pkg-config"
+# ---- end of korvane-timestamps -----------------------------------------------
 
 listing=$(tar -tzf "$out/korvane-module-date-$version.tar.gz")
 for file in LICENSE CMakeLists.txt date-parser/src/date_parser.cpp; do

@@ -22,8 +22,11 @@ build_all() { # SOURCE-DIRECTORY OUTPUT-DIRECTORY
       -DKORVANE_DATE_DEBIAN_PACKAGES=ON -DKORVANE_DATE_BUILD_TESTS=OFF \
       -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF >/dev/null
     cmake --build build/package >/dev/null
-    (cd build/package && cpack -G DEB >/dev/null)
-    cp build/package/date-parser/libkorvane-module-date.so.0.* build/package/packages/*.deb "$out/"
+    # korvane-timestamps' shared object and Debian packages too.
+    (cd build/package && cpack -G DEB >/dev/null &&
+      cpack --config CPackTimestampsConfig.cmake -G DEB >/dev/null)
+    cp build/package/date-parser/libkorvane-module-date.so.0.* \
+      build/package/timestamps/libkorvane-timestamps.so.0.* build/package/packages/*.deb "$out/"
     for build in msvc-x64 msvc-x86 x64 x86; do
       cmake --preset "windows-$build" -DKORVANE_DATE_BUILD_TESTS=OFF \
         -DKORVANE_DATE_BUILD_FUZZERS=OFF >/dev/null
