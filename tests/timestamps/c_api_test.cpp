@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar.h"
 #include "layer_cases.h"
 
 namespace {
@@ -97,9 +98,8 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         SCOPED_TRACE(row.line);
         const Zone zone(korvane_ts_zone_load(row.zone, std::strlen(row.zone), nullptr));
         ASSERT_NE(zone, nullptr);
-        const std::time_t local = static_cast<std::time_t>(row.local);
-        tm fields{};
-        ASSERT_NE(gmtime_r(&local, &fields), nullptr);
+        // The layer's own calendar: gmtime_r is POSIX's, not every C runtime's.
+        const tm fields = korvane::timestamps::recordOf(row.local);
         char text[64];
         const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
         std::strcat(text, ".000000005");
@@ -208,15 +208,20 @@ TEST(CApi, TheResultCarriesTheFieldsTheZoneWordAndWhereReadingStopped) {
     EXPECT_EQ(r.fraction, 5U);
     EXPECT_EQ(r.fraction_digits, 1);
     EXPECT_EQ(r.subsecond, 500000000U);
-    EXPECT_EQ(text.substr(r.zone_name_begin, r.zone_name_length), "UTC");
-    EXPECT_EQ(text.substr(r.end), " and more");
+    // The bounds are 64-bit everywhere; a 32-bit size_t holds these.
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.zone_name_begin),
+                          static_cast<std::size_t>(r.zone_name_length)),
+              "UTC");
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.end)), " and more");
 
     // Found inside a line, never inside a run of digits.
     const Format iso = compile("%Y-%m-%d %H:%M:%S");
     const std::string line = "id=12021-03-07 14:05:09 at 2021-03-07 14:05:10 end";
     ASSERT_EQ(korvane_ts_find(iso.get(), line.data(), line.size(), nullptr, &r, nullptr),
               KORVANE_TS_OK);
-    EXPECT_EQ(line.substr(r.begin, r.end - r.begin), "2021-03-07 14:05:10");
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(r.begin),
+                          static_cast<std::size_t>(r.end - r.begin)),
+              "2021-03-07 14:05:10");
     EXPECT_EQ(r.nanoseconds, 1615125910000000000);
 }
 
