@@ -32,6 +32,11 @@ struct ZoneFree {
 using Format = std::unique_ptr<korvane_ts_format, FormatFree>;
 using Zone = std::unique_ptr<korvane_ts_zone, ZoneFree>;
 
+// A position of the result as an index, on 32-bit systems too.
+std::size_t at(std::uint64_t position) {
+    return static_cast<std::size_t>(position);
+}
+
 Format compile(const std::string& text, korvane_ts_error* error = nullptr) {
     return Format(korvane_ts_format_compile(text.data(), text.size(), error));
 }
@@ -98,11 +103,10 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         SCOPED_TRACE(row.line);
         const Zone zone(korvane_ts_zone_load(row.zone, std::strlen(row.zone), nullptr));
         ASSERT_NE(zone, nullptr);
-        // The layer's own calendar: gmtime_r is POSIX's, not every C runtime's.
         const tm fields = korvane::timestamps::recordOf(row.local);
-        char text[64];
-        const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
-        std::strcat(text, ".000000005");
+        char civil[64];
+        const std::size_t length = std::strftime(civil, sizeof civil, "%Y-%m-%d %H:%M:%S", &fields);
+        const std::string text = std::string(civil, length) + ".000000005";
         using Rule = korvane::timestamps::LocalRule;
         const std::int32_t rule = row.rule == Rule::refuse          ? KORVANE_TS_RULE_RAISE
                                   : row.rule == Rule::earlier       ? KORVANE_TS_RULE_EARLIEST
@@ -117,7 +121,7 @@ TEST(CApi, PlacesLocalTimesByTheRuleGiven) {
         korvane_ts_result result;
         korvane_ts_error error{};
         const std::int32_t status =
-            korvane_ts_parse(format.get(), text, length + 10, &options, &result, &error);
+            korvane_ts_parse(format.get(), text.data(), text.size(), &options, &result, &error);
         using Outcome = korvane::timestamps::PlacedTime::Outcome;
         switch (row.outcome) {
         case Outcome::placed:
@@ -208,20 +212,15 @@ TEST(CApi, TheResultCarriesTheFieldsTheZoneWordAndWhereReadingStopped) {
     EXPECT_EQ(r.fraction, 5U);
     EXPECT_EQ(r.fraction_digits, 1);
     EXPECT_EQ(r.subsecond, 500000000U);
-    // The bounds are 64-bit everywhere; a 32-bit size_t holds these.
-    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.zone_name_begin),
-                          static_cast<std::size_t>(r.zone_name_length)),
-              "UTC");
-    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.end)), " and more");
+    EXPECT_EQ(text.substr(at(r.zone_name_begin), at(r.zone_name_length)), "UTC");
+    EXPECT_EQ(text.substr(at(r.end)), " and more");
 
     // Found inside a line, never inside a run of digits.
     const Format iso = compile("%Y-%m-%d %H:%M:%S");
     const std::string line = "id=12021-03-07 14:05:09 at 2021-03-07 14:05:10 end";
     ASSERT_EQ(korvane_ts_find(iso.get(), line.data(), line.size(), nullptr, &r, nullptr),
               KORVANE_TS_OK);
-    EXPECT_EQ(line.substr(static_cast<std::size_t>(r.begin),
-                          static_cast<std::size_t>(r.end - r.begin)),
-              "2021-03-07 14:05:10");
+    EXPECT_EQ(line.substr(at(r.begin), at(r.end - r.begin)), "2021-03-07 14:05:10");
     EXPECT_EQ(r.nanoseconds, 1615125910000000000);
 }
 
@@ -256,6 +255,7 @@ TEST(CApi, BulkCallsMarkEachItemAndNameTheFirstFailureWhateverTheThreads) {
     texts[70001] = "2021-03-07T14:05:61"; // the library's %S takes 61, a time does not
     texts[90000] = "2021-13-07T00:00:00";
     std::vector<korvane_ts_text> items;
+    items.reserve(texts.size());
     for (const std::string& t : texts) items.push_back({t.data(), t.size()});
     for (const std::int32_t threads : {1, 4}) {
         SCOPED_TRACE(threads);
@@ -380,7 +380,8 @@ TEST(CApi, AGigabyteTextIsAStatus) {
     constexpr std::size_t size = std::size_t{1} << 30;
     std::unique_ptr<char[]> text(new (std::nothrow) char[size]);
     if (text == nullptr) GTEST_SKIP() << "no gigabyte to be had here";
-    std::memset(text.get(), '7', size);
+    // Only its start is written: the rest stays the system's zero pages.
+    std::memcpy(text.get(), "2021", 4);
     const Format format = compile("%Y");
     std::thread reader([&] {
         korvane_ts_result result;
