@@ -46,7 +46,7 @@ korvane_date_package(korvane-module-date ${PROJECT_VERSION} Development)
 # korvane-timestamps follows its target's type. Static, its users link what
 # it links: absl's archives where it reads the tz database, the threads
 # library and, for C programs, the C++ runtime.
-if(TARGET korvane-timestamps)
+if(TARGET korvane-timestamps AND NOT KORVANE_DATE_MSVC_CROSS)
   get_target_property(korvane_ts_type korvane-timestamps TYPE)
   set(pc_ts_static_cflags "")
   set(pc_ts_static_libs "")
