@@ -329,6 +329,21 @@ class OtherCompressors(Folder):
                     self.assertEqual(f.read(), whole)
 
 
+
+    def test_a_zstd_window_past_the_default_limit_is_said_as_such(self):
+        if shutil.which("zstd") is None:
+            self.skipTest("no zstd here")
+        # Read from a pipe, zstd keeps the window --long asks for.
+        data = subprocess.run(["zstd", "-q", "--long=30", "-c"], input=self.LINES.encode(),
+                              capture_output=True, check=True).stdout
+        path = self.write("long.zst", data)
+        r = self.run_here(["--rest=ignore", ISO, "-f", path])
+        self.assertEqual(r.returncode, 3)
+        self.assertEqual(r.stderr.decode(), "parse-date: cannot read \"%s\": zstd data with a "
+                         "window of 1024 MiB, more than the 128 MiB zstd -d takes by default "
+                         "(made with --long=30): decompress it with zstd -d --long=30 and pipe "
+                         "it in\n" % path)
+
 class Compressed(Folder):
     LINES = "".join("2021-03-07 14:%02d:%02d line %d\n" % (i // 60 % 60, i % 60, i)
                     for i in range(5000))

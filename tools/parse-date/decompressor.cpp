@@ -1,5 +1,6 @@
 #include "decompressor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #endif
 #if defined(PARSE_DATE_HAS_ZSTD)
 #include <zstd.h>
+#include <zstd_errors.h>
 #endif
 #if defined(PARSE_DATE_HAS_BZIP2)
 #include <bzlib.h>
@@ -151,6 +153,35 @@ class XzReader : public Decompressor {
 #endif
 
 #if defined(PARSE_DATE_HAS_ZSTD)
+// The bytes of a frame header that say its window: the magic number, the
+// frame header descriptor and the window descriptor.
+constexpr std::size_t zstdWindowBytes = 6;
+
+// The window a zstd frame asks for, from its first bytes (RFC 8878's
+// Window_Descriptor); 0 where they do not give one (a single segment's
+// window is its content).
+unsigned long long zstdWindow(const unsigned char* header) {
+    if (std::memcmp(header, magics[2].bytes, 4) != 0 || (header[4] & 0x20) != 0) return 0;
+    const unsigned long long base = 1ULL << (10 + (header[5] >> 3));
+    return base + base / 8 * (header[5] & 7U);
+}
+
+// A frame zstd -d refuses as it stands, said as what it is: no damage, a
+// window past the limit (128 MiB) zstd -d keeps to unless told otherwise.
+std::string windowTooLarge(const unsigned char* header, std::size_t known) {
+    const unsigned long long window = known == zstdWindowBytes ? zstdWindow(header) : 0;
+    if (window == 0) {
+        return "zstd data that needs a window larger than the 128 MiB zstd -d takes by default "
+               "(made with --long): decompress it with zstd -d --long=31 and pipe it in";
+    }
+    int log = 10;
+    while ((1ULL << log) < window) ++log;
+    return "zstd data with a window of " + std::to_string(window >> 20) +
+           " MiB, more than the 128 MiB zstd -d takes by default (made with --long=" +
+           std::to_string(log) + "): decompress it with zstd -d --long=" + std::to_string(log) +
+           " and pipe it in";
+}
+
 // Frames one after another, as zstd writes and reads them.
 class ZstdReader : public Decompressor {
   public:
@@ -165,16 +196,30 @@ class ZstdReader : public Decompressor {
 
   private:
     std::size_t step(char* into, std::size_t size, std::string& why) override {
+        // A frame's first bytes, kept for what its refusal says.
+        if (headerKnown_ < zstdWindowBytes) {
+            const std::size_t more =
+                std::min<std::size_t>(zstdWindowBytes - headerKnown_, rawEnd_ - rawBegin_);
+            std::memcpy(header_ + headerKnown_, raw_ + rawBegin_, more);
+            headerKnown_ += more;
+        }
         ZSTD_inBuffer in{raw_ + rawBegin_, rawEnd_ - rawBegin_, 0};
         ZSTD_outBuffer out{into, size, 0};
         const std::size_t result = ZSTD_decompressStream(stream_, &out, &in);
         rawBegin_ += in.pos;
-        if (ZSTD_isError(result)) {
+        if (ZSTD_isError(result) &&
+            ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge) {
+            why = windowTooLarge(header_, headerKnown_);
+        } else if (ZSTD_isError(result)) {
             why = damaged("zstd", frameEnded_ ? otherBytes : ZSTD_getErrorName(result));
         } else if (in.pos != 0 || out.pos != 0) {
             // Asked with nothing to do, the stream says what a next frame
             // would need, which is no word on the last one.
             frameEnded_ = result == 0;
+            // Past its header, a frame's bytes are no longer kept; the
+            // next frame's are.
+            if (frameEnded_) headerKnown_ = 0;
+            else if (headerKnown_ == zstdWindowBytes) headerKnown_ = zstdWindowBytes + 1;
         }
         return out.pos;
     }
@@ -182,6 +227,9 @@ class ZstdReader : public Decompressor {
 
     ZSTD_DStream* stream_;
     bool frameEnded_ = false;
+    unsigned char header_[zstdWindowBytes] = {};
+    std::size_t headerKnown_ = 0; // past zstdWindowBytes: the frame's header is behind
+
 };
 #endif
 
