@@ -683,6 +683,21 @@ class Streams(unittest.TestCase):
                          (3, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
                           b"parse-date: line 3: out of memory\n"))
 
+    @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    def test_out_of_memory_under_merge_names_the_file_and_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            big = os.path.join(folder, "big.log")
+            with open(big, "wb") as f:
+                f.write(b"2021-03-07 14:05:09 a\n2021-03-07 14:05:10 " + b"x" * 300_000_000 + b"\n")
+            small = os.path.join(folder, "small.log")
+            with open(small, "wb") as f:
+                f.write(b"2021-03-07 14:05:09 b\n")
+            limit = "ulimit -v 262144; exec \"$0\" \"$@\""
+            r = subprocess.run(["sh", "-c", limit, TOOL, "--merge", "--max-line=1G", "--rest=ignore",
+                                "%F %T", "-f", big, "-f", small], capture_output=True, timeout=120)
+        self.assertEqual((r.returncode, r.stderr),
+                         (3, b"parse-date: %s:2: out of memory while merging\n" % big.encode()))
+
     def test_a_message_that_cannot_be_written_ends_the_run_with_status_3(self):
         r = subprocess.run(["sh", "-c", 'exec "$0" "$@" 2>&-', TOOL, "%Y"],
                            input=b"2021\nbad\n2022\n", capture_output=True, timeout=60)

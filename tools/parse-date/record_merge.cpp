@@ -167,6 +167,9 @@ class Merge {
     std::vector<std::unique_ptr<MergedInput>> inputs_;
     std::shared_ptr<const InputFormats> lastFormats_; // -F auto: the last input's, to share
     bool inputLost_ = false;
+    // The input and line last read, for a message when memory runs out.
+    const MergedInput* reading_ = nullptr;
+    unsigned long readingLine_ = 0;
     bool someUndetected_ = false;
     unsigned long long outOfOrder_ = 0;
 };
@@ -220,6 +223,8 @@ void Merge::endInput(MergedInput& input) {
 }
 
 void Merge::readLine(MergedInput& input) {
+    reading_ = &input;
+    readingLine_ = input.number + 1;
     input.newRecord = false;
     LineReader& lines = *input.reader;
     LineProcessor& processor = *input.processor;
@@ -367,7 +372,14 @@ MergeResult Merge::run(std::vector<MergeSource>& sources) {
         }
     } catch (const std::bad_alloc&) {
         out_.flush();
-        writeMessage("parse-date: out of memory while merging\n");
+        // The line being read when memory ran out, as a run without
+        // --merge names it.
+        std::string message = "parse-date: ";
+        if (reading_ != nullptr) {
+            appendMessageLabel(message, {reading_->source.file(), "line", readingLine_});
+            message += ": ";
+        }
+        writeMessage(message + "out of memory while merging\n");
         result.stopped = true;
     }
     for (const auto& input : inputs_) {
