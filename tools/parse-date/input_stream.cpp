@@ -38,12 +38,26 @@ bool InputStream::compressed() {
     if (kind_ == Decompressor::Kind::none) return false;
     decompressor_ = Decompressor::start(kind_, fd_, sniff_, sniffEnd_, error_);
     sniffBegin_ = sniffEnd_ = 0;
-    if (decompressor_ == nullptr) failed_ = true;
+    if (decompressor_ == nullptr) {
+        failed_ = true;
+        return true;
+    }
+    // A regular file decompresses ahead on a thread of its own; a pipe is
+    // read here, so that an early end never waits on its writer.
+    FileIdentity identity;
+    if (identityOfDescriptor(fd_, identity) && identity.regular) {
+        ahead_ = DecompressionAhead::start(decompressor_);
+    }
     return true;
 }
 
 long InputStream::readRaw(char* into, std::size_t size) {
     if (failed_) return -1;
+    if (ahead_ != nullptr) {
+        const long got = ahead_->read(into, size, error_);
+        failed_ = got < 0;
+        return got;
+    }
     if (decompressor_ != nullptr) {
         const long got = decompressor_->read(into, size, error_);
         failed_ = got < 0;

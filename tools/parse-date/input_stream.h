@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "decompression_ahead.h"
 #include "decompressor.h"
 
 namespace parse_date {
@@ -58,6 +59,7 @@ class InputStream {
     std::size_t sniffBegin_ = 0;
     std::size_t sniffEnd_ = 0;
     std::unique_ptr<Decompressor> decompressor_;
+    std::unique_ptr<DecompressionAhead> ahead_; // over decompressor_, where it runs ahead
     std::string head_;
     std::size_t headBegin_ = 0;
     bool headReachedEnd_ = false;
