@@ -29,6 +29,10 @@ INVOCATIONS = [
     # ISO output is the instant --epoch and --output print: valid ISO 8601.
     ("second 61 counts on into the next minute", [ISO, "1999-12-31 23:59:61"], b"",
      b"2000-01-01T00:00:01\n", rb"", 0),
+    ("--epoch of plain ISO lines, the years' ends and before 1970 included",
+     ["--epoch", ISO], b"1970-01-01 00:00:09\n0000-01-01 00:00:00\n0001-01-01 00:00:00\n"
+     b"1969-12-31 23:59:59\n9999-12-28 23:59:59\n2021-03-07 14:05:09\n2021-02-30 00:00:00\n",
+     b"9\n-62167219200\n-62135596800\n-1\n253402041599\n1615125909\n1614643200\n", rb"", 0),
     ("February 29 of a common year is March 1", ["--rewrite", "--year=2021", "%b %e %H:%M:%S"],
      b"Feb 29 01:02:03 h\n", b"2021-03-01T01:02:03 h\n", rb"", 0),
     ("lines keep their order; \\r\\n and a last line without \\n",

@@ -53,7 +53,7 @@ const FastPlan::IsoBlock* LineProcessor::plainIsoOf(const Options& options,
                                                     const std::vector<FormatPlan>& plans,
                                                     bool zoned, bool records) {
     if (plans.size() != 1 || options.search || options.rewrite || options.json || options.strict ||
-        options.epoch || options.hasOutputFormat || zoned || records) {
+        options.hasOutputFormat || zoned || records) {
         return nullptr;
     }
     const FormatPlan& plan = plans.front();
@@ -73,12 +73,25 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
         // What the block reads is what the walk reads, the whole line; a
         // day up to 28 and a second below 60 print as they were read.
         tm& t = match_.t;
-        if (plainIso_->read(line.data(), t) != nullptr && t.tm_mday <= 28 && t.tm_sec < 60) {
+        long long days = 0;
+        // Under --epoch, of the years 1-9999 the days' table and arithmetic
+        // reach; the year 0 goes the instant's way.
+        if (plainIso_->read(line.data(), t) != nullptr && t.tm_mday <= 28 && t.tm_sec < 60 &&
+            (!options_->epoch || (t.tm_year >= 1 - 1900 &&
+                                  korvane::timestamps::daysOfDate(t.tm_year + 1900, t.tm_mon + 1,
+                                                                  t.tm_mday, days)))) {
             std::string& out = out_->buffer();
-            const std::size_t at = out.size();
-            out.append(line);
-            out[at + 10] = 'T';
-            out.push_back('\n');
+            if (options_->epoch) {
+                // Seconds of a date that exists and a time within its day:
+                // what the instant's way prints, with no instant to make.
+                appendSecondsLine(out,
+                                  days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60 + t.tm_sec);
+            } else {
+                const std::size_t at = out.size();
+                out.append(line);
+                out[at + 10] = 'T';
+                out.push_back('\n');
+            }
             ++counts_.parsed;
             lastLineUnended_ = false;
             out_->written();

@@ -1,5 +1,6 @@
 #include "record_output.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -10,6 +11,13 @@ namespace {
 
 constexpr std::size_t quotedFileLimit = 200;
 
+// "00" to "99", each pair of digits where its value times two starts.
+constexpr char digitPairs[] = "0001020304050607080910111213141516171819"
+                              "2021222324252627282930313233343536373839"
+                              "4041424344454647484950515253545556575859"
+                              "6061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
 // Decimal with at least `width` digits; widened through long long so that
 // even INT_MIN + 1900 prints correctly.
 void appendNumber(std::string& out, long long value, int width) {
@@ -18,10 +26,20 @@ void appendNumber(std::string& out, long long value, int width) {
     char* c = end;
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
-    do {
-        *--c = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // Two digits a division: an epoch's ten digits in five.
+    while (magnitude >= 100) {
+        const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        *--c = digitPairs[pair + 1];
+        *--c = digitPairs[pair];
+    }
+    if (magnitude >= 10) {
+        const auto pair = static_cast<std::size_t>(magnitude) * 2;
+        *--c = digitPairs[pair + 1];
+        *--c = digitPairs[pair];
+    } else {
+        *--c = static_cast<char>('0' + magnitude);
+    }
     // Widths asked for here are a few digits: 4 for a year, 9 for a fraction.
     for (int digits = static_cast<int>(end - c); digits < width && c > text + 1; ++digits) {
         *--c = '0';
@@ -156,6 +174,45 @@ void appendOffset(std::string& out, int seconds, bool utc) {
         out += ':';
         appendNumber(out, magnitude % 60, 2);
     }
+}
+
+namespace {
+
+// Four digits of `value` (below 10,000) at `at`.
+inline void fourDigits(char* at, std::uint32_t value) {
+    const std::uint32_t high = value / 100;
+    std::memcpy(at, digitPairs + 2 * high, 2);
+    std::memcpy(at + 2, digitPairs + 2 * (value - 100 * high), 2);
+}
+
+} // namespace
+
+void appendSecondsLine(std::string& out, long long seconds) {
+    if (seconds < 0 || seconds >= 10000000000000000LL) {
+        appendNumber(out, seconds, 1);
+        out += '\n';
+        return;
+    }
+    // Eight digits at a time in 32-bit halves: a division of the whole
+    // number, not one a digit.
+    char text[20];
+    char* const end = text + sizeof text;
+    end[-1] = '\n';
+    const auto low = static_cast<std::uint32_t>(seconds % 100000000);
+    auto high = static_cast<std::uint32_t>(seconds / 100000000);
+    fourDigits(end - 5, low % 10000);
+    fourDigits(end - 9, low / 10000);
+    char* c = end - 9;
+    if (high >= 10000) {
+        fourDigits(end - 13, high % 10000);
+        fourDigits(end - 17, high / 10000);
+        c = end - 17;
+    } else if (high != 0) {
+        fourDigits(end - 13, high);
+        c = end - 13;
+    }
+    while (c < end - 2 && *c == '0') ++c; // the number's own digits, one at least
+    out.append(c, static_cast<std::size_t>(end - c));
 }
 
 void appendEpoch(std::string& out, const Instant& instant) {

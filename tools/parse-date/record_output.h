@@ -36,6 +36,9 @@ void appendOffset(std::string& out, int seconds, bool utc);
 // instant's value, so -0.5 for half a second before the epoch.
 void appendEpoch(std::string& out, const Instant& instant);
 
+// Whole seconds since the epoch and a newline, as appendEpoch writes them.
+void appendSecondsLine(std::string& out, long long seconds);
+
 // What --output's %s, %z, %Z and %f print, which strftime would take from
 // the process's TZ or does not have.
 struct OutputExtras {
