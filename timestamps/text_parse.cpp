@@ -217,38 +217,12 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
     return why.c_str();
 }
 
-ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
-                      const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
-                      TextTime& time) {
-    // The loop's own way for the whole text: no record of where it matched.
-    tm t = startRecord();
-    ExtraFields extra;
-    if (rules.exact) {
-        const CompiledFormat& compiled = format.whole;
-        if (compiled.cutsText()) scratch.assign(text, size);
-        char* const begin = compiled.cutsText() ? &scratch[0] : const_cast<char*>(text);
-        MeridiemCache cache;
-        if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
-            // Names and AM/PM in any case, at no cost to a text that matched.
-            if (format.folded == nullptr || !foldedCopy(*format.folded, text, size, scratch)) {
-                return ItemOutcome::noMatch;
-            }
-            t = startRecord();
-            extra = ExtraFields{};
-            MeridiemCache again;
-            char* const copy = &scratch[0];
-            if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
-                return ItemOutcome::noMatch;
-            }
-        }
-    } else {
-        ParsedText parsed;
-        if (parseText(format, text, size, Reach::search, scratch, parsed) != Fit::matched) {
-            return ItemOutcome::noMatch;
-        }
-        t = parsed.t;
-        extra = parsed.extra;
-    }
+namespace {
+
+// What parseItem and instantOfRecord share, inlined into the column's loop.
+inline ItemOutcome placeRecord(const CheckedFormat& format, const ArrayRules& rules,
+                               ZoneCursor* zone, tm& t, const ExtraFields& extra,
+                               std::int64_t& out, TextTime& time) {
     if (checkTime(format, t, extra, time) != TimeProblem::none) return ItemOutcome::noTime;
     long long seconds = time.seconds;
     std::uint32_t nanoseconds = time.nanoseconds;
@@ -293,6 +267,50 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, Zone
         out = seconds * 1000000LL + static_cast<long long>(nanoseconds / 1000);
     }
     return ItemOutcome::value;
+}
+
+} // namespace
+
+ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
+                      const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
+                      TextTime& time) {
+    // The loop's own way for the whole text: no record of where it matched.
+    tm t = startRecord();
+    ExtraFields extra;
+    if (rules.exact) {
+        const CompiledFormat& compiled = format.whole;
+        if (compiled.cutsText()) scratch.assign(text, size);
+        char* const begin = compiled.cutsText() ? &scratch[0] : const_cast<char*>(text);
+        MeridiemCache cache;
+        if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
+            // Names and AM/PM in any case, at no cost to a text that matched.
+            if (!rules.anyCase || format.folded == nullptr ||
+                !foldedCopy(*format.folded, text, size, scratch)) {
+                return ItemOutcome::noMatch;
+            }
+            t = startRecord();
+            extra = ExtraFields{};
+            MeridiemCache again;
+            char* const copy = &scratch[0];
+            if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
+                return ItemOutcome::noMatch;
+            }
+        }
+    } else {
+        ParsedText parsed;
+        if (parseText(format, text, size, Reach::search, scratch, parsed, rules.anyCase) !=
+            Fit::matched) {
+            return ItemOutcome::noMatch;
+        }
+        t = parsed.t;
+        extra = parsed.extra;
+    }
+    return placeRecord(format, rules, zone, t, extra, out, time);
+}
+
+ItemOutcome instantOfRecord(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
+                            tm& t, const ExtraFields& extra, std::int64_t& out, TextTime& time) {
+    return placeRecord(format, rules, zone, t, extra, out, time);
 }
 
 } // namespace korvane::timestamps

@@ -93,6 +93,7 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
 struct ArrayRules {
     bool exact = true;
     bool nanoseconds = false;           // the unit of the result: else microseconds
+    bool anyCase = true;                // a text that fails as written is read folded
     const TimeZone* zone = nullptr; // naive texts are local times there
     LocalRule repeated = LocalRule::refuse;
     LocalRule skipped = LocalRule::refuse;
@@ -105,6 +106,11 @@ enum class ItemOutcome { value, missing, noMatch, noTime, outOfRange, repeated, 
 ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
                       const char* text, std::size_t size, std::string& scratch, std::int64_t& out,
                       TextTime& time);
+
+// The same for a record `format` has read from a text: its date rule
+// applied to `t`, then checked and placed as parseItem does.
+ItemOutcome instantOfRecord(const CheckedFormat& format, const ArrayRules& rules, ZoneCursor* zone,
+                            tm& t, const ExtraFields& extra, std::int64_t& out, TextTime& time);
 
 // parseItem's answer for a text the format's ISO 8601 block reads, once
 // placed in `zone` if there is one: true with `out` set where the record

@@ -243,6 +243,26 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
 #endif
 }
 
+bool TimeZone::loadFrom(const std::string& folder, const std::string& name, TimeZone& zone) {
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
+    if (folder.empty() || !isSafeName(name)) return false;
+    // The tz library reads a zone by its whole path, without TZDIR.
+    std::string path = folder;
+    if (path.back() != '/') path += '/';
+    path += name;
+    if (!isZoneFile(path)) return false;
+    std::shared_ptr<const Database> database = loadedDatabase(path);
+    if (database == nullptr) return false;
+    zone = withDatabase(std::move(database));
+    return true;
+#else
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(zone);
+    return false;
+#endif
+}
+
 bool TimeZone::offsetAt(long long instant, int& seconds, std::string* abbreviation) const {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (database_ != nullptr) {

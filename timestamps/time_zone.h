@@ -42,6 +42,11 @@ class TimeZone {
     // that would leave the database's folder are refused.
     static bool load(const std::string& name, TimeZone& zone);
 
+    // A zone of the compiled tz files under `folder` (a copy of
+    // /usr/share/zoneinfo), by a name that stays inside it; false otherwise,
+    // and always in a build without the tz library.
+    static bool loadFrom(const std::string& folder, const std::string& name, TimeZone& zone);
+
     // Whether this build reads the system's tz database; without it, load()
     // takes "UTC" alone.
     static bool hasDatabase();

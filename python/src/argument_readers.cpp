@@ -8,6 +8,8 @@
 #include <sched.h>
 #endif
 
+#include "problem_text.h"
+
 namespace korvane_date_python {
 namespace {
 
@@ -18,26 +20,6 @@ struct LastFormat {
     PyObject* object = nullptr; // a strong reference
     std::shared_ptr<const ts::CheckedFormat> format;
 } lastFormat;
-
-std::string describe(const ts::CheckedFormat& format) {
-    const ts::FormatProblem& problem = format.parsed.problem;
-    const std::string written =
-        "'" + format.text.substr(problem.begin, problem.end - problem.begin) + "'";
-    switch (problem.kind) {
-    case ts::FormatProblem::Kind::unfinished:
-        return "format ends in the middle of the directive " + written;
-    case ts::FormatProblem::Kind::noDirective:
-        return written + " is no directive";
-    case ts::FormatProblem::Kind::modifierRefused:
-        return written + ": %" + std::string(1, problem.conversion) + " takes no " +
-               std::string(1, problem.modifier) + " modifier";
-    case ts::FormatProblem::Kind::combination:
-        return written + ": " + problem.why;
-    case ts::FormatProblem::Kind::none:
-        break;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -68,7 +50,7 @@ std::shared_ptr<const ts::CheckedFormat> readFormat(PyObject* object) {
     auto format =
         std::make_shared<const ts::CheckedFormat>(std::string(text, static_cast<std::size_t>(size)));
     if (format->parsed.problem.kind != ts::FormatProblem::Kind::none) {
-        PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, describe(*format).c_str());
+        PyErr_Format(PyExc_ValueError, "bad format %R: %s", object, ts::describeFormatProblem(format->text, format->parsed.problem).c_str());
         return nullptr;
     }
     // Only immutable objects are kept: a str or bytes cannot change.

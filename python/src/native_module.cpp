@@ -14,9 +14,10 @@
 #include "argument_readers.h"
 #include "calendar.h"
 #include "column_parse.h"
-#include "text_parse.h"
 #include "log_shapes.h"
+#include "problem_text.h"
 #include "python_errors.h"
+#include "text_parse.h"
 #include "zone_names.h"
 
 namespace {
@@ -24,7 +25,6 @@ namespace {
 using korvane_date_python::bytesOf;
 using korvane_date_python::ColumnJob;
 using korvane_date_python::ColumnResult;
-using korvane_date_python::explainMismatch;
 using korvane_date_python::parseWhole;
 using korvane_date_python::raiseMismatch;
 using korvane_date_python::raiseNoDateAndTime;
@@ -180,7 +180,7 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     if (ts::parseText(*format, text, static_cast<std::size_t>(size), ts::Reach::prefix,
                                        heldScratch, parsed, false) != ts::Fit::matched) {
         raiseMismatch(args[0], args[1],
-                      explainMismatch(*format, text, static_cast<std::size_t>(size)));
+                      ts::explainMismatch(*format, text, static_cast<std::size_t>(size)));
         return nullptr;
     }
     const char* end = text + parsed.end;

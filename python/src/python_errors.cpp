@@ -4,6 +4,7 @@
 
 #include "argument_readers.h"
 #include "mismatch.h"
+#include "problem_text.h"
 #include "zone_names.h"
 
 namespace korvane_date_python {
@@ -73,49 +74,13 @@ void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem) {
     Py_DECREF(repr);
 }
 
-std::string explainMismatch(const ts::CheckedFormat& format, const char* text, std::size_t size) {
-    const auto& elements = format.parsed.elements;
-    if (elements.empty()) return "the format is empty";
-    std::string input(text, size);
-    const ts::Mismatch mismatch = ts::findMismatch(format.text, elements, input, ts::startRecord());
-    const ts::FormatElement& element = elements[mismatch.element];
-    const std::string written = format.text.substr(element.begin, element.end - element.begin);
-    const std::string offset = std::to_string(mismatch.offset);
-    if (element.kind == ts::FormatElement::Kind::literal ||
-        element.kind == ts::FormatElement::Kind::whiteSpace) {
-        return "expected '" + written + "' at byte " + offset;
-    }
-    std::string why = written + " at byte " + offset;
-    switch (written.back()) {
-    case 'p':
-        return why + " (AM or PM, after an hour 0-11)";
-    case 'a':
-    case 'A':
-    case 'b':
-    case 'B':
-    case 'h':
-        return why + " (English names, in any case: Mar, MARCH)";
-    case 'z':
-        return why + " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
-    case 'Z':
-        return why + " (UTC, GMT, Z or a tz database name such as US/Pacific; an abbreviation "
-                     "such as CET names no single offset: pass the zone as tz=)";
-    case 'f':
-        return why + " (1 to 9 digits)";
-    case 'Q':
-        return why + " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of nanoseconds since the epoch)";
-    default:
-        return why;
-    }
-}
-
 bool parseWhole(PyObject* object, const char* text, Py_ssize_t size, PyObject* formatObject,
                 const ts::CheckedFormat& format, ts::ParsedText& parsed) {
     const ts::Fit fit =
         ts::parseText(format, text, static_cast<std::size_t>(size), ts::Reach::whole, heldScratch, parsed);
     if (fit == ts::Fit::noMatch) {
         raiseMismatch(object, formatObject,
-                      explainMismatch(format, text, static_cast<std::size_t>(size)));
+                      ts::explainMismatch(format, text, static_cast<std::size_t>(size)));
         return false;
     }
     if (fit == ts::Fit::leftOver) {

@@ -21,8 +21,6 @@ void raiseMismatch(PyObject* text, PyObject* format, const std::string& why);
 // ValueError: time data '...' (format '...') is no date and time: <problem>.
 void raiseNoDateAndTime(PyObject* text, PyObject* format, const char* problem);
 
-// Where the match failed, as "%d at byte 8" or "expected '-' at byte 4".
-std::string explainMismatch(const ts::CheckedFormat& format, const char* text, std::size_t size);
 
 // One text (`object`, its bytes `text`) through the format, all of it;
 // false with ValueError set.

@@ -1,1 +1,200 @@
+// Many texts into instants: each item read as korvane_ts_parse reads it, on
+// the caller's thread or split over several; the first failure in item
+// order whatever the threads.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "c_api.h"
+
+namespace korvane::timestamps::api {
+namespace {
+
+struct Span {
+    const char* data;
+    std::size_t length;
+};
+
+// What one stretch of items saw.
+struct Tally {
+    std::uint64_t failed = 0;
+    std::uint64_t first = UINT64_MAX;
+    std::int32_t firstStatus = KORVANE_TS_OK;
+};
+
+std::int32_t parseOne(const korvane_ts_format& format, const CallRules& call, ZoneCursor* zone,
+                      Span text, std::int64_t& out) {
+    if (text.data == nullptr && text.length != 0) return KORVANE_TS_BAD_ARGUMENT;
+    const TextCopy copy(text.data, text.length);
+    if (copy.data() == nullptr) return KORVANE_TS_NO_MEMORY;
+    TextTime time;
+    if (!call.prefix) {
+        return statusOf(parseItem(format.checked, call.rules, zone, copy.data(), text.length,
+                                  threadScratch(), out, time));
+    }
+    ParsedText parsed;
+    if (parseText(format.checked, copy.data(), text.length, Reach::prefix, threadScratch(), parsed,
+                  call.anyCase) != Fit::matched) {
+        return KORVANE_TS_NO_MATCH;
+    }
+    return statusOf(
+        instantOfRecord(format.checked, call.rules, zone, parsed.t, parsed.extra, out, time));
+}
+
+template <class ItemAt>
+Tally parseStretch(const korvane_ts_format& format, const CallRules& call, const ItemAt& itemAt,
+                   std::size_t begin, std::size_t end, std::int64_t* out, std::uint8_t* status) {
+    Tally tally;
+    ZoneCursor cursor(call.zone != nullptr ? *call.zone : TimeZone());
+    ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
+    for (std::size_t i = begin; i < end; ++i) {
+        std::int32_t result = KORVANE_TS_NO_MEMORY;
+        try {
+            result = parseOne(format, call, zone, itemAt(i), out[i]);
+        } catch (const std::bad_alloc&) {
+        }
+        if (result != KORVANE_TS_OK) {
+            out[i] = INT64_MIN;
+            if (tally.failed++ == 0) {
+                tally.first = i;
+                tally.firstStatus = result;
+            }
+        }
+        if (status != nullptr) status[i] = static_cast<std::uint8_t>(result);
+    }
+    return tally;
+}
+
+template <class ItemAt>
+std::int32_t parseAll(const korvane_ts_format* format, const ItemAt& itemAt, std::size_t count,
+                      const korvane_ts_options* options, std::int64_t* out, std::size_t outCount,
+                      std::uint8_t* status, std::int32_t threads,
+                      korvane_ts_bulk_summary* summary) {
+    if (summary != nullptr) std::memset(summary, 0, sizeof *summary);
+    korvane_ts_error* const error = summary != nullptr ? &summary->first_error : nullptr;
+    if (format == nullptr || (out == nullptr && count != 0)) {
+        return fail(error, KORVANE_TS_BAD_ARGUMENT, 0,
+                    "the format and the output array must not be null pointers");
+    }
+    if (outCount < count) {
+        return fail(error, KORVANE_TS_OUTPUT_TOO_SHORT, 0,
+                    "the output holds " + std::to_string(outCount) + " items, not the " +
+                        std::to_string(count) + " given");
+    }
+    if (threads < 0) {
+        return fail(error, KORVANE_TS_BAD_ARGUMENT, 0, "the thread count must not be negative");
+    }
+    CallRules call;
+    std::int32_t refused = KORVANE_TS_OK;
+    if (!readOptions(options, call, error, refused)) return refused;
+
+    // A thread costs as much as some thousands of items: none for fewer.
+    constexpr std::size_t itemsPerThread = 16384;
+    std::size_t workers = std::max<std::size_t>(1, static_cast<std::size_t>(threads));
+    workers = std::min(workers, std::max<std::size_t>(1, count / itemsPerThread));
+    std::vector<Tally> tallies;
+    std::vector<std::thread> running;
+    try {
+        tallies.resize(workers);
+        running.reserve(workers - 1);
+        const std::size_t step = (count + workers - 1) / workers;
+        for (std::size_t w = 1; w < workers; ++w) {
+            const std::size_t begin = std::min(count, w * step);
+            const std::size_t end = std::min(count, begin + step);
+            running.emplace_back([&, w, begin, end] {
+                tallies[w] = parseStretch(*format, call, itemAt, begin, end, out, status);
+            });
+        }
+        tallies[0] = parseStretch(*format, call, itemAt, 0, std::min(count, step), out, status);
+    } catch (const std::bad_alloc&) {
+        for (std::thread& t : running) t.join();
+        return fail(error, KORVANE_TS_NO_MEMORY, 0, "out of memory starting the threads");
+    } catch (const std::system_error&) {
+        // No thread to be had: the stretches not started are read here.
+        const std::size_t step = (count + workers - 1) / workers;
+        for (std::size_t w = running.size() + 1; w < workers; ++w) {
+            const std::size_t begin = std::min(count, w * step);
+            tallies[w] =
+                parseStretch(*format, call, itemAt, begin, std::min(count, begin + step), out, status);
+        }
+        tallies[0] = parseStretch(*format, call, itemAt, 0, std::min(count, step), out, status);
+    }
+    for (std::thread& t : running) t.join();
+
+    Tally all;
+    for (const Tally& t : tallies) {
+        all.failed += t.failed;
+        if (t.failed != 0 && t.first < all.first) {
+            all.first = t.first;
+            all.firstStatus = t.firstStatus;
+        }
+    }
+    if (all.failed == 0) return KORVANE_TS_OK;
+    if (summary != nullptr) {
+        summary->failed = all.failed;
+        summary->first_failed = all.first;
+        // The reason, from the one parse that says it.
+        const Span item = itemAt(static_cast<std::size_t>(all.first));
+        korvane_ts_result result;
+        const std::int32_t again = item.data == nullptr && item.length != 0
+                                       ? fail(error, KORVANE_TS_BAD_ARGUMENT, 0,
+                                              "the item is a null pointer")
+                                       : korvane_ts_parse(format, item.data, item.length, options,
+                                                          &result, error);
+        summary->first_error.status = all.firstStatus;
+        static_cast<void>(again);
+    }
+    return all.firstStatus;
+}
+
+} // namespace
+} // namespace korvane::timestamps::api
+
+extern "C" {
+
+KORVANE_TS_API int32_t korvane_ts_parse_texts(const korvane_ts_format* format,
+                                              const korvane_ts_text* texts, size_t count,
+                                              const korvane_ts_options* options, int64_t* out,
+                                              size_t out_count, uint8_t* status, int32_t threads,
+                                              korvane_ts_bulk_summary* summary) {
+    using korvane::timestamps::api::Span;
+    if (texts == nullptr && count != 0) {
+        if (summary != nullptr) std::memset(summary, 0, sizeof *summary);
+        return korvane::timestamps::api::fail(summary != nullptr ? &summary->first_error : nullptr,
+                                              KORVANE_TS_BAD_ARGUMENT, 0,
+                                              "the texts are a null pointer");
+    }
+    const auto itemAt = [texts](std::size_t i) { return Span{texts[i].data, texts[i].length}; };
+    return korvane::timestamps::api::parseAll(format, itemAt, count, options, out, out_count,
+                                              status, threads, summary);
+}
+
+KORVANE_TS_API int32_t korvane_ts_parse_records(const korvane_ts_format* format,
+                                                const char* records, size_t record_size,
+                                                size_t count, const korvane_ts_options* options,
+                                                int64_t* out, size_t out_count, uint8_t* status,
+                                                int32_t threads, korvane_ts_bulk_summary* summary) {
+    using korvane::timestamps::api::Span;
+    if ((records == nullptr && count != 0 && record_size != 0) ||
+        (record_size != 0 && count > SIZE_MAX / record_size)) {
+        if (summary != nullptr) std::memset(summary, 0, sizeof *summary);
+        return korvane::timestamps::api::fail(summary != nullptr ? &summary->first_error : nullptr,
+                                              KORVANE_TS_BAD_ARGUMENT, 0,
+                                              "the records are a null pointer, or more bytes "
+                                              "than memory holds");
+    }
+    const auto itemAt = [records, record_size](std::size_t i) {
+        if (record_size == 0) return Span{"", 0};
+        const char* record = records + i * record_size;
+        const void* nul = std::memchr(record, '\0', record_size);
+        return Span{record, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - record)
+                                           : record_size};
+    };
+    return korvane::timestamps::api::parseAll(format, itemAt, count, options, out, out_count,
+                                              status, threads, summary);
+}
+
+} // extern "C"

@@ -1,1 +1,185 @@
+// One text into its instant, from its start or found inside a line: the
+// layer's own parse, the same one korvane_date runs, over a copy of the
+// text that ends in a NUL.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
 #include "c_api.h"
+#include "calendar.h"
+#include "problem_text.h"
+
+namespace korvane::timestamps::api {
+namespace {
+
+constexpr const char* zoneAdvice = "give the zone in korvane_ts_options";
+
+// The offset of `at` in whichever of the two copies of the text holds it:
+// the layer reads a text cut or folded in its scratch copy.
+std::uint64_t offsetIn(const char* at, const char* copy, std::size_t size,
+                       const std::string& scratch) {
+    if (at >= copy && at <= copy + size) return static_cast<std::uint64_t>(at - copy);
+    return static_cast<std::uint64_t>(at - scratch.data());
+}
+
+void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy,
+                std::size_t size, korvane_ts_result& result) {
+    // An epoch names its fields in UTC; any other text its own.
+    const tm t = parsed.extra.hasEpoch ? recordOf(time.seconds) : parsed.t;
+    result.year = t.tm_year + 1900;
+    result.month = t.tm_mon + 1;
+    result.day = t.tm_mday;
+    result.hour = t.tm_hour;
+    result.minute = t.tm_min;
+    result.second = t.tm_sec;
+    if (result.month >= 1 && result.month <= 12 && result.day >= 1 &&
+        result.day <= daysInMonth(result.year, result.month)) {
+        result.weekday = weekdayOf(result.year, result.month, result.day);
+        result.yearday = dayOfYear(result.year, result.month, result.day) + 1;
+    }
+    result.fraction = parsed.extra.fraction;
+    result.fraction_digits = parsed.extra.fractionDigits;
+    result.begin = parsed.begin;
+    result.end = parsed.end;
+    if (parsed.extra.zoneName != nullptr && parsed.extra.zoneNameLength != 0) {
+        result.zone_name_begin = offsetIn(parsed.extra.zoneName, copy, size, threadScratch());
+        result.zone_name_length = parsed.extra.zoneNameLength;
+    }
+}
+
+// The instant of what was read, or why there is none, into `result`.
+std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
+                         ParsedText& parsed, const char* copy, std::size_t size,
+                         korvane_ts_result& result, korvane_ts_error* error) {
+    const ParsedText asRead = parsed;
+    ZoneCursor cursor(call.zone != nullptr ? *call.zone : TimeZone());
+    ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
+    TextTime time;
+    std::int64_t out = 0;
+    const ItemOutcome outcome =
+        instantOfRecord(format.checked, call.rules, zone, parsed.t, parsed.extra, out, time);
+    fillFields(parsed, time, copy, size, result);
+    const std::string local = std::string(copy + parsed.begin, parsed.end - parsed.begin);
+    switch (outcome) {
+    case ItemOutcome::value:
+        break;
+    case ItemOutcome::noTime: {
+        ParsedText again = asRead;
+        TextTime unused;
+        std::string why;
+        const char* problem = timeOf(format.checked, again, unused, why);
+        return fail(error, KORVANE_TS_INVALID_TIME, parsed.begin,
+                    "'" + local + "' is no date and time: " +
+                        (problem != nullptr ? problem : "the zone cannot place it"));
+    }
+    case ItemOutcome::outOfRange: {
+        // Its second all the same, through the unit that reaches the years 0-9999.
+        CallRules wide = call;
+        wide.rules.nanoseconds = false;
+        ParsedText again = asRead;
+        std::int64_t micro = 0;
+        if (instantOfRecord(format.checked, wide.rules, zone, again.t, again.extra, micro, time) ==
+            ItemOutcome::value) {
+            result.seconds = micro / 1000000 - (micro % 1000000 < 0 ? 1 : 0);
+            result.subsecond = time.nanoseconds;
+        }
+        return fail(error, KORVANE_TS_OUT_OF_RANGE, parsed.begin,
+                    "'" + local + "' is out of the range of int64 nanoseconds since the epoch "
+                                  "(1677-09-21T00:12:43.145224192Z to 2262-04-11T23:47:16.854775807Z)");
+    }
+    case ItemOutcome::repeated:
+        return fail(error, KORVANE_TS_REPEATED_TIME, parsed.begin,
+                    "'" + local + "' is ambiguous in the zone: a clock change repeats it "
+                                  "(KORVANE_TS_RULE_EARLIEST or _LATEST takes one of its two times)");
+    case ItemOutcome::skipped:
+        return fail(error, KORVANE_TS_SKIPPED_TIME, parsed.begin,
+                    "'" + local + "' is no local time in the zone: a clock change skips it "
+                                  "(KORVANE_TS_RULE_SHIFT_FORWARD or _SHIFT_BACKWARD moves it to "
+                                  "the change)");
+    case ItemOutcome::missing:
+    case ItemOutcome::noMatch:
+        return fail(error, KORVANE_TS_NOT_A_TIME, parsed.begin,
+                    "'" + local + "' is skipped or repeated by a clock change, and the rule makes "
+                                  "it no time");
+    }
+    result.nanoseconds = out;
+    result.seconds = out / 1000000000 - (out % 1000000000 < 0 ? 1 : 0);
+    result.subsecond = static_cast<std::uint32_t>(out - result.seconds * 1000000000);
+    result.has_offset = time.hasOffset ? 1 : 0;
+    result.offset = time.hasOffset ? time.offset : 0;
+    int offset = 0;
+    if (!time.aware && call.zone != nullptr && call.zone->offsetAt(result.seconds, offset)) {
+        result.offset = offset; // placed in the caller's zone: the offset it had then
+    }
+    return KORVANE_TS_OK;
+}
+
+std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std::size_t length,
+                         const korvane_ts_options* options, korvane_ts_result* result,
+                         korvane_ts_error* error, bool search) {
+    if (format == nullptr || result == nullptr || (text == nullptr && length != 0)) {
+        return fail(error, KORVANE_TS_BAD_ARGUMENT, 0,
+                    "the format, the result and a text of any length must not be null pointers");
+    }
+    std::memset(result, 0, sizeof *result);
+    result->nanoseconds = INT64_MIN;
+    CallRules call;
+    std::int32_t status = KORVANE_TS_OK;
+    if (!readOptions(options, call, error, status)) return status;
+    const TextCopy copy(text, length);
+    if (copy.data() == nullptr) {
+        return fail(error, KORVANE_TS_NO_MEMORY, 0,
+                    "out of memory copying a text of " + std::to_string(length) + " bytes");
+    }
+    const Reach reach = search ? Reach::search : call.prefix ? Reach::prefix : Reach::whole;
+    ParsedText parsed;
+    const Fit fit =
+        parseText(format->checked, copy.data(), length, reach, threadScratch(), parsed, call.anyCase);
+    if (fit == Fit::noMatch) {
+        if (search) {
+            return fail(error, KORVANE_TS_NO_MATCH, 0, "no text of the format anywhere in the line");
+        }
+        const Misfit misfit = findMisfit(format->checked, copy.data(), length, zoneAdvice, call.anyCase);
+        return fail(error, KORVANE_TS_NO_MATCH, misfit.offset, misfit.why);
+    }
+    if (fit == Fit::leftOver) {
+        result->end = parsed.end;
+        const std::size_t shown = std::min<std::size_t>(length - parsed.end, 40);
+        return fail(error, KORVANE_TS_TEXT_LEFT, parsed.end,
+                    "unconverted data remains at byte " + std::to_string(parsed.end) + ": '" +
+                        std::string(copy.data() + parsed.end, shown) + "'");
+    }
+    return placeParsed(*format, call, parsed, copy.data(), length, *result, error);
+}
+
+// The layer's containers allocate on the failure paths; running out of
+// memory there is a status, never an exception through a C caller.
+std::int32_t guarded(const korvane_ts_format* format, const char* text, std::size_t length,
+                     const korvane_ts_options* options, korvane_ts_result* result,
+                     korvane_ts_error* error, bool search) {
+    try {
+        return parseOrFind(format, text, length, options, result, error, search);
+    } catch (const std::bad_alloc&) {
+        return fail(error, KORVANE_TS_NO_MEMORY, 0, "out of memory");
+    }
+}
+
+} // namespace
+} // namespace korvane::timestamps::api
+
+extern "C" {
+
+KORVANE_TS_API int32_t korvane_ts_parse(const korvane_ts_format* format, const char* text,
+                                        size_t length, const korvane_ts_options* options,
+                                        korvane_ts_result* result, korvane_ts_error* error) {
+    return korvane::timestamps::api::guarded(format, text, length, options, result, error, false);
+}
+
+KORVANE_TS_API int32_t korvane_ts_find(const korvane_ts_format* format, const char* line,
+                                       size_t length, const korvane_ts_options* options,
+                                       korvane_ts_result* result, korvane_ts_error* error) {
+    return korvane::timestamps::api::guarded(format, line, length, options, result, error, true);
+}
+
+} // extern "C"

@@ -93,6 +93,10 @@ typedef struct korvane_ts_error {
 
 typedef struct korvane_ts_format korvane_ts_format;
 
+/* Texts up to this many bytes are read from a copy on the stack; longer
+ * ones from a copy each thread keeps. */
+#define KORVANE_TS_SHORT_TEXT 256
+
 /* The longest format taken, in bytes. */
 #define KORVANE_TS_MAX_FORMAT 4096
 
@@ -243,20 +247,27 @@ KORVANE_TS_API int32_t korvane_ts_parse_records(const korvane_ts_format* format,
  * before it reads. */
 typedef struct korvane_ts_detected {
     const char* format;
-    const char* name; /* what writes it */
+    const char* name;        /* what writes it */
     uint64_t count;
+    uint32_t at_line_start;  /* lines: 1 when every timestamp it found starts its line */
+    uint32_t reserved;
 } korvane_ts_detected;
 
-/* Flags of the detection calls. */
+/* Flags of the detection calls: which of two formats that differ only in
+ * the places of the day and the month to take when no value tells (no day
+ * over 12). Without either, such a sample is refused. */
 enum {
-    KORVANE_TS_DAY_FIRST = 1 /* where only the day's place tells two formats apart */
+    KORVANE_TS_DAY_FIRST = 1,
+    KORVANE_TS_MONTH_FIRST = 2
 };
 
 /* The formats that find the timestamps in the lines of `text` (LF or CRLF,
  * up to 1,000 lines; a timestamp anywhere in a line), most first, into
  * `found` (room for `capacity`), their number in `*count`. Fails with
  * KORVANE_TS_NOT_DETECTED when none finds any, or when the lines cannot
- * tell day-first from month-first and KORVANE_TS_DAY_FIRST does not say. */
+ * tell day-first from month-first and no flag says. A `found` too short
+ * for every format gives the first `capacity` of them and
+ * KORVANE_TS_OUTPUT_TOO_SHORT, with `*count` the number there are. */
 KORVANE_TS_API int32_t korvane_ts_detect_lines(const char* text, size_t length, uint32_t flags,
                                                korvane_ts_detected* found, size_t capacity,
                                                size_t* count, korvane_ts_error* error);
@@ -266,7 +277,9 @@ KORVANE_TS_API int32_t korvane_ts_detect_lines(const char* text, size_t length, 
  * most of up to 1,000 values spread over the column wins; a second one only
  * for the values the first does not read. Fails with KORVANE_TS_NOT_DETECTED
  * when none reads any value, or when two read as many and give one value
- * different instants. */
+ * different instants (a day-first format and its month-first twin, where
+ * no flag says). Missing values ("", "NaT", "nan" and their cases as
+ * pandas writes them) are passed over. */
 KORVANE_TS_API int32_t korvane_ts_detect_values(const korvane_ts_text* values, size_t count,
                                                 uint32_t flags, korvane_ts_detected* found,
                                                 size_t capacity, size_t* found_count,
