@@ -36,8 +36,8 @@ TEST(CppApi, OneTextToAnInstantOnTheSystemClock) {
     const CResult<CTimestamp> t = format.parse(std::string_view(buffer).substr(0, 29));
     ASSERT_TRUE(t) << t.error().message();
     EXPECT_EQ(t->nanoseconds(), isoNanoseconds);
-    const auto expected = std::chrono::system_clock::time_point(seconds(1615122309)) +
-                          milliseconds(123);
+    const auto expected =
+        std::chrono::system_clock::time_point(seconds(1615122309)) + milliseconds(123);
     EXPECT_EQ(t->timePoint(), expected);
     EXPECT_EQ(t->timePoint(), toTimePoint(isoNanoseconds));
     EXPECT_EQ(t->offset(), hours(1));

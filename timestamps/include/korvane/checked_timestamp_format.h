@@ -110,7 +110,8 @@ class CheckedTimestampFormat {
     // What users coming from other parsers reach for, named.
     static consteval void unknown(char conversion, char modifier) {
         if (conversion == 'P') {
-            timestamp_format_error::percent_P_is_not_supported_write_percent_p_which_reads_AM_or_PM();
+            timestamp_format_error::
+                percent_P_is_not_supported_write_percent_p_which_reads_AM_or_PM();
         } else if (conversion == '*' && modifier == 'E') {
             timestamp_format_error::percent_E_star_S_is_absl_s_write_percent_S_dot_percent_f();
         } else if (conversion != '\0') {

@@ -80,7 +80,9 @@ inline const char* statusName(ETimestampStatus status) noexcept {
 }
 
 // The version of the library loaded, as KORVANE_TS_VERSION_NUMBER.
-inline std::uint32_t timestampsVersion() noexcept { return korvane_ts_version(); }
+inline std::uint32_t timestampsVersion() noexcept {
+    return korvane_ts_version();
+}
 
 // What to do with a local time that a clock change skips or repeats.
 enum class ELocalTimeRule : std::int32_t {
@@ -107,18 +109,22 @@ class CTimestampError {
         error_.status = status;
         const char* name = korvane_ts_status_name(status);
         const std::size_t length = std::strlen(name);
-        const std::size_t kept = length < sizeof error_.message ? length : sizeof error_.message - 1;
+        const std::size_t kept =
+            length < sizeof error_.message ? length : sizeof error_.message - 1;
         std::memcpy(error_.message, name, kept);
         error_.message[kept] = '\0';
     }
 
-    ETimestampStatus status() const noexcept { return static_cast<ETimestampStatus>(error_.status); }
+    ETimestampStatus status() const noexcept {
+        return static_cast<ETimestampStatus>(error_.status);
+    }
     std::uint64_t offset() const noexcept { return error_.offset; }
     std::string_view message() const noexcept {
         const void* nul = std::memchr(error_.message, '\0', sizeof error_.message);
-        return {error_.message, nul == nullptr ? sizeof error_.message
-                                               : static_cast<std::size_t>(
-                                                     static_cast<const char*>(nul) - error_.message)};
+        return {error_.message,
+                nul == nullptr
+                    ? sizeof error_.message
+                    : static_cast<std::size_t>(static_cast<const char*>(nul) - error_.message)};
     }
     const char* statusName() const noexcept { return korvane_ts_status_name(error_.status); }
 
@@ -137,8 +143,7 @@ template <typename T> class CResult {
   public:
     CResult() noexcept(std::is_nothrow_default_constructible_v<T>) = default;
     CResult(T value) noexcept(std::is_nothrow_move_constructible_v<T>) : value_(std::move(value)) {}
-    CResult(T value, const CTimestampError& error) noexcept(
-        std::is_nothrow_move_constructible_v<T>)
+    CResult(T value, const CTimestampError& error) noexcept(std::is_nothrow_move_constructible_v<T>)
         : value_(std::move(value)), error_(error) {}
 
     bool ok() const noexcept { return error_.status() == ETimestampStatus::ok; }
@@ -195,13 +200,13 @@ class CTimestamp {
     bool hasOffset() const noexcept { return raw_.has_offset != 0; } // the text gave it
 
     int year() const noexcept { return raw_.year; }
-    int month() const noexcept { return raw_.month; }   // 1-12
-    int day() const noexcept { return raw_.day; }       // 1-31
-    int hour() const noexcept { return raw_.hour; }     // 0-23
-    int minute() const noexcept { return raw_.minute; } // 0-59
-    int second() const noexcept { return raw_.second; } // 0-60
-    int weekday() const noexcept { return raw_.weekday; } // 0-6, Sunday 0
-    int yearday() const noexcept { return raw_.yearday; } // 1-366
+    int month() const noexcept { return raw_.month; }                 // 1-12
+    int day() const noexcept { return raw_.day; }                     // 1-31
+    int hour() const noexcept { return raw_.hour; }                   // 0-23
+    int minute() const noexcept { return raw_.minute; }               // 0-59
+    int second() const noexcept { return raw_.second; }               // 0-60
+    int weekday() const noexcept { return raw_.weekday; }             // 0-6, Sunday 0
+    int yearday() const noexcept { return raw_.yearday; }             // 1-366
     std::uint32_t fraction() const noexcept { return raw_.fraction; } // "050" is 50
     int fractionDigits() const noexcept { return raw_.fraction_digits; }
 
@@ -246,7 +251,8 @@ class CBulkResult {
     korvane_ts_bulk_summary* raw() noexcept { return &summary_; }
     void setStatus(std::int32_t status) noexcept { status_ = status; }
     // Adds the summary of a call over the items from `base` on.
-    void add(std::int32_t status, const korvane_ts_bulk_summary& part, std::uint64_t base) noexcept {
+    void add(std::int32_t status, const korvane_ts_bulk_summary& part,
+             std::uint64_t base) noexcept {
         if (part.failed != 0 && summary_.failed == 0) {
             summary_.first_failed = base + part.first_failed;
             summary_.first_error = part.first_error;
@@ -283,7 +289,8 @@ std::int32_t forEachTextStretch(const Text* texts, std::size_t count, bool atOnc
         if (atOnce && count > stretch) {
             korvane_ts_text* all = new (std::nothrow) korvane_ts_text[count];
             if (all == nullptr) return KORVANE_TS_NO_MEMORY;
-            for (std::size_t i = 0; i < count; ++i) all[i] = cText(texts[i]);
+            for (std::size_t i = 0; i < count; ++i)
+                all[i] = cText(texts[i]);
             const std::int32_t status = call(all, count, std::size_t{0});
             delete[] all;
             return status;
@@ -293,7 +300,8 @@ std::int32_t forEachTextStretch(const Text* texts, std::size_t count, bool atOnc
         std::size_t base = 0;
         do {
             const std::size_t n = count - base < stretch ? count - base : stretch;
-            for (std::size_t i = 0; i < n; ++i) buffer[i] = cText(texts[base + i]);
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[i] = cText(texts[base + i]);
             const std::int32_t status = call(buffer, n, base);
             if (first == KORVANE_TS_OK) first = status;
             base += n;
@@ -312,7 +320,8 @@ class CTimeZone {
     explicit CTimeZone(korvane_ts_zone* adopted) noexcept : zone_(adopted) {}
     CTimeZone(CTimeZone&& other) noexcept : zone_(std::exchange(other.zone_, nullptr)) {}
     CTimeZone& operator=(CTimeZone&& other) noexcept {
-        if (this != &other) korvane_ts_zone_free(std::exchange(zone_, std::exchange(other.zone_, nullptr)));
+        if (this != &other)
+            korvane_ts_zone_free(std::exchange(zone_, std::exchange(other.zone_, nullptr)));
         return *this;
     }
     CTimeZone(const CTimeZone&) = delete;
@@ -422,16 +431,18 @@ class CTimestampFormat {
 
     // Whether every text the format reads names an instant on its own (%z,
     // %Z, %s or %Q); else its texts are local times.
-    bool isAware() const noexcept { return korvane_ts_format_is_aware(format_) == 1; }
+    bool isAware() const noexcept {
+        return korvane_ts_format_is_aware(format_) == 1;
+    }
 
     // `text` from its start; all of it unless options.prefix.
-    CResult<CTimestamp> parse(std::string_view text, const CParseOptions& options = {}) const
-        noexcept {
+    CResult<CTimestamp> parse(std::string_view text,
+                              const CParseOptions& options = {}) const noexcept {
         return call(korvane_ts_parse, text, options);
     }
     // The first timestamp of the format inside `line`; text may follow it.
-    CResult<CTimestamp> find(std::string_view line, const CParseOptions& options = {}) const
-        noexcept {
+    CResult<CTimestamp> find(std::string_view line,
+                             const CParseOptions& options = {}) const noexcept {
         return call(korvane_ts_find, line, options);
     }
 
@@ -494,9 +505,15 @@ class CTimestampFormat {
         return result;
     }
 
-    explicit operator bool() const noexcept { return format_ != nullptr; }
-    const korvane_ts_format* get() const noexcept { return format_; }
-    korvane_ts_format* release() noexcept { return std::exchange(format_, nullptr); }
+    explicit operator bool() const noexcept {
+        return format_ != nullptr;
+    }
+    const korvane_ts_format* get() const noexcept {
+        return format_;
+    }
+    korvane_ts_format* release() noexcept {
+        return std::exchange(format_, nullptr);
+    }
 
   private:
     template <typename Function>
@@ -504,9 +521,9 @@ class CTimestampFormat {
                              const CParseOptions& options) const noexcept {
         CResult<CTimestamp> result;
         const korvane_ts_options c = options.toC();
-        const std::int32_t status = function(format_, text.data(), text.size(), &c,
-                                             result.rawValue().raw(text.data()),
-                                             result.rawError().raw());
+        const std::int32_t status =
+            function(format_, text.data(), text.size(), &c, result.rawValue().raw(text.data()),
+                     result.rawError().raw());
         result.rawError().raw()->status = status;
         return result;
     }
@@ -529,6 +546,16 @@ struct CDetectedFormat {
     std::string_view format;
     std::string_view name;
     std::uint64_t count = 0;
+    bool atLineStart = false; // lines: every timestamp it found starts its line
+};
+
+// Which of two formats that differ only in the places of the day and the
+// month to take when no value tells (no day over 12); undecided refuses
+// such a sample.
+enum class EDayMonthOrder : std::uint32_t {
+    undecided = 0,
+    dayFirst = KORVANE_TS_DAY_FIRST,
+    monthFirst = KORVANE_TS_MONTH_FIRST
 };
 
 // The formats detection found, most first.
@@ -543,64 +570,72 @@ class CDetection {
     const CDetectedFormat& operator[](std::size_t i) const noexcept { return found_[i]; }
     const CDetectedFormat& front() const noexcept { return found_[0]; } // when not empty
 
+    // How many formats detection found: more than size() where they did not
+    // all fit, the least of them left out.
+    std::size_t total() const noexcept { return total_; }
+
     // For the detection calls.
     void fill(const korvane_ts_detected* found, std::size_t count) noexcept {
+        total_ = count;
         size_ = count < capacity ? count : capacity;
         for (std::size_t i = 0; i < size_; ++i) {
             found_[i] = {found[i].format != nullptr ? found[i].format : "",
-                         found[i].name != nullptr ? found[i].name : "", found[i].count};
+                         found[i].name != nullptr ? found[i].name : "", found[i].count,
+                         found[i].at_line_start != 0};
         }
     }
 
   private:
     CDetectedFormat found_[capacity];
     std::size_t size_ = 0;
+    std::size_t total_ = 0;
 };
 
 namespace detail {
-constexpr std::uint32_t dayFirstFlag(bool dayFirst) noexcept {
-    return dayFirst ? static_cast<std::uint32_t>(KORVANE_TS_DAY_FIRST) : 0U;
+// The formats found; those that did not fit are no failure.
+inline CResult<CDetection> detected(CResult<CDetection>& result, std::int32_t status,
+                                    const korvane_ts_detected* found, std::size_t count) noexcept {
+    if (status == KORVANE_TS_OUTPUT_TOO_SHORT) status = KORVANE_TS_OK;
+    result.rawError().raw()->status = status;
+    if (status == KORVANE_TS_OK) result.rawValue().fill(found, count);
+    return result;
 }
 } // namespace detail
 
 // The formats that find the timestamps in the lines of `text` (LF or CRLF,
-// up to 1,000 lines; a timestamp anywhere in a line). `dayFirst` decides
-// where only the day's place tells two formats apart.
-inline CResult<CDetection> detectLines(std::string_view text, bool dayFirst = false) noexcept {
+// up to 1,000 lines; a timestamp anywhere in a line).
+inline CResult<CDetection> detectLines(std::string_view text,
+                                       EDayMonthOrder order = EDayMonthOrder::undecided) noexcept {
     CResult<CDetection> result;
     korvane_ts_detected found[CDetection::capacity];
     std::size_t count = 0;
     const std::int32_t status =
-        korvane_ts_detect_lines(text.data(), text.size(), detail::dayFirstFlag(dayFirst),
-                                found, CDetection::capacity, &count, result.rawError().raw());
-    result.rawError().raw()->status = status;
-    if (status == KORVANE_TS_OK) result.rawValue().fill(found, count);
-    return result;
+        korvane_ts_detect_lines(text.data(), text.size(), static_cast<std::uint32_t>(order), found,
+                                CDetection::capacity, &count, result.rawError().raw());
+    return detail::detected(result, status, found, count);
 }
 
 // The format of a column of whole values (each a timestamp alone).
 template <typename Text>
 CResult<CDetection> detectValues(const Text* values, std::size_t count,
-                                 bool dayFirst = false) noexcept {
+                                 EDayMonthOrder order = EDayMonthOrder::undecided) noexcept {
     CResult<CDetection> result;
     korvane_ts_detected found[CDetection::capacity];
     std::size_t foundCount = 0;
     const auto detect = [&](const korvane_ts_text* texts, std::size_t n, std::size_t) noexcept {
-        return korvane_ts_detect_values(texts, n, detail::dayFirstFlag(dayFirst), found,
-                                        CDetection::capacity, &foundCount,
-                                        result.rawError().raw());
+        return korvane_ts_detect_values(texts, n, static_cast<std::uint32_t>(order), found,
+                                        CDetection::capacity, &foundCount, result.rawError().raw());
     };
     const std::int32_t status = detail::forEachTextStretch(values, count, true, detect);
     if (status == KORVANE_TS_NO_MEMORY && result.rawError().raw()->message[0] == '\0') {
         result.rawError() = CTimestampError(status);
     }
-    result.rawError().raw()->status = status;
-    if (status == KORVANE_TS_OK) result.rawValue().fill(found, foundCount);
-    return result;
+    return detail::detected(result, status, found, foundCount);
 }
 template <typename Text>
-CResult<CDetection> detectValues(const std::vector<Text>& values, bool dayFirst = false) noexcept {
-    return detectValues(values.data(), values.size(), dayFirst);
+CResult<CDetection> detectValues(const std::vector<Text>& values,
+                                 EDayMonthOrder order = EDayMonthOrder::undecided) noexcept {
+    return detectValues(values.data(), values.size(), order);
 }
 
 } // namespace DateParser
