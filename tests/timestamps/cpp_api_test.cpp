@@ -156,7 +156,7 @@ TEST(CppApi, ZonesPlaceLocalTimes) {
 TEST(CppApi, BulkCallsOverColumns) {
     const CTimestampFormat format = compiled(isoFormat);
     std::vector<std::string> texts(1000, "2021-03-07T14:05:09.123+01:00");
-    texts[700] = "2021-03-07T14:05:09.123+01:0x";
+    texts[700] = "2021-03-07T14:05:09.12x+01:00";
     texts[900] = "2021-03-07T14:05:10.000+01:00";
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     for (const int threads : {1, 2}) {

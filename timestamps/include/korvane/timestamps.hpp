@@ -26,10 +26,12 @@
 
 #include "korvane/timestamps.h"
 
-// clang 14 has consteval but does not say so.
+// clang 14 has consteval but does not say so. The check is built from
+// korvane-module-date's directive table, installed beside this header.
 #if !defined(KORVANE_TS_CHECKED_FORMAT) &&                                                         \
     ((defined(__cpp_consteval) && __cpp_consteval >= 201811L) ||                                   \
-     (defined(__clang__) && __clang_major__ >= 14 && __cplusplus >= 202002L))
+     (defined(__clang__) && __clang_major__ >= 14 && __cplusplus >= 202002L)) &&                  \
+    __has_include("korvane/format_directives.h")
 #define KORVANE_TS_CHECKED_FORMAT 1
 #include "korvane/checked_timestamp_format.h"
 #endif
