@@ -111,7 +111,8 @@ TEST(CppApi, HandlesMoveAndFreeThemselves) {
     EXPECT_EQ(c.parse("2021-03-07T14:05:09.123+01:00")->nanoseconds(), isoNanoseconds);
     // A moved-from handle is refused, not followed.
     EXPECT_EQ(a.parse("2021-03-07").status(), ETimestampStatus::badArgument);
-    c = std::move(c);
+    CTimestampFormat& same = c;
+    c = std::move(same); // keeps its format
     EXPECT_TRUE(c);
 
     CResult<CTimeZone> zone = CTimeZone::fixed(hours(-5));

@@ -30,7 +30,7 @@
 // korvane-module-date's directive table, installed beside this header.
 #if !defined(KORVANE_TS_CHECKED_FORMAT) &&                                                         \
     ((defined(__cpp_consteval) && __cpp_consteval >= 201811L) ||                                   \
-     (defined(__clang__) && __clang_major__ >= 14 && __cplusplus >= 202002L)) &&                  \
+     (defined(__clang__) && __clang_major__ >= 14 && __cplusplus >= 202002L)) &&                   \
     __has_include("korvane/format_directives.h")
 #define KORVANE_TS_CHECKED_FORMAT 1
 #include "korvane/checked_timestamp_format.h"
@@ -215,12 +215,14 @@ class CTimestamp {
     std::size_t matchBegin() const noexcept { return static_cast<std::size_t>(raw_.begin); }
     std::size_t matchEnd() const noexcept { return static_cast<std::size_t>(raw_.end); }
     std::string_view matched() const noexcept {
-        return {text_ + raw_.begin, static_cast<std::size_t>(raw_.end - raw_.begin)};
+        return {text_ + static_cast<std::size_t>(raw_.begin),
+                static_cast<std::size_t>(raw_.end - raw_.begin)};
     }
     // The word %Z read; empty when none.
     std::string_view zoneName() const noexcept {
         if (raw_.zone_name_length == 0) return {};
-        return {text_ + raw_.zone_name_begin, static_cast<std::size_t>(raw_.zone_name_length)};
+        return {text_ + static_cast<std::size_t>(raw_.zone_name_begin),
+                static_cast<std::size_t>(raw_.zone_name_length)};
     }
 
     const korvane_ts_result& raw() const noexcept { return raw_; }
