@@ -7,7 +7,11 @@
 // bytes above 127), where a fast path is most likely to differ. The match
 // finder's prefilter likewise: over FORMAT and the FORMATs its first
 // elements make, and over the table of log shapes, it must find what the
-// finder that runs every FORMAT at every offset finds.
+// finder that runs every FORMAT at every offset finds. The C ABI's parse, on
+// the text with no NUL after it, must give what the walk's record gives once
+// placed: the status, where it stopped, the instant.
+#include <korvane/timestamps.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include "format_split.h"
 #include "log_shapes.h"
 #include "match_finder.h"
+#include "text_parse.h"
 
 #include "fuzz_input.h"
 
@@ -193,9 +198,52 @@ bool sameFields(const ts::ExtraFields& a, const ts::ExtraFields& b) {
            a.hasEpoch == b.hasEpoch && a.epochNegative == b.epochNegative && a.epoch == b.epoch;
 }
 
+// The public parse against the walk, from the record every parse starts at.
+void comparePublic(const std::string& format, const std::string& original) {
+    if (format.find('\0') != std::string::npos || format.size() > KORVANE_TS_MAX_FORMAT) return;
+    korvane_ts_format* compiled = korvane_ts_format_compile(format.data(), format.size(), nullptr);
+    if (compiled == nullptr) std::abort(); // the layer takes it
+    const ts::CheckedFormat checked(format);
+    // The text alone, in a buffer of its exact size.
+    const std::vector<char> bytes(original.begin(), original.end());
+    for (const bool prefix : {false, true}) {
+        korvane_ts_options options{};
+        options.flags = prefix ? KORVANE_TS_PREFIX : 0U;
+        korvane_ts_result result;
+        const std::int32_t status =
+            korvane_ts_parse(compiled, bytes.data(), bytes.size(), &options, &result, nullptr);
+        std::string text = original;
+        tm t = ts::startRecord();
+        ts::ExtraFields extra;
+        ts::MeridiemCache cache;
+        const ts::CompiledFormat& walked = prefix ? checked.partial : checked.whole;
+        const char* stop = walked.walk(&text[0], &text[0] + text.size(), t, extra, cache);
+        if (stop == nullptr) {
+            if (status != KORVANE_TS_NO_MATCH) std::abort();
+            continue;
+        }
+        const auto consumed = static_cast<std::uint64_t>(stop - text.c_str());
+        if (!prefix && consumed != text.size()) {
+            if (status != KORVANE_TS_TEXT_LEFT || result.end != consumed) std::abort();
+            continue;
+        }
+        ts::ArrayRules rules;
+        rules.nanoseconds = true;
+        ts::TextTime time;
+        std::int64_t out = 0;
+        const ts::ItemOutcome outcome =
+            ts::instantOfRecord(checked, rules, nullptr, t, extra, out, time);
+        if (result.end != consumed) std::abort();
+        if ((outcome == ts::ItemOutcome::value) != (status == KORVANE_TS_OK)) std::abort();
+        if (status == KORVANE_TS_OK && result.nanoseconds != out) std::abort();
+    }
+    korvane_ts_format_free(compiled);
+}
+
 void compare(const std::string& format, const std::string& original, unsigned startHour) {
     const ts::ParsedFormat parsed = ts::parseFormat(format);
     if (parsed.problem.kind != ts::FormatProblem::Kind::none) return;
+    comparePublic(format, original);
     tm start;
     fuzzing::fillWithMarkers(start);
     start.tm_hour = static_cast<int>(startHour % 14); // 12 and 13 test %p's hour rule

@@ -1,7 +1,6 @@
 // Formats found rather than given: the lines of a log by the line
 // detector's rule, a column of values by the whole-value rule.
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -30,9 +29,8 @@ bool readFlags(std::uint32_t flags, DayOrder& order, korvane_ts_error* error,
 // The table planned once a thread: planning costs as much as looking at a
 // few hundred lines, and a detector keeps state while it looks.
 ShapeDetector& threadDetector() {
-    thread_local std::unique_ptr<ShapeDetector> detector;
-    if (detector == nullptr) detector = std::make_unique<ShapeDetector>(PlanSettings{});
-    return *detector;
+    thread_local ShapeDetector detector{PlanSettings{}};
+    return detector;
 }
 
 struct Found {
