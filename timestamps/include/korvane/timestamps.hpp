@@ -96,6 +96,12 @@ enum class ELocalTimeRule : std::int32_t {
     shiftBackward = KORVANE_TS_RULE_SHIFT_BACKWARD
 };
 
+namespace detail {
+// Made only to be filled by a C call at once.
+struct Unfilled {};
+constexpr Unfilled unfilled{};
+} // namespace detail
+
 // Why a call failed: the status, the byte where it happened (of the text,
 // or of the format for badFormat) and a sentence saying why.
 class CTimestampError {
@@ -106,6 +112,8 @@ class CTimestampError {
         error_.offset = 0;
         error_.message[0] = '\0';
     }
+    // For a C call to fill: its status is set after the call.
+    explicit CTimestampError(detail::Unfilled) noexcept { error_.message[0] = '\0'; }
     // A failure the C call that found it gave no sentence for.
     explicit CTimestampError(std::int32_t status) noexcept : CTimestampError() {
         error_.status = status;
@@ -184,6 +192,11 @@ struct CParseOptions {
     bool anyCase = false; // names, AM/PM and the format's letters in any case
 
     korvane_ts_options toC() const noexcept;
+    // All as above: the C calls take null for it, and check nothing.
+    bool isDefault() const noexcept {
+        return zone == nullptr && repeated == ELocalTimeRule::raise &&
+               skipped == ELocalTimeRule::raise && !prefix && !anyCase;
+    }
 };
 
 // One text read: the instant, the offset it was placed with, the text's
@@ -192,6 +205,9 @@ struct CParseOptions {
 // the text read, which must outlive them.
 class CTimestamp {
   public:
+    CTimestamp() noexcept : raw_{} {}
+    explicit CTimestamp(detail::Unfilled) noexcept {}
+
     std::int64_t nanoseconds() const noexcept { return raw_.nanoseconds; }
     TimestampTimePoint timePoint() const noexcept { return toTimePoint(raw_.nanoseconds); }
     // The second (floor) and the nanoseconds into it: also for an instant
@@ -232,7 +248,7 @@ class CTimestamp {
     }
 
   private:
-    korvane_ts_result raw_{};
+    korvane_ts_result raw_;
     const char* text_ = "";
 };
 
@@ -523,11 +539,17 @@ class CTimestampFormat {
     template <typename Function>
     CResult<CTimestamp> call(Function function, std::string_view text,
                              const CParseOptions& options) const noexcept {
-        CResult<CTimestamp> result;
+        CResult<CTimestamp> result{CTimestamp(detail::unfilled), CTimestampError(detail::unfilled)};
         const korvane_ts_options c = options.toC();
+        korvane_ts_result* const raw = result.rawValue().raw(text.data());
         const std::int32_t status =
-            function(format_, text.data(), text.size(), &c, result.rawValue().raw(text.data()),
+            function(format_, text.data(), text.size(), options.isDefault() ? nullptr : &c, raw,
                      result.rawError().raw());
+        // A call refused before it read anything leaves the result as it was.
+        if (status == KORVANE_TS_BAD_ARGUMENT) {
+            *raw = korvane_ts_result{};
+            raw->nanoseconds = noInstant;
+        }
         result.rawError().raw()->status = status;
         return result;
     }
