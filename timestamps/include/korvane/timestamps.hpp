@@ -500,8 +500,8 @@ class CTimestampFormat {
         return parseTexts(texts.data(), texts.size(), out.data(), nullptr, options, threads);
     }
 #if defined(__cpp_lib_span) && __cpp_lib_span >= 202002L
-    template <typename Text>
-    CBulkResult parseTexts(std::span<const Text> texts, std::span<std::int64_t> out,
+    template <typename Text, std::size_t Extent>
+    CBulkResult parseTexts(std::span<Text, Extent> texts, std::span<std::int64_t> out,
                            std::span<std::uint8_t> status = {}, const CParseOptions& options = {},
                            int threads = 1) const noexcept {
         if (out.size() < texts.size() || (!status.empty() && status.size() < texts.size())) {
