@@ -32,6 +32,11 @@ struct ZoneFree {
 using Format = std::unique_ptr<korvane_ts_format, FormatFree>;
 using Zone = std::unique_ptr<korvane_ts_zone, ZoneFree>;
 
+// A position of the result as an index, on 32-bit systems too.
+std::size_t at(std::uint64_t position) {
+    return static_cast<std::size_t>(position);
+}
+
 Format compile(const std::string& text, korvane_ts_error* error = nullptr) {
     return Format(korvane_ts_format_compile(text.data(), text.size(), error));
 }
@@ -207,15 +212,15 @@ TEST(CApi, TheResultCarriesTheFieldsTheZoneWordAndWhereReadingStopped) {
     EXPECT_EQ(r.fraction, 5U);
     EXPECT_EQ(r.fraction_digits, 1);
     EXPECT_EQ(r.subsecond, 500000000U);
-    EXPECT_EQ(text.substr(r.zone_name_begin, r.zone_name_length), "UTC");
-    EXPECT_EQ(text.substr(r.end), " and more");
+    EXPECT_EQ(text.substr(at(r.zone_name_begin), at(r.zone_name_length)), "UTC");
+    EXPECT_EQ(text.substr(at(r.end)), " and more");
 
     // Found inside a line, never inside a run of digits.
     const Format iso = compile("%Y-%m-%d %H:%M:%S");
     const std::string line = "id=12021-03-07 14:05:09 at 2021-03-07 14:05:10 end";
     ASSERT_EQ(korvane_ts_find(iso.get(), line.data(), line.size(), nullptr, &r, nullptr),
               KORVANE_TS_OK);
-    EXPECT_EQ(line.substr(r.begin, r.end - r.begin), "2021-03-07 14:05:10");
+    EXPECT_EQ(line.substr(at(r.begin), at(r.end - r.begin)), "2021-03-07 14:05:10");
     EXPECT_EQ(r.nanoseconds, 1615125910000000000);
 }
 
@@ -375,7 +380,8 @@ TEST(CApi, AGigabyteTextIsAStatus) {
     constexpr std::size_t size = std::size_t{1} << 30;
     std::unique_ptr<char[]> text(new (std::nothrow) char[size]);
     if (text == nullptr) GTEST_SKIP() << "no gigabyte to be had here";
-    std::memset(text.get(), '7', size);
+    // Only its start is written: the rest stays the system's zero pages.
+    std::memcpy(text.get(), "2021", 4);
     const Format format = compile("%Y");
     std::thread reader([&] {
         korvane_ts_result result;

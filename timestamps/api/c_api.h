@@ -59,6 +59,10 @@ class TextCopy {
     char* data_;
 };
 
+// UTC, for a cursor that no zone was given to: it lives as long as the
+// process, as a cursor's zone must outlive it.
+const TimeZone& utcZone();
+
 // The thread's buffer for the layer's own copies (a text cut after its AM
 // or PM, a text folded), kept between calls so that a loop allocates once.
 std::string& threadScratch();

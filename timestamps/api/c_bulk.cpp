@@ -48,7 +48,7 @@ template <class ItemAt>
 Tally parseStretch(const korvane_ts_format& format, const CallRules& call, const ItemAt& itemAt,
                    std::size_t begin, std::size_t end, std::int64_t* out, std::uint8_t* status) {
     Tally tally;
-    ZoneCursor cursor(call.zone != nullptr ? *call.zone : TimeZone());
+    ZoneCursor cursor(call.zone != nullptr ? *call.zone : utcZone());
     ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
     for (std::size_t i = begin; i < end; ++i) {
         std::int32_t result = KORVANE_TS_NO_MEMORY;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "c_api.h"
-#include "calendar.h"
 
 namespace korvane::timestamps::api {
 namespace {
@@ -129,6 +128,11 @@ TextCopy::TextCopy(const char* text, std::size_t size) : data_(small_) {
     if (data_ == nullptr) return;
     if (size != 0) std::memcpy(data_, text, size);
     data_[size] = '\0';
+}
+
+const TimeZone& utcZone() {
+    static const TimeZone utc;
+    return utc;
 }
 
 std::string& threadScratch() {

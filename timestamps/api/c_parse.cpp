@@ -53,7 +53,7 @@ std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
                          ParsedText& parsed, const char* copy, std::size_t size,
                          korvane_ts_result& result, korvane_ts_error* error) {
     const ParsedText asRead = parsed;
-    ZoneCursor cursor(call.zone != nullptr ? *call.zone : TimeZone());
+    ZoneCursor cursor(call.zone != nullptr ? *call.zone : utcZone());
     ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
     TextTime time;
     std::int64_t out = 0;
