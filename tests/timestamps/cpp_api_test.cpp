@@ -98,6 +98,9 @@ TEST(CppApi, FailuresComeBackAsResults) {
     EXPECT_EQ(bad.error().offset(), 9U);
 }
 
+// What a moved-from handle holds is the header's promise here: the checks
+// of use after a move are off for this test.
+// NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
 TEST(CppApi, HandlesMoveAndFreeThemselves) {
     CTimestampFormat a = compiled("%Y-%m-%d");
     CTimestampFormat b = compiled(isoFormat);
@@ -123,6 +126,7 @@ TEST(CppApi, HandlesMoveAndFreeThemselves) {
     korvane_ts_zone_free(z.release());
     EXPECT_FALSE(z);
 }
+// NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
 
 TEST(CppApi, ZonesPlaceLocalTimes) {
     const CTimestampFormat format = compiled("%Y-%m-%d %H:%M");

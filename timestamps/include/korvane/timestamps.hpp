@@ -113,7 +113,12 @@ class CTimestampError {
         error_.message[0] = '\0';
     }
     // For a C call to fill: its status is set after the call.
-    explicit CTimestampError(detail::Unfilled) noexcept { error_.message[0] = '\0'; }
+    explicit CTimestampError(detail::Unfilled) noexcept {
+        error_.status = KORVANE_TS_OK;
+        error_.reserved = 0;
+        error_.offset = 0;
+        error_.message[0] = '\0';
+    }
     // A failure the C call that found it gave no sentence for.
     explicit CTimestampError(std::int32_t status) noexcept : CTimestampError() {
         error_.status = status;
