@@ -3,8 +3,9 @@
 // instant (absl::ParseTime, date::parse, glibc's strptime with the rest
 // read by hand and timegm), a column of ISO texts (the library's walk and
 // the days of the date by arithmetic, one thread), and the C ABI's cost
-// (korvane_ts_parse against the layer's own parseText and timeOf). Each
-// benchmark checks its last answer after its loop.
+// (korvane_ts_parse against the layer's own parseText and timeOf, and the
+// bulk call against the layer's ISO 8601 block). Each benchmark checks its
+// last answer after its loop.
 #include <benchmark/benchmark.h>
 
 #include <korvane/date_parser.h>
@@ -233,6 +234,35 @@ void BM_Bulk_korvane(benchmark::State& state) {
     korvane_ts_format_free(format);
 }
 BENCHMARK(BM_Bulk_korvane)->Unit(benchmark::kMillisecond);
+
+// The same column through the layer's own fastest way for it, the ISO 8601
+// block that is the whole format and the instant of its fields, as the
+// Python module's column runs it.
+void BM_Bulk_inside(benchmark::State& state) {
+    namespace ts = korvane::timestamps;
+    const Column& c = column();
+    const ts::CheckedFormat format{std::string(columnFormat)};
+    const ts::FastPlan::IsoBlock* iso = format.whole.isoAlone();
+    if (iso == nullptr) {
+        state.SkipWithError("the format is no ISO 8601 block");
+        return;
+    }
+    ts::ArrayRules rules;
+    rules.nanoseconds = true;
+    std::vector<std::int64_t> out(columnLength);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < columnLength; ++i) {
+            tm t;
+            if (c.texts[i].length != iso->width || iso->read(c.texts[i].data, t) == nullptr ||
+                !ts::isoItemValue(t, nullptr, rules, out[i])) {
+                out[i] = INT64_MIN;
+            }
+        }
+        keep(out);
+    }
+    checkColumn(state, out);
+}
+BENCHMARK(BM_Bulk_inside)->Unit(benchmark::kMillisecond);
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, by
 // the count of whole 400-year eras from 0000-03-01.
