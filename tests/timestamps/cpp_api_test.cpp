@@ -187,6 +187,11 @@ TEST(CppApi, BulkCallsOverColumns) {
     EXPECT_EQ(status[701], KORVANE_TS_OK);
     std::vector<std::int64_t> shortOut(10);
     EXPECT_EQ(format.parseTexts(views, shortOut).status(), ETimestampStatus::outputTooShort);
+    // No format at all fails no item, and says why.
+    const CBulkResult none = CTimestampFormat().parseTexts(views, out);
+    EXPECT_EQ(none.status(), ETimestampStatus::badArgument);
+    EXPECT_EQ(none.failed(), 0U);
+    EXPECT_FALSE(none.firstError().message().empty());
 
     const std::string records = std::string("2021-03-07T14:05:09.123+01:00\0\0\0", 32) +
                                 std::string("2021-03-07T14:05:10.000+01:00\0\0\0", 32);

@@ -106,14 +106,10 @@ constexpr Unfilled unfilled{};
 // or of the format for badFormat) and a sentence saying why.
 class CTimestampError {
   public:
+    // No failure. The sentence's buffer is left as it is past its NUL: a
+    // parse fills one in place, and a cleared one would cost it more than
+    // the parse's own checks.
     CTimestampError() noexcept {
-        error_.status = KORVANE_TS_OK;
-        error_.reserved = 0;
-        error_.offset = 0;
-        error_.message[0] = '\0';
-    }
-    // For a C call to fill: its status is set after the call.
-    explicit CTimestampError(detail::Unfilled) noexcept {
         error_.status = KORVANE_TS_OK;
         error_.reserved = 0;
         error_.offset = 0;
@@ -278,9 +274,12 @@ class CBulkResult {
     // Adds the summary of a call over the items from `base` on.
     void add(std::int32_t status, const korvane_ts_bulk_summary& part,
              std::uint64_t base) noexcept {
+        // A call refused as a whole (a null format) failed no item, and says why.
+        const bool firstReason =
+            summary_.failed == 0 && (part.failed != 0 || status_ == KORVANE_TS_OK);
+        if (firstReason && status != KORVANE_TS_OK) summary_.first_error = part.first_error;
         if (part.failed != 0 && summary_.failed == 0) {
             summary_.first_failed = base + part.first_failed;
-            summary_.first_error = part.first_error;
         }
         summary_.failed += part.failed;
         if (status_ == KORVANE_TS_OK) status_ = status;
@@ -544,7 +543,7 @@ class CTimestampFormat {
     template <typename Function>
     CResult<CTimestamp> call(Function function, std::string_view text,
                              const CParseOptions& options) const noexcept {
-        CResult<CTimestamp> result{CTimestamp(detail::unfilled), CTimestampError(detail::unfilled)};
+        CResult<CTimestamp> result{CTimestamp(detail::unfilled), CTimestampError()};
         const korvane_ts_options c = options.toC();
         korvane_ts_result* const raw = result.rawValue().raw(text.data());
         const std::int32_t status =
