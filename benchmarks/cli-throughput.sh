@@ -4,7 +4,8 @@
 # the same timestamps after a 30-byte prefix and before a message:
 # --search --rewrite, and --search alone. Then --search with a FORMAT that
 # starts with a blank over lines that are a mebibyte of blanks, which must
-# take linear time. Prints each one's best wall time of three runs and the
+# take linear time, and over runs of 5000 digits before each timestamp with
+# %s among the FORMATs, and --detect on a 10 MB line of digits. Prints each one's best wall time of three runs and the
 # ratios. Last, the tool's own directives and zones on a month of a log's
 # timestamps, one every 2.6 seconds, across a change to summer time: ISO 8601
 # with a fraction and an offset (%f, %z), and local times of Paris placed
@@ -82,6 +83,14 @@ awk 'BEGIN { for (i = 0; i < 16; i++) { for (j = 0; j < 1048576; j += 64) printf
   >"$work/blanks"
 # No line holds a year: each is reported, which says nothing here.
 blanks=$(best "$work/blanks" sh -c '"$0" "$@" 2>/dev/null' "$tool" --search --max-line=2M ' %Y')
+# Runs of digits before each timestamp, searched for with %s among the
+# FORMATs and by the line detector: linear in the run, not quadratic.
+awk 'BEGIN { d = sprintf("%5000s", ""); gsub(/ /, "7", d)
+  for (i = 0; i < 1000; i++) printf "id=%s at 2021-03-07 14:05:09\n", d }' >"$work/digits"
+digits_iso=$(best "$work/digits" "$tool" --search '%Y-%m-%d %H:%M:%S')
+digits_both=$(best "$work/digits" "$tool" --search -F %s -F '%Y-%m-%d %H:%M:%S')
+{ head -c 10000000 /dev/zero | tr '\0' 1; echo; } >"$work/digit-line"
+digits_detect=$(best "$work/digit-line" sh -c '"$0" "$@" >/dev/null 2>&1 || true' "$tool" --detect)
 
 python3 - "$lines" "$work" <<'PY'
 import datetime, sys
@@ -205,6 +214,9 @@ printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \
   "parse-date --search (prefixed log)" "$search" \
   "parse-date --search ' %Y' (16 MiB of blanks)" "$blanks" \
+  "parse-date --search ISO, 5000-digit runs" "$digits_iso" \
+  "parse-date --search -F %s -F ISO, the same" "$digits_both" \
+  "parse-date --detect, a 10 MB line of digits" "$digits_detect" \
   "parse-date, a month of local times" "$local" \
   "parse-date '%FT%T.%f%z', the same times" "$offsets" \
   "parse-date --zone=Europe/Paris, the same" "$zoned" \

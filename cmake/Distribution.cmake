@@ -19,35 +19,41 @@ if(KORVANE_DATE_DEBIAN_PACKAGES)
   string(REGEX REPLACE "\n+$" "" licence_terms "${licence_terms}")
   string(REGEX REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
   string(REGEX REPLACE "\n" "\n " licence_terms "${licence_terms}")
-  set(debian_dir ${PROJECT_BINARY_DIR}/debian)
-  file(WRITE ${debian_dir}/copyright
+  # korvane_date_debian_docs(SOURCE VERSION DIRECTORY PACKAGE:COMPONENT...):
+  # the copyright file and changelog of the packages of one library (SOURCE
+  # at VERSION), written to DIRECTORY and installed for each package.
+  function(korvane_date_debian_docs source version debian_dir)
+    file(WRITE ${debian_dir}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${PROJECT_NAME}
+Upstream-Name: ${source}
 
 Files: *
 Copyright: ${licence_holder}
 License: Expat
  ${licence_terms}
 ")
-  file(WRITE ${debian_dir}/changelog
-"${PROJECT_NAME} (${PROJECT_VERSION}) unstable; urgency=medium
+    file(WRITE ${debian_dir}/changelog
+"${source} (${version}) unstable; urgency=medium
 
-  * Packaged from the sources of version ${PROJECT_VERSION}.
+  * Packaged from the sources of version ${version}.
 
  -- ${korvane_date_maintainer}  Sun, 13 Dec 2026 00:00:00 +0000
 ")
-  execute_process(COMMAND gzip -9nf ${debian_dir}/changelog RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip could not compress the Debian changelog")
-  endif()
-  foreach(package_component
-      "${korvane_date_runtime_package};Runtime" "${korvane_date_dev_package};Development"
-      "${korvane_date_tool_package};ParseDate" "${korvane_date_python_package};Python")
-    list(GET package_component 0 package)
-    list(GET package_component 1 component)
-    install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  endforeach()
+    execute_process(COMMAND gzip -9nf ${debian_dir}/changelog RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress the Debian changelog")
+    endif()
+    foreach(package_component IN LISTS ARGN)
+      string(REPLACE ":" ";" package_component "${package_component}")
+      list(GET package_component 0 package)
+      list(GET package_component 1 component)
+      install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    endforeach()
+  endfunction()
+  korvane_date_debian_docs(${PROJECT_NAME} ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/debian
+    "${korvane_date_runtime_package}:Runtime" "${korvane_date_dev_package}:Development"
+    "${korvane_date_tool_package}:ParseDate" "${korvane_date_python_package}:Python")
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT Runtime)
@@ -143,8 +149,65 @@ CMake and pkg-config packages.")
 file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
 
+# ---- korvane-timestamps ------------------------------------------------------
+# Its packages, at its own version, split as the first library's: the
+# run-time package with the versioned shared object, whose Depends
+# dpkg-shlibdeps computes (absl's time zones, the C++ runtime), and the
+# development package with the headers, the link and the CMake and pkg-config
+# packages. CPack has one version a run, so they have a configuration of
+# their own, CPackTimestampsConfig.cmake (written below): cpack --config
+# CPackTimestampsConfig.cmake -G DEB.
+set(korvane_ts_runtime_package libkorvane-timestamps${KORVANE_TS_VERSION_MAJOR})
+set(korvane_ts_dev_package libkorvane-timestamps-dev)
+if(KORVANE_DATE_DEBIAN_PACKAGES)
+  korvane_date_debian_docs(korvane-timestamps ${KORVANE_TS_VERSION}
+    ${PROJECT_BINARY_DIR}/debian/timestamps
+    "${korvane_ts_runtime_package}:TimestampsRuntime"
+    "${korvane_ts_dev_package}:TimestampsDevelopment")
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/korvane-timestamps COMPONENT TimestampsRuntime)
+endif()
+set(CPACK_COMPONENT_TIMESTAMPSDEVELOPMENT_DEPENDS TimestampsRuntime)
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_NAME ${korvane_ts_runtime_package})
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_MULTIARCH same)
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_NAME ${korvane_ts_dev_package})
+set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_MULTIARCH same)
+set(korvane_ts_summary "timestamps to int64 nanoseconds through strptime-style formats")
+set(korvane_ts_long_description
+"Reads texts such as 2021-03-07T14:05:09.123+01:00 into nanoseconds since
+the epoch, through strptime-style formats with fractions, offsets, zone
+names and epoch seconds; local times are placed in zones of the system's tz
+database. Also finds a timestamp within a line, parses arrays of texts on
+several threads and tells the format of log lines. A plain C interface, for
+C, C++ and every language with a C foreign-function interface.
+.")
+set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_DESCRIPTION
+"${korvane_ts_long_description}
+This package holds the shared library.")
+set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_DESCRIPTION
+"${korvane_ts_long_description}
+This package holds the headers, the link to the shared library, and the
+CMake and pkg-config packages.")
+# ---- end of korvane-timestamps -----------------------------------------------
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/\\\\.cache/" "__pycache__")
 
 include(CPack)
+
+# korvane-timestamps' run: the configuration above with its own name, version
+# and components.
+file(WRITE ${PROJECT_BINARY_DIR}/CPackTimestampsConfig.cmake
+"include(\"${PROJECT_BINARY_DIR}/CPackConfig.cmake\")
+set(CPACK_PACKAGE_NAME korvane-timestamps)
+set(CPACK_PACKAGE_VERSION ${KORVANE_TS_VERSION})
+set(CPACK_PACKAGE_FILE_NAME korvane-timestamps-${KORVANE_TS_VERSION}-\${CPACK_SYSTEM_NAME})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"${korvane_ts_summary}\")
+set(CPACK_COMPONENTS_ALL TimestampsRuntime TimestampsDevelopment)
+")

@@ -18,11 +18,30 @@ add_link_options(/Brepro /NODEFAULTLIB)
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " /NOENTRY")
 
 find_program(KORVANE_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(korvane_dlltool_machine i386)
-else()
-  set(korvane_dlltool_machine i386:x86-64)
-endif()
+
+# korvane_msvc_import_library(DEF LIBRARY): the import library LIBRARY, as
+# MSVC's linker reads it, for the exports the module-definition text DEF
+# lists (x86 stdcall names with their "@size"). Made at configure time: DEF
+# comes from files the caller names in CMAKE_CONFIGURE_DEPENDS.
+function(korvane_msvc_import_library def library)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(machine i386)
+  else()
+    set(machine i386:x86-64)
+    # x64 has one calling convention and no argument-size suffix.
+    string(REGEX REPLACE "@[0-9]+" "" def "${def}")
+  endif()
+  get_filename_component(folder ${library} DIRECTORY)
+  get_filename_component(stem ${library} NAME_WE)
+  file(WRITE ${folder}/${stem}.def "${def}")
+  # -k: x86 stdcall names are imported without their "@size".
+  execute_process(
+    COMMAND ${KORVANE_DLLTOOL} -m ${machine} -k -d ${folder}/${stem}.def -l ${library}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "llvm-dlltool could not make ${library}")
+  endif()
+endfunction()
 
 set(korvane_runtime_dir ${PROJECT_BINARY_DIR}/msvc-runtime)
 file(MAKE_DIRECTORY ${korvane_runtime_dir})
@@ -31,19 +50,7 @@ foreach(dll ucrtbase kernel32)
   set(source ${CMAKE_CURRENT_LIST_DIR}/msvc-runtime/${dll}.def)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} def)
-  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
-    # x64 has one calling convention and no argument-size suffix.
-    string(REGEX REPLACE "@[0-9]+" "" def "${def}")
-  endif()
-  file(WRITE ${korvane_runtime_dir}/${dll}.def "${def}")
-  # -k: x86 stdcall names are imported without their "@size".
-  execute_process(
-    COMMAND ${KORVANE_DLLTOOL} -m ${korvane_dlltool_machine} -k
-      -d ${korvane_runtime_dir}/${dll}.def -l ${korvane_runtime_dir}/${dll}.lib
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "llvm-dlltool could not make ${dll}.lib")
-  endif()
+  korvane_msvc_import_library("${def}" ${korvane_runtime_dir}/${dll}.lib)
   string(APPEND korvane_runtime_libraries " \"${korvane_runtime_dir}/${dll}.lib\"")
 endforeach()
 set(CMAKE_C_STANDARD_LIBRARIES "${korvane_runtime_libraries}")

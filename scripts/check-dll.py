@@ -1,19 +1,25 @@
 #!/usr/bin/python3
-"""Fails on any difference between a built DLL and what the Windows library
-promises: its export directory name, exactly the three exports under the
+"""Fails on any difference between a built DLL and what its Windows library
+promises: its export directory name, exactly its exports under the
 decoration of its toolchain and machine, every field of the version
-resource, and imports of the allowed runtime DLLs only.
+resource, and imports of the allowed runtime DLLs only. The library is the
+DLL's file name:
+  korvane-module-date.dll  the three C++ exports
+  korvane-timestamps.dll   the C functions its header declares (KORVANE_TS_API),
+                           undecorated on both machines
 
 usage: check-dll.py --abi gnu|msvc DLL...
   gnu:  MinGW-w64 builds (Itanium C++ names; msvcrt.dll and kernel32.dll)
   msvc: clang-cl/MSVC builds (Microsoft C++ names; the Universal C Runtime,
         as ucrtbase.dll or its api-ms-win-crt-* sets, and kernel32.dll)
 """
+import os
+import re
 import sys
 
 import pefile
 
-DLL_NAME = b"korvane-module-date.dll"
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 I386, AMD64 = 0x14C, 0x8664
 GNU_EXPORTS = {
     b"_ZN10DateParser15windowsStrptimeEPKcS1_P2tm",
@@ -46,6 +52,59 @@ FIXED = {
     "FileVersionMS": 0, "FileVersionLS": 0, "ProductVersionMS": 0, "ProductVersionLS": 0,
     "FileFlags": 0, "FileOS": 4, "FileType": 0, "FileSubtype": 0,
 }
+
+
+TIMESTAMPS_HEADER = os.path.join(ROOT, "timestamps/include/korvane/timestamps.h")
+
+
+def timestamps_promises():
+    """The C functions the header declares for export, and the version it
+    and the build give (major, minor, patch)."""
+    with open(TIMESTAMPS_HEADER) as header:
+        text = header.read()
+    names = re.findall(r"KORVANE_TS_API[^;(\n]*[ *](korvane_ts_\w+)\(", text)
+    version = tuple(int(re.search(rf"#define KORVANE_TS_VERSION_{part} (\d+)", text).group(1))
+                    for part in ("MAJOR", "MINOR", "PATCH"))
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as cmake:
+        built = re.search(r"set\(KORVANE_TS_VERSION (\d+)\.(\d+)\.(\d+)\)", cmake.read())
+    if tuple(map(int, built.groups())) != version:
+        sys.exit(f"KORVANE_TS_VERSION {built.group(0)} is not the header's {version}")
+    return {name.encode() for name in names}, version
+
+
+def version_resource(name, version):
+    """The strings and fixed fields of the version resource of library NAME
+    at VERSION (major, minor, patch)."""
+    major, minor, patch = version
+    text = f"{major}.{minor}.{patch}.0"
+    strings = {
+        "FileVersion": text,
+        "ProductVersion": text,
+        "FileDescription": f"{name} for Win32",
+        "InternalName": name,
+        "OriginalFilename": name,
+        "ProductName": name,
+    }
+    fixed = dict(FIXED)
+    fixed["FileVersionMS"] = fixed["ProductVersionMS"] = major << 16 | minor
+    fixed["FileVersionLS"] = fixed["ProductVersionLS"] = patch << 16
+    return strings, fixed
+
+
+def promises(dll_name, abi, machine):
+    """What the DLL named DLL_NAME, built for ABI and MACHINE, must export
+    (None for a machine that is neither x86 nor x64), and its version
+    resource's strings and fixed fields; None for no library of ours."""
+    if dll_name == "korvane-module-date.dll":
+        return EXPORTS.get((abi, machine)), STRINGS, FIXED
+    if dll_name == "korvane-timestamps.dll":
+        # C names: the same for every toolchain, and no "_" on x86.
+        exports, version = timestamps_promises()
+        strings, fixed = version_resource("korvane-timestamps", version)
+        return (exports if (abi, machine) in EXPORTS else None), strings, fixed
+    return None
+
+
 RUNTIME_DLLS = {
     "gnu": {"kernel32.dll", "msvcrt.dll"},
     "msvc": {"kernel32.dll", "ucrtbase.dll"},
@@ -61,16 +120,23 @@ def allowed_import(abi, dll):
 
 def check(abi, path):
     problems = []
+    dll_name = os.path.basename(path)
     pe = pefile.PE(path)
     machine = pe.FILE_HEADER.Machine
-    if (abi, machine) not in EXPORTS:
+    promised = promises(dll_name, abi, machine)
+    if promised is None:
+        print(f"{path}: no library of ours is named {dll_name}", file=sys.stderr)
+        return False
+    expected_exports, expected_strings, expected_fixed = promised
+    if expected_exports is None:
         problems.append(f"machine 0x{machine:x} is neither x86 nor x64")
         expected_exports = set()
-    else:
-        expected_exports = EXPORTS[(abi, machine)]
-    export_dir = pe.DIRECTORY_ENTRY_EXPORT
+    export_dir = getattr(pe, "DIRECTORY_ENTRY_EXPORT", None)
+    if export_dir is None:
+        print(f"{path}: exports nothing", file=sys.stderr)
+        return False
     name = pe.get_string_at_rva(export_dir.struct.Name)
-    if name != DLL_NAME:
+    if name != dll_name.encode():
         problems.append(f"export directory name {name!r}")
     exports = {symbol.name for symbol in export_dir.symbols}
     if exports != expected_exports:
@@ -90,7 +156,7 @@ def check(abi, path):
             problems.append("has a TLS directory")
 
     fixed = pe.VS_FIXEDFILEINFO[0]
-    for field, expected in FIXED.items():
+    for field, expected in expected_fixed.items():
         if getattr(fixed, field) != expected:
             problems.append(f"{field} is {getattr(fixed, field)}, not {expected}")
 
@@ -105,7 +171,7 @@ def check(abi, path):
         problems.append(f"string tables {[t.LangID for t in tables]}")
     else:
         strings = {k.decode(): v.decode() for k, v in tables[0].entries.items()}
-        if strings != STRINGS:
+        if strings != expected_strings:
             problems.append(f"strings {strings}")
     if translations != [{b"Translation": "0x0409 0x04e4"}]:
         problems.append(f"translation {translations}")

@@ -4,9 +4,14 @@
 #     parse-date and python3-korvane-date, checked by lintian (no errors
 #     allowed), then unpacked with dpkg-deb -x and used by a find_package
 #     consumer, a pkg-config one, a run of parse-date and Debian's python3;
+#   - the Debian packages libkorvane-timestamps0 and libkorvane-timestamps-dev,
+#     checked by lintian, unpacked and used by C99, C++17 and C++20 programs
+#     through find_package and pkg-config;
 #   - the source tarball, fetched and built by a FetchContent consumer;
 #   - a zip of the Windows DLLs (MSVC ABI and MinGW, x64 and x86), each with
-#     its import library, header, CMake package and licence.
+#     its import library, header, CMake package and licence, and beside them
+#     korvane-timestamps.dll (one C-ABI build for both) with an import library
+#     for each toolchain and its headers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,7 +29,8 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_
   -DKORVANE_DATE_BUILD_TOOLS=ON -DKORVANE_DATE_BUILD_CONSOLE_STUB=OFF \
   -DKORVANE_DATE_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build/package >/dev/null
-(cd build/package && cpack -G DEB && cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
+(cd build/package && cpack -G DEB && cpack --config CPackTimestampsConfig.cmake -G DEB &&
+  cpack --config CPackSourceConfig.cmake) >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 cp build/package/packages/*.deb build/package/packages/*.tar.gz "$out/"
 runtime=$out/libkorvane-module-date0_${version}_$(dpkg --print-architecture).deb
@@ -77,6 +83,29 @@ assert str(times.tz) == "Europe/Paris"
 PY
 echo "Debian packages: unpacked and used through find_package, pkg-config, parse-date and python3"
 
+# ---- korvane-timestamps' Debian packages -------------------------------------
+ts_version=$(sed -n 's/^set(KORVANE_TS_VERSION \([0-9.]*\))$/\1/p' CMakeLists.txt)
+ts_runtime=$out/libkorvane-timestamps0_${ts_version}_$(dpkg --print-architecture).deb
+ts_dev=$out/libkorvane-timestamps-dev_${ts_version}_$(dpkg --print-architecture).deb
+lintian --fail-on error "$ts_runtime" "$ts_dev" 2>/dev/null
+for deb in "$ts_runtime" "$ts_dev"; do
+  [[ $(dpkg-deb -f "$deb" Version) == "$ts_version" ]] ||
+    { echo "$deb: version is not $ts_version" >&2; exit 1; }
+done
+# dpkg-shlibdeps names absl's shared libraries, which the shared object links.
+depends=$(dpkg-deb -f "$ts_runtime" Depends)
+grep -q libabsl <<<"$depends" && grep -q libc6 <<<"$depends" && grep -q libstdc++6 <<<"$depends" ||
+  { echo "$ts_runtime: Depends is \"$depends\"" >&2; exit 1; }
+grep -qx "libkorvane-timestamps 0 libkorvane-timestamps0 (>= $ts_version)" \
+  <(dpkg-deb -I "$ts_runtime" shlibs) || { echo "$ts_runtime: no shlibs file" >&2; exit 1; }
+grep -q "libkorvane-timestamps0 (= $ts_version)" <(dpkg-deb -f "$ts_dev" Depends) ||
+  { echo "$ts_dev: does not depend on its run-time package" >&2; exit 1; }
+dpkg-deb -x "$ts_runtime" "$work/ts-root"
+dpkg-deb -x "$ts_dev" "$work/ts-root"
+tests/packaging/consumers.sh "$work/ts-root/usr" tests/consumers c++ korvane-timestamps cc
+echo "korvane-timestamps' Debian packages: unpacked and used through find_package and pkg-config"
+# ---- end of korvane-timestamps -----------------------------------------------
+
 listing=$(tar -tzf "$out/korvane-module-date-$version.tar.gz")
 for file in LICENSE CMakeLists.txt date-parser/src/date_parser.cpp; do
   grep -qx "korvane-module-date-$version/$file" <<<"$listing" ||
@@ -99,17 +128,55 @@ for build in msvc-x64 msvc-x86 x64 x86; do
   folder=${build/#x/mingw-x}
   cmake --install "build/$preset" --prefix "$zip_root/$folder" >/dev/null
 done
+# korvane-timestamps.dll exports C functions alone, and no C runtime object
+# crosses them: the MinGW-w64 build's DLL serves MSVC programs too, beside the
+# import library the MSVC-ABI build makes for it.
+for machine in x64 x86; do
+  cp "$zip_root/mingw-$machine/bin/korvane-timestamps.dll" "$zip_root/msvc-$machine/bin/"
+done
+for folder in msvc-x64 msvc-x86 mingw-x64 mingw-x86; do
+  if [[ $folder == msvc-* ]]; then
+    import_libraries="korvane-module-date.lib korvane-timestamps.lib"
+  else
+    import_libraries="libkorvane-module-date.dll.a libkorvane-timestamps.dll.a"
+  fi
+  for file in bin/korvane-module-date.dll bin/korvane-timestamps.dll \
+      include/korvane/date_parser.h include/korvane/timestamps.h \
+      include/korvane/timestamps.hpp include/korvane/timestamp_directives.h; do
+    [[ -f $zip_root/$folder/$file ]] || { echo "the Windows zip lacks $folder/$file" >&2; exit 1; }
+  done
+  for file in $import_libraries; do
+    [[ -f $zip_root/$folder/lib/$file ]] ||
+      { echo "the Windows zip lacks $folder/lib/$file" >&2; exit 1; }
+  done
+done
+ts_version=$(sed -n 's/^set(KORVANE_TS_VERSION \([0-9.]*\))$/\1/p' CMakeLists.txt)
 cp LICENSE "$zip_root/"
 cat >"$zip_root/README.txt" <<TEXT
 korvane-module-date $version for Windows
 
 msvc-x64, msvc-x86    for programs built with MSVC or clang-cl (Microsoft C++ names;
-                      the DLL imports only ucrtbase.dll)
+                      korvane-module-date.dll imports only ucrtbase.dll)
 mingw-x64, mingw-x86  for programs built with MinGW-w64 (GNU C++ names), with
                       parse-date.exe and console-stub.exe
 
 Each folder: bin/korvane-module-date.dll, the import library in lib/, the header in
 include/korvane/, and a CMake package in lib/cmake/ (find_package(korvane-module-date)).
+
+korvane-timestamps $ts_version: include/korvane/timestamps.h (C), timestamps.hpp (C++ over it)
+  bin/korvane-timestamps.dll         the same DLL in every folder of a machine: its exports
+                                     are C functions (korvane_ts_*, undecorated on x86 too),
+                                     built with MinGW-w64, its C++ runtime linked in; it
+                                     imports only KERNEL32.dll and msvcrt.dll
+  lib/korvane-timestamps.lib         its import library for MSVC and clang-cl (msvc-*)
+  lib/libkorvane-timestamps.dll.a    its import library for MinGW-w64 (mingw-*)
+
+Zones on Windows: UTC and fixed offsets only, for this build reads no tz database.
+korvane_ts_zone_load takes "UTC" and an offset as %z writes it ("+05:30", "-0800"),
+korvane_ts_zone_fixed any offset under a day, and korvane_ts_has_tz_database() returns 0.
+A tz database name ("Europe/Paris", "America/New_York") fails with KORVANE_TS_UNKNOWN_ZONE,
+through korvane_ts_zone_load and korvane_ts_zone_load_from alike. In a text, %z reads every
+offset, and %Z reads Z, UTC and GMT alone.
 TEXT
 (cd "$work" && cmake -E tar cf "$root/$out/korvane-module-date-$version-windows.zip" --format=zip \
   "korvane-module-date-$version-windows")

@@ -2,8 +2,11 @@
 # The Windows DLLs: cross-builds the MinGW-w64 DLL (for MinGW programs) and the
 # MSVC-ABI DLL (for MSVC and clang-cl programs), each for x64 and x86; checks
 # all four; under wine runs the MinGW suite and the MSVC-ABI driver (for both
-# dispatch builds) of each machine. x86 runs under 32-bit wine, through
-# qemu-i386 where the kernel runs no 32-bit code (scripts/wine32.sh).
+# dispatch builds) of each machine. korvane-timestamps.dll, a C ABI, is built
+# by MinGW-w64 alone and serves both kinds of program: its two DLLs are
+# checked, and a C program of each toolchain runs against each of them. x86
+# runs under 32-bit wine, through qemu-i386 where the kernel runs no 32-bit
+# code (scripts/wine32.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +19,8 @@ dll=date-parser/korvane-module-date.dll
 /usr/bin/python3 scripts/check-dll.py --abi gnu build/windows-x64/$dll build/windows-x86/$dll
 /usr/bin/python3 scripts/check-dll.py --abi msvc \
   build/windows-msvc-x64/$dll build/windows-msvc-x86/$dll
+ts_dll=timestamps/korvane-timestamps.dll
+/usr/bin/python3 scripts/check-dll.py --abi gnu build/windows-x64/$ts_dll build/windows-x86/$ts_dll
 
 # Built twice from the same sources in another directory, the MSVC-ABI DLL
 # and its import library must be byte-identical.
@@ -62,28 +67,44 @@ wineserver -p >/dev/null 2>&1 </dev/null
 WINELOADER=$wine64 $wine64 cmd /c exit 0 >/dev/null 2>&1 </dev/null
 ctest --preset windows-x64
 
-# The driver says PASS or FAIL on its last line; a program wine could not
-# start says neither, whatever its exit status: then this returns 2.
-run_driver() { # machine build-directory loader...
-  local machine=$1 build=$2 output status=0
+# A check program says PASS or FAIL on its last line; a program wine could
+# not start says neither, whatever its exit status: then this returns 2.
+run_checks() { # machine what command...
+  local machine=$1 what=$2 output status=0
   shift 2
-  output=$(cd fuzz/corpus && ls | "$@" "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus 2>&1) || status=$?
+  output=$("$@" 2>&1) || status=$?
   printf '%s\n' "$output"
   if grep -q "^PASS $machine:" <<<"$output"; then
     return 0
   elif grep -q "^FAIL $machine:" <<<"$output"; then
-    echo "MSVC-ABI $machine driver in $build failed (status $status)" >&2
+    echo "$what failed (status $status)" >&2
     return 1
   fi
-  echo "MSVC-ABI $machine driver in $build did not start" >&2
+  echo "$what did not start" >&2
   return 2
+}
+run_driver() { # machine build-directory loader...
+  local machine=$1 build=$2
+  shift 2
+  (cd fuzz/corpus && ls | run_checks "$machine" "MSVC-ABI $machine driver in $build" \
+    "$@" "$root/$build/date-parser/korvane_date_msvc_driver.exe" --corpus)
+}
+# The MSVC-ABI C program, beside the MinGW-w64 build's DLL as a user's would
+# be (the MinGW program runs in that build's ctest).
+run_ts_consumer() { # machine loader...
+  local machine=$1 folder=build/windows-msvc-$1/timestamps
+  shift
+  cp build/windows-$machine/$ts_dll "$folder/"
+  run_checks "$machine" "MSVC-ABI $machine program on korvane-timestamps.dll" \
+    "$@" "$root/$folder/korvane_ts_consumer.exe"
 }
 for build in build/windows-msvc-x64 build/windows-msvc-x64-switch; do
   run_driver x64 "$build" env WINELOADER=$wine64 $wine64
 done
+run_ts_consumer x64 env WINELOADER=$wine64 $wine64
 
 if [[ -n $wine32_missing ]]; then
-  echo "x86 suite and MSVC-ABI x86 drivers NOT RUN: $wine32_missing" \
+  echo "x86 suite, MSVC-ABI x86 drivers and x86 korvane-timestamps programs NOT RUN: $wine32_missing" \
     "(the DLLs and the drivers are built and the DLLs are checked)"
   exit 0
 fi
@@ -91,3 +112,4 @@ ctest --preset windows-x86
 for build in build/windows-msvc-x86 build/windows-msvc-x86-switch; do
   run_driver x86 "$build" wine
 done
+run_ts_consumer x86 wine

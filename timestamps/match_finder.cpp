@@ -9,6 +9,18 @@ namespace korvane::timestamps {
 
 namespace {
 
+// The next offset after `at` where a match may start: most bytes of a line
+// can start none, and no match starts inside a run of digits or of letters.
+// Passing over a run's inside here, before any FORMAT or the prefilter sees
+// it, keeps a long run from costing its length at each of its bytes.
+char* nextStart(char* at, const char* end, const bool* anyMayStart) {
+    do {
+        ++at;
+    } while (at < end &&
+             (!anyMayStart[static_cast<unsigned char>(*at)] || splitsRun(at[-1], *at)));
+    return at;
+}
+
 bool sameElement(const FormatPlan& a, const FormatPlan& b, std::size_t i) {
     const FormatElement& x = a.parsed.elements[i];
     const FormatElement& y = b.parsed.elements[i];
@@ -188,9 +200,7 @@ template <bool Folded> bool MatchFinder::searchOne(char* line, char* end, Match&
             }
         }
         if (at >= end) break;
-        do {
-            ++at;
-        } while (at < end && !anyMayStart[static_cast<unsigned char>(*at)]);
+        at = nextStart(at, end, anyMayStart);
     }
     if (!hasShort) return false;
     match = shortMatch_;
@@ -279,10 +289,7 @@ template <bool Folded> bool MatchFinder::findIn(char* line, std::size_t length, 
             return true;
         }
         if (!search_ || at >= end) break;
-        // Most bytes of a line can start no match: passed over at once.
-        do {
-            ++at;
-        } while (at < end && !anyMayStart[static_cast<unsigned char>(*at)]);
+        at = nextStart(at, end, anyMayStart);
     }
     if (!hasShort) return false;
     match = shortMatch_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Embeds the library in a C++11 parent (add_subdirectory or FetchContent,
-# shared or static), builds and runs the parent's program, and checks that
-# the parent's install holds only the parent's own files.
+# Embeds the libraries in a C++11 parent (add_subdirectory or FetchContent,
+# shared or static), builds and runs the parent's programs (korvane-module-date's
+# and korvane-timestamps' C one), and checks that the parent's install holds
+# only the parent's own files.
 # usage: embedded.sh SOURCE_DIR CONSUMERS_DIR COMPILER add_subdirectory|FetchContent ON|OFF|unset
 # SOURCE_DIR may be a URL (file://...tar.gz) for FetchContent.
 set -euo pipefail
@@ -24,9 +25,10 @@ cmake -S "$consumers_dir/embedded" -B "$work/build" -G Ninja "${args[@]}" >"$wor
   { cat "$work/log"; exit 1; }
 cmake --build "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 "$work/build/consumer"
+"$work/build/timestamps_consumer"
 
 cmake --install "$work/build" --prefix "$work/installed" >/dev/null
-unexpected=$(cd "$work/installed" && find . -type f -o -type l | grep -v -e '/consumer$' -e 'parent_own' || true)
+unexpected=$(cd "$work/installed" && find . -type f -o -type l | grep -v -e '/consumer$' -e '/timestamps_consumer$' -e 'parent_own' || true)
 if [[ -n $unexpected ]]; then
   echo "the parent's install holds files that are not its own:" >&2
   echo "$unexpected" >&2

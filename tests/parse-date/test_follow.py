@@ -163,6 +163,30 @@ class Rotation(FollowCase):
         followed.wait_for(line(1, b"came later"))
         self.assertIn(b'"later.log" has appeared; following it\n', followed.stop()[2])
 
+    def test_a_name_never_read_ends_the_run_with_status_3(self):
+        append(self.path("a.log"), line(1, b"a"))
+        followed = self.follow(ISO, "-f", "a.log", "-f", "never.log")
+        followed.wait_for(b"cannot open \"never.log\": No such file or directory; "
+                          b"following the name\n", "errors")
+        followed.wait_for(b"a.log:" + line(1, b"a"))
+        self.assertEqual(followed.stop()[0], 3)
+
+    def test_more_files_than_can_be_open_are_refused_at_once(self):
+        import resource
+        names = []
+        for i in range(40):
+            names += ["-f", "m%02d.log" % i]
+            append(self.path("m%02d.log" % i), line(1, b"m"))
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (16, 16))
+
+        r = subprocess.run([TOOL, "--follow", ISO, *names], cwd=self.dir.name,
+                           capture_output=True, timeout=DEADLINE, preexec_fn=few_descriptors)
+        self.assertEqual(r.returncode, 3)
+        self.assertRegex(r.stderr, rb"^parse-date: cannot follow 40 files: opening \"m\d+\.log\" "
+                                   rb"\(file \d+\) failed: Too many open files .*--merge them\n$")
+
     def test_a_file_that_becomes_unreadable_is_named(self):
         log = self.path("a.log")
         append(log, line(1, b"first"))

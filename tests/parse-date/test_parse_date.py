@@ -868,6 +868,23 @@ class Files(unittest.TestCase):
         self.assertEqual(r.stdout, b"2021-12-31T23:59:59 a\n2022-01-01T00:00:00 a\n"
                                    b"2021-01-01T00:00:01 b\n")
 
+    def test_a_first_timestamp_a_little_after_the_last_write_stays_in_its_year(self):
+        import datetime
+        # Half an hour ahead of the run (a clock set fast), and a Paris log
+        # read as UTC: neither is last year's.
+        now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        for ahead in (datetime.timedelta(minutes=30), datetime.timedelta(hours=2)):
+            stamp = (now + ahead).replace(tzinfo=None)
+            line = stamp.strftime("%b %e %H:%M:%S").encode() + b" h x\n"
+            with self.subTest(ahead=ahead):
+                r = run(["--search", "--rewrite", "%b %e %H:%M:%S"], line)
+                self.assertEqual(r.stdout, stamp.strftime("%Y-%m-%dT%H:%M:%S").encode() + b" h x\n")
+        # A day and a half ahead is another matter: last year's.
+        stamp = (now + datetime.timedelta(days=2)).replace(tzinfo=None)
+        r = run(["--search", "--rewrite", "%b %e %H:%M:%S"],
+                stamp.strftime("%b %e %H:%M:%S").encode() + b" h x\n")
+        self.assertTrue(r.stdout.startswith(b"%d-" % (stamp.year - 1)), r.stdout)
+
     def test_zones_come_from_tzdir_when_it_is_set(self):
         os.makedirs(os.path.join(self.dir.name, "Test"))
         shutil.copy("/usr/share/zoneinfo/Europe/Paris", os.path.join(self.dir.name, "Test", "Zone"))

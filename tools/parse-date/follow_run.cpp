@@ -1,6 +1,7 @@
 #include "follow_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -61,6 +62,7 @@ struct Followed {
     // More is there to read now than a look reads: what the file held
     // before it was followed, or what came faster than the looks.
     bool backlog = false;
+    bool everOpen = false; // read at some time: one never read ends the run with status 3
 };
 
 class Follow {
@@ -73,7 +75,8 @@ class Follow {
     int run();
 
   private:
-    void start(Followed& f);
+    // False when the run cannot go on: no file can be opened any more.
+    bool start(Followed& f);
     void look(Followed& f);
     bool readAll(Followed& f);
     void takeLines(Followed& f, bool atEnd);
@@ -113,17 +116,29 @@ void Follow::notice(const std::string& message) {
     writeMessage("parse-date: " + message + "\n");
 }
 
-void Follow::start(Followed& f) {
+bool Follow::start(Followed& f) {
     const std::string name = quotedName(f.input.name());
     std::string error;
     if (!f.input.open(error)) {
+        // Out of descriptors is no missing file: following the name would
+        // wait for what can never be opened.
+        if (errno == EMFILE || errno == ENFILE) {
+            writeMessage("parse-date: cannot follow " + std::to_string(options_.files.size()) +
+                         " files: opening " + name + " (file " + std::to_string(inputs_.size()) +
+                         ") failed: " + error +
+                         " (the limit of open files, ulimit -n); follow fewer at once, or "
+                         "--merge them\n");
+            return false;
+        }
         notice("cannot open " + name + ": " + error + "; following the name");
     }
+    f.everOpen = f.input.isOpen();
     if (f.input.named()) watch_.watchFileNamed(*f.input.file());
     if (!options_.autoFormats) {
         f.processor.reset(new LineProcessor(options_, plans_, zones_, window_, f.sink));
         f.processor->usePrefix(linePrefix(options_, f.input.name()));
     }
+    return true;
 }
 
 void Follow::endStream(Followed& f) {
@@ -310,6 +325,7 @@ bool Follow::readAll(Followed& f) {
 
 void Follow::look(Followed& f) {
     if (f.dropped || f.input.ended()) return;
+    f.everOpen = f.everOpen || f.input.isOpen();
     const std::string name = quotedName(f.input.name());
     if (f.input.rewoundAfterTruncation()) {
         takeLines(f, true);
@@ -427,7 +443,7 @@ int Follow::run() {
     try {
         for (const std::string* file : inputFiles(options_.files)) {
             inputs_.emplace_back(new Followed(file));
-            start(*inputs_.back());
+            if (!start(*inputs_.back())) return ioError;
         }
         merged_ = inputs_.size() > 1;
         if (!merged_) delay_ = Clock::duration::zero();
@@ -481,6 +497,10 @@ int Follow::run() {
     Counts counts;
     for (const auto& f : inputs_) {
         if (f->processor) counts += f->processor->counts();
+        // A name that never came to be read is an input lost, as for a run
+        // without --follow.
+        f->everOpen = f->everOpen || f->input.isOpen();
+        if (!f->everOpen) inputLost_ = true;
     }
     return finalStatus(options_, counts, late_, inputLost_ || stopped, someUndetected_);
 }

@@ -191,7 +191,8 @@ void LineProcessor::noMatch(InputLabel label, std::string& line, const char* lin
 // A year-less FORMAT takes its year from --year, or else (when it reads a
 // month or a day of the year) the year that puts a stream's first
 // timestamp at or before the time the stream was last written (a file's
-// last change, or the time of the run), on the clock of --zone; and then the year that puts each
+// last change, or the time of the run), on the clock of --zone, give or
+// take a day and a zone's offset; and then the year that puts each
 // timestamp within half a year of the one before it: a syslog file that spans New Year goes on into
 // the next year, and a late line from the old year stays there. True once the year is not the
 // FORMAT's start (--year), which JSON then shows.
@@ -207,7 +208,11 @@ bool LineProcessor::rollYear(const FormatPlan& plan, tm& t, const ExtraFields& e
         const tm reference = zones_.localFields(referenceTime_);
         t.tm_year = reference.tm_year;
         applyDateRule(plan.dateRule, t, extra);
-        if (epochSeconds(t) > epochSeconds(reference)) --t.tm_year;
+        // A clock set a little fast, or a log's local time read as --zone's
+        // when it is another zone's, puts a line some hours after the
+        // stream's last write: it is still this year's.
+        constexpr long long margin = 86400 + 14 * 3600; // a day and the widest offset
+        if (epochSeconds(t) > epochSeconds(reference) + margin) --t.tm_year;
         yearsRolled_ = t.tm_year - base;
     }
     t.tm_year = base + yearsRolled_;
