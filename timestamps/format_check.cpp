@@ -1,6 +1,7 @@
 #include "format_check.h"
 
 #include <korvane/format_directives.h>
+#include <korvane/timestamp_directives.h>
 
 #include <cctype>
 
@@ -24,54 +25,19 @@ constexpr FormatFields fieldsOf(unsigned short stores) {
     return f;
 }
 
-// The layer's own directives, which take no modifier.
-struct LayerDirective {
-    char conversion;
-    FormatFields sets;
-};
+// The layer's own directives, which take no modifier, from the table the
+// compile-time check of CheckedTimestampFormat is built from too.
+using DateParser::detail::TimestampDirectiveRow;
 
-constexpr FormatFields offset = [] {
-    FormatFields f;
-    f.offset = true;
+constexpr FormatFields fieldsOf(const TimestampDirectiveRow& row) {
+    using namespace DateParser::detail;
+    FormatFields f = fieldsOf(row.stores);
+    f.offset = (row.reads & offsetField) != 0;
+    f.fraction = (row.reads & fractionField) != 0;
+    f.epoch = (row.reads & epochField) != 0;
+    f.isoYear = (row.reads & isoYearField) != 0;
+    f.isoWeek = (row.reads & isoWeekField) != 0;
     return f;
-}();
-constexpr FormatFields fraction = [] {
-    FormatFields f;
-    f.fraction = true;
-    return f;
-}();
-constexpr FormatFields epoch = [] {
-    FormatFields f = fieldsOf(DateParser::detail::dateFields | DateParser::detail::timeFields);
-    f.epoch = true;
-    return f;
-}();
-
-constexpr FormatFields isoYear = [] {
-    FormatFields f;
-    f.isoYear = true;
-    return f;
-}();
-constexpr FormatFields isoWeek = [] {
-    FormatFields f;
-    f.isoWeek = true;
-    return f;
-}();
-constexpr FormatFields isoWeekday = fieldsOf(DateParser::detail::weekdayField);
-
-constexpr LayerDirective layerDirectives[] = {
-    {'G', isoYear},    {'V', isoWeek},
-    {'u', isoWeekday}, // the ISO week date
-    {'z', offset},     {'f', fraction},
-    {'s', epoch},      {'F', fieldsOf(DateParser::detail::dateFields)}, // spelled out as %Y-%m-%d
-    {'Z', offset},                                                      // UTC, GMT or Z only
-    {'Q', epoch}, // seconds, milliseconds, microseconds or nanoseconds since the epoch
-};
-
-const LayerDirective* findLayerDirective(char conversion) {
-    for (const LayerDirective& d : layerDirectives) {
-        if (d.conversion == conversion) return &d;
-    }
-    return nullptr;
 }
 
 void add(FormatFields& to, const FormatFields& from) {
@@ -152,7 +118,8 @@ ParsedFormat parseFormat(const char* format, std::size_t size) {
         const char conversion = format[i];
         ++i;
         const DirectiveRow* row = DateParser::detail::findDirective(conversion);
-        const LayerDirective* layer = row == nullptr ? findLayerDirective(conversion) : nullptr;
+        const TimestampDirectiveRow* layer =
+            row == nullptr ? DateParser::detail::findTimestampDirective(conversion) : nullptr;
         if (row == nullptr && layer == nullptr) {
             result.problem = {FormatProblem::Kind::noDirective, begin, i, conversion, modifier};
             return result;
@@ -162,7 +129,7 @@ ParsedFormat parseFormat(const char* format, std::size_t size) {
             result.problem = {FormatProblem::Kind::modifierRefused, begin, i, conversion, modifier};
             return result;
         }
-        add(result.fields, layer != nullptr ? layer->sets : fieldsOf(row->stores));
+        add(result.fields, layer != nullptr ? fieldsOf(*layer) : fieldsOf(row->stores));
         result.fields.weekNumber =
             result.fields.weekNumber ||
             (row != nullptr && row->directive == DateParser::detail::Directive::weekNumber);
