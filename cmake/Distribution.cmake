@@ -177,6 +177,9 @@ set(CPACK_DEBIAN_TIMESTAMPSRUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/d
 set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_NAME ${korvane_ts_dev_package})
 set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_MULTIARCH same)
+# Its checked format reads the first library's directive table.
+set(CPACK_DEBIAN_TIMESTAMPSDEVELOPMENT_PACKAGE_DEPENDS
+  "${korvane_date_dev_package} (= ${PROJECT_VERSION})")
 set(korvane_ts_summary "timestamps to int64 nanoseconds through strptime-style formats")
 set(korvane_ts_long_description
 "Reads texts such as 2021-03-07T14:05:09.123+01:00 into nanoseconds since

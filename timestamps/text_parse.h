@@ -117,8 +117,8 @@ ItemOutcome instantOfRecord(const CheckedFormat& format, const ArrayRules& rules
 // needs no check but its day and second, the zone places the time at once
 // and the result lies well within the unit. Otherwise false, and
 // parseItem decides.
-inline bool isoItemValue(const tm& t, ZoneCursor* zone, const ArrayRules& rules,
-                         std::int64_t& out) {
+KORVANE_TIMESTAMPS_INLINE bool isoItemValue(const tm& t, ZoneCursor* zone, const ArrayRules& rules,
+                                              std::int64_t& out) {
     const int year = t.tm_year + 1900;
     long long days = 0;
     if (year < 1 || t.tm_sec > 59 || !daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {

@@ -25,23 +25,52 @@ struct Tally {
     std::int32_t firstStatus = KORVANE_TS_OK;
 };
 
+// One item, with the stretch's zone cursor and copy buffer.
 std::int32_t parseOne(const korvane_ts_format& format, const CallRules& call, ZoneCursor* zone,
-                      Span text, std::int64_t& out) {
+                      Span text, std::string& scratch, std::int64_t& out) {
     if (text.data == nullptr && text.length != 0) return KORVANE_TS_BAD_ARGUMENT;
     const TextCopy copy(text.data, text.length);
     if (copy.data() == nullptr) return KORVANE_TS_NO_MEMORY;
     TextTime time;
     if (!call.prefix) {
         return statusOf(parseItem(format.checked, call.rules, zone, copy.data(), text.length,
-                                  threadScratch(), out, time));
+                                  scratch, out, time));
     }
     ParsedText parsed;
-    if (parseText(format.checked, copy.data(), text.length, Reach::prefix, threadScratch(), parsed,
+    if (parseText(format.checked, copy.data(), text.length, Reach::prefix, scratch, parsed,
                   call.anyCase) != Fit::matched) {
         return KORVANE_TS_NO_MATCH;
     }
     return statusOf(
         instantOfRecord(format.checked, call.rules, zone, parsed.t, parsed.extra, out, time));
+}
+
+// The format's ISO 8601 block, where it alone reads a whole text of its
+// width and the record needs no rule but its day's check: such an item is
+// read where it lies, no copy, no terminator. Null otherwise.
+const FastPlan::IsoBlock* isoBlockOf(const korvane_ts_format& format, const CallRules& call) {
+    const CheckedFormat& checked = format.checked;
+    if (call.prefix || checked.dateRule != DateRule::asRead || checked.aware) return nullptr;
+    return checked.whole.isoAlone();
+}
+
+// Items from `i` on that the ISO 8601 block reads in UTC: where the first
+// it cannot read is, or `end`.
+template <class ItemAt>
+std::size_t isoRun(const FastPlan::IsoBlock& iso, const ItemAt& itemAt, std::size_t i,
+                   std::size_t end, std::int64_t* out, std::uint8_t* status) {
+    ArrayRules rules;
+    rules.nanoseconds = true;
+    for (; i < end; ++i) {
+        const Span text = itemAt(i);
+        tm t;
+        if (text.length != iso.width || text.data == nullptr || iso.read(text.data, t) == nullptr ||
+            !isoItemValue(t, nullptr, rules, out[i])) {
+            return i;
+        }
+        if (status != nullptr) status[i] = KORVANE_TS_OK;
+    }
+    return end;
 }
 
 template <class ItemAt>
@@ -50,11 +79,27 @@ Tally parseStretch(const korvane_ts_format& format, const CallRules& call, const
     Tally tally;
     ZoneCursor cursor(call.zone != nullptr ? *call.zone : utcZone());
     ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
+    const FastPlan::IsoBlock* const iso = isoBlockOf(format, call);
+    std::string& scratch = threadScratch(); // looked up once a stretch
     for (std::size_t i = begin; i < end; ++i) {
+        // UTC's own loop over the block first, as tight as the column's in
+        // the layer; it stops at an item it cannot read.
+        if (iso != nullptr && zone == nullptr) {
+            i = isoRun(*iso, itemAt, i, end, out, status);
+            if (i == end) break;
+        }
+        const Span text = itemAt(i);
         std::int32_t result = KORVANE_TS_NO_MEMORY;
-        try {
-            result = parseOne(format, call, zone, itemAt(i), out[i]);
-        } catch (const std::bad_alloc&) {
+        tm t;
+        if (iso != nullptr && zone != nullptr && text.length == iso->width &&
+            text.data != nullptr && iso->read(text.data, t) != nullptr &&
+            isoItemValue(t, zone, call.rules, out[i])) {
+            result = KORVANE_TS_OK;
+        } else {
+            try {
+                result = parseOne(format, call, zone, text, scratch, out[i]);
+            } catch (const std::bad_alloc&) {
+            }
         }
         if (result != KORVANE_TS_OK) {
             out[i] = INT64_MIN;

@@ -91,6 +91,7 @@ bool readOptions(const korvane_ts_options* options, CallRules& out, korvane_ts_e
                  std::int32_t& status) {
     out = CallRules{};
     out.rules.nanoseconds = true;
+    out.rules.anyCase = false; // names as written, unless the flag says
     if (options == nullptr) return true;
     for (const std::uint32_t word : options->reserved) {
         if (word != 0) {
@@ -118,6 +119,7 @@ bool readOptions(const korvane_ts_options* options, CallRules& out, korvane_ts_e
     }
     out.prefix = (options->flags & KORVANE_TS_PREFIX) != 0;
     out.anyCase = (options->flags & KORVANE_TS_ANY_CASE) != 0;
+    out.rules.anyCase = out.anyCase;
     out.zone = options->zone != nullptr ? &options->zone->zone : nullptr;
     out.rules.zone = out.zone;
     return true;

@@ -24,7 +24,7 @@ std::uint64_t offsetIn(const char* at, const char* copy, std::size_t size,
 }
 
 void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy,
-                std::size_t size, korvane_ts_result& result) {
+                std::size_t size, const std::string& scratch, korvane_ts_result& result) {
     // An epoch names its fields in UTC; any other text its own.
     const tm t = parsed.extra.hasEpoch ? recordOf(time.seconds) : parsed.t;
     result.year = t.tm_year + 1900;
@@ -33,8 +33,16 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
     result.hour = t.tm_hour;
     result.minute = t.tm_min;
     result.second = t.tm_sec;
-    if (result.month >= 1 && result.month <= 12 && result.day >= 1 &&
-        result.day <= daysInMonth(result.year, result.month)) {
+    // The weekday and the day of the year from one count of days.
+    long long days = 0;
+    long long newYear = 0;
+    if (result.year >= 1 && result.month >= 1 && result.month <= 12 &&
+        daysOfDate(result.year, result.month, result.day, days) &&
+        daysOfDate(result.year, 1, 1, newYear)) {
+        result.weekday = static_cast<std::int32_t>(((days % 7) + 11) % 7); // 1970-01-01: Thursday
+        result.yearday = static_cast<std::int32_t>(days - newYear + 1);
+    } else if (result.month >= 1 && result.month <= 12 && result.day >= 1 &&
+               result.day <= daysInMonth(result.year, result.month)) {
         result.weekday = weekdayOf(result.year, result.month, result.day);
         result.yearday = dayOfYear(result.year, result.month, result.day) + 1;
     }
@@ -43,7 +51,7 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
     result.begin = parsed.begin;
     result.end = parsed.end;
     if (parsed.extra.zoneName != nullptr && parsed.extra.zoneNameLength != 0) {
-        result.zone_name_begin = offsetIn(parsed.extra.zoneName, copy, size, threadScratch());
+        result.zone_name_begin = offsetIn(parsed.extra.zoneName, copy, size, scratch);
         result.zone_name_length = parsed.extra.zoneNameLength;
     }
 }
@@ -51,21 +59,39 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
 // The instant of what was read, or why there is none, into `result`.
 std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
                          ParsedText& parsed, const char* copy, std::size_t size,
-                         korvane_ts_result& result, korvane_ts_error* error) {
-    const ParsedText asRead = parsed;
+                         const std::string& scratch, Reach reach, korvane_ts_result& result,
+                         korvane_ts_error* error) {
     ZoneCursor cursor(call.zone != nullptr ? *call.zone : utcZone());
     ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
     TextTime time;
     std::int64_t out = 0;
     const ItemOutcome outcome =
         instantOfRecord(format.checked, call.rules, zone, parsed.t, parsed.extra, out, time);
-    fillFields(parsed, time, copy, size, result);
+    fillFields(parsed, time, copy, size, scratch, result);
+    if (outcome == ItemOutcome::value) {
+        result.nanoseconds = out;
+        result.seconds = out / 1000000000 - (out % 1000000000 < 0 ? 1 : 0);
+        result.subsecond = static_cast<std::uint32_t>(out - result.seconds * 1000000000);
+        result.has_offset = time.hasOffset ? 1 : 0;
+        result.offset = time.hasOffset ? time.offset : 0;
+        int offset = 0;
+        if (!time.aware && call.zone != nullptr && call.zone->offsetAt(result.seconds, offset)) {
+            result.offset = offset; // placed in the caller's zone: the offset it had then
+        }
+        return KORVANE_TS_OK;
+    }
+    // What was read, as it was, for the reason: the record before its date
+    // rule, from the text once more (failures only pay for it).
     const std::string local = std::string(copy + parsed.begin, parsed.end - parsed.begin);
     switch (outcome) {
     case ItemOutcome::value:
         break;
     case ItemOutcome::noTime: {
-        ParsedText again = asRead;
+        ParsedText again;
+        std::string copyScratch;
+        std::string text(copy, size);
+        static_cast<void>(parseText(format.checked, &text[0], size, reach, copyScratch, again,
+                                    call.anyCase));
         TextTime unused;
         std::string why;
         const char* problem = timeOf(format.checked, again, unused, why);
@@ -77,7 +103,11 @@ std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
         // Its second all the same, through the unit that reaches the years 0-9999.
         CallRules wide = call;
         wide.rules.nanoseconds = false;
-        ParsedText again = asRead;
+        ParsedText again;
+        std::string copyScratch;
+        std::string text(copy, size);
+        static_cast<void>(parseText(format.checked, &text[0], size, reach, copyScratch, again,
+                                    call.anyCase));
         std::int64_t micro = 0;
         if (instantOfRecord(format.checked, wide.rules, zone, again.t, again.extra, micro, time) ==
             ItemOutcome::value) {
@@ -103,15 +133,6 @@ std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
                     "'" + local + "' is skipped or repeated by a clock change, and the rule makes "
                                   "it no time");
     }
-    result.nanoseconds = out;
-    result.seconds = out / 1000000000 - (out % 1000000000 < 0 ? 1 : 0);
-    result.subsecond = static_cast<std::uint32_t>(out - result.seconds * 1000000000);
-    result.has_offset = time.hasOffset ? 1 : 0;
-    result.offset = time.hasOffset ? time.offset : 0;
-    int offset = 0;
-    if (!time.aware && call.zone != nullptr && call.zone->offsetAt(result.seconds, offset)) {
-        result.offset = offset; // placed in the caller's zone: the offset it had then
-    }
     return KORVANE_TS_OK;
 }
 
@@ -133,9 +154,30 @@ std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std:
                     "out of memory copying a text of " + std::to_string(length) + " bytes");
     }
     const Reach reach = search ? Reach::search : call.prefix ? Reach::prefix : Reach::whole;
+    // The thread's buffer only where the layer copies the text (cut after
+    // AM or PM, folded): a lookup of thread-local storage costs a call.
+    const CheckedFormat& checked = format->checked;
+    std::string ownScratch;
+    std::string& scratch =
+        call.anyCase || (reach == Reach::whole ? checked.whole : checked.partial).cutsText()
+            ? threadScratch()
+            : ownScratch;
     ParsedText parsed;
-    const Fit fit =
-        parseText(format->checked, copy.data(), length, reach, threadScratch(), parsed, call.anyCase);
+    // The usual call, a whole text read as written: the compiled format's
+    // own run, the layer's fast path included, with no copy of the record.
+    if (reach == Reach::whole && !call.anyCase && !checked.whole.cutsText()) {
+        parsed.t = startRecord();
+        MeridiemCache cache;
+        char* const begin = copy.data();
+        if (checked.whole.run(begin, begin + length, parsed.t, parsed.extra, cache) ==
+            begin + length) {
+            parsed.end = length;
+            return placeParsed(*format, call, parsed, begin, length, scratch, reach, *result,
+                               error);
+        }
+        parsed = ParsedText{};
+    }
+    const Fit fit = parseText(checked, copy.data(), length, reach, scratch, parsed, call.anyCase);
     if (fit == Fit::noMatch) {
         if (search) {
             return fail(error, KORVANE_TS_NO_MATCH, 0, "no text of the format anywhere in the line");
@@ -150,7 +192,7 @@ std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std:
                     "unconverted data remains at byte " + std::to_string(parsed.end) + ": '" +
                         std::string(copy.data() + parsed.end, shown) + "'");
     }
-    return placeParsed(*format, call, parsed, copy.data(), length, *result, error);
+    return placeParsed(*format, call, parsed, copy.data(), length, scratch, reach, *result, error);
 }
 
 // The layer's containers allocate on the failure paths; running out of
