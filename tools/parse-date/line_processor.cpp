@@ -85,7 +85,7 @@ void LineProcessor::parse(InputLabel label, std::string& line, const char* lineE
                 // Seconds of a date that exists and a time within its day:
                 // what the instant's way prints, with no instant to make.
                 appendSecondsLine(out,
-                                  days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60 + t.tm_sec);
+                                  days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec);
             } else {
                 const std::size_t at = out.size();
                 out.append(line);

@@ -180,7 +180,7 @@ namespace {
 
 // Four digits of `value` (below 10,000) at `at`.
 inline void fourDigits(char* at, std::uint32_t value) {
-    const std::uint32_t high = value / 100;
+    const std::size_t high = value / 100;
     std::memcpy(at, digitPairs + 2 * high, 2);
     std::memcpy(at + 2, digitPairs + 2 * (value - 100 * high), 2);
 }
