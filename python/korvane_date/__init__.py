@@ -296,8 +296,9 @@ def _pandas_fixed_offset(seconds):
         zone = _FIXED_OFFSETS[seconds] = datetime.timezone(datetime.timedelta(seconds=seconds))
     if zone is None:
         import pandas
-        zone = pandas.to_datetime(["2000-01-01 00:00" + _offset_name(seconds)],
-                                  format="%Y-%m-%d %H:%M%z").tz
+        # pandas' Timestamp reads the text itself: no call of
+        # pandas.to_datetime, which a program may have replaced with ours.
+        zone = pandas.Timestamp("2000-01-01 00:00" + _offset_name(seconds)).tz
         _FIXED_OFFSETS[seconds] = zone
     return zone
 

@@ -395,3 +395,14 @@ def test_digits_written_as_a_float_under_yyyymmdd_as_pandas_reads_them():
     # Only %Y%m%d's eight digits: elsewhere a fraction is text left over.
     with pytest.raises(ValueError, match="unconverted data remains"):
         korvane_date.to_datetime(["1980122.0"], "%Y%m%d")
+
+
+def test_pandas_to_datetime_replaced_by_ours_still_gives_pandas_own_offset_zone(monkeypatch):
+    # As a program that adopts korvane_date does: our fixed-offset zone must
+    # not come from pandas.to_datetime, which is then ours again.
+    own = pandas.to_datetime(["2021-03-07 14:05:09+02:00"], format="%Y-%m-%d %H:%M:%S%z").tz
+    monkeypatch.setattr(korvane_date, "_FIXED_OFFSETS", {})
+    monkeypatch.setattr(pandas, "to_datetime", korvane_date.to_datetime)
+    for fmt in ("%Y-%m-%d %H:%M:%S%z", None):
+        times = pandas.to_datetime(["2021-03-07 14:05:09+02:00"] * 2, format=fmt)
+        assert times.tz == own and str(times[0]) == "2021-03-07 14:05:09+02:00"
