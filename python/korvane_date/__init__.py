@@ -508,7 +508,14 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             values = list(values)
         formats = format
         if format is None:
-            formats = _detected_formats(values, dayfirst)
+            try:
+                formats = _detected_formats(values, dayfirst)
+            except _detection.NoShape:
+                # No shape reads any value: under "coerce" each is NaT, as
+                # pandas gives them (and a Dask partition of them).
+                if errors != "coerce":
+                    raise
+                formats = [_ANY_FORMAT]
             format = formats[0]
         if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
                 (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")

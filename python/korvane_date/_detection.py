@@ -16,6 +16,10 @@ _NOT_A_TIME = -(2 ** 63)
 _shapes = None
 
 
+class NoShape(ValueError):
+    """No row of the table reads any of the values looked at."""
+
+
 def shapes():
     """The table's rows: (FORMAT, what writes it, the row with day and month
     swapped or -1)."""
@@ -151,6 +155,6 @@ def detect(values, dayfirst=False):
         found.append((row, count))
         left = [text for text, time in zip(left, times) if time == _NOT_A_TIME]
     if not found:
-        raise ValueError("no FORMAT of the table of timestamp shapes reads %r, the first of "
+        raise NoShape("no FORMAT of the table of timestamp shapes reads %r, the first of "
                          "the %d values looked at; give format=" % (texts[0], len(texts)))
     return [(rows[row][0], count) for row, count in found]

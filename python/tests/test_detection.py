@@ -126,3 +126,15 @@ def test_two_rows_that_read_alike_but_differently_decide_nothing(monkeypatch):
     with pytest.raises(ValueError, match=r"the values fit both '%Y-%m-%d' and '%Y-%d-%m', which "
                                          r"read '2021-03-07' as different times"):
         korvane_date.to_datetime(["2021-03-07"])
+
+
+def test_coerce_covers_values_no_shape_reads():
+    # As pandas gives them: each NaT, none raised; a Series keeps its index.
+    values = ["", None, "n/a", "junk"]
+    assert korvane_date.to_datetime(values, errors="coerce").equals(
+        pandas.to_datetime(values, errors="coerce"))
+    series = pandas.Series(["n/a", "junk"], index=[3, 4], name="x")
+    assert korvane_date.to_datetime(series, errors="coerce").equals(
+        pandas.to_datetime(series, errors="coerce"))
+    with pytest.raises(ValueError, match="no FORMAT of the table"):
+        korvane_date.to_datetime(values)
