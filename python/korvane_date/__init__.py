@@ -281,6 +281,14 @@ def _use_pandas_errors(pandas):
 
 
 _DIGITS_ONLY = re.compile(r"(?:%[YmdHMSjy])+")
+_DIRECTIVE = re.compile(r"%[EO]?(.)")
+
+
+def _week_without_day(format):
+    """Whether `format` has %W or %U but no weekday or no year to name a day."""
+    conversions = set(_DIRECTIVE.findall(format.replace("%%", "")))
+    return bool(conversions & set("WU")) and (
+        not conversions & set("aAwu") or not conversions & set("Yy"))
 
 _FIXED_OFFSETS = {}
 
@@ -454,6 +462,9 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             return pandas.Index(arg, dtype=object, name=getattr(arg, "name", None))
     if not isinstance(exact, bool):
         raise TypeError("exact must be True or False, not %r" % (exact,))
+    if isinstance(format, str) and _week_without_day(format):
+        # strptime drops such a week, as datetime does; pandas refuses it.
+        raise ValueError("Cannot use '%W' or '%U' without day and year")
     zone = None if tz is None else _zone_name(tz)
     by_pandas = tz is not None and (by_pandas or zone is _THROUGH_PANDAS)
     if by_pandas:

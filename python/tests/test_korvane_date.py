@@ -568,3 +568,28 @@ def test_an_aware_time_among_naive_texts_needs_utc_or_tz():
     assert list(got) == [pandas.Timestamp("2021-03-07", tz="Europe/Paris"), values[1]]
     with pytest.raises(TypeError, match="item 1: an item must be str or bytes, not int"):
         korvane_date.to_datetime(["2021-03-07", 5], "%Y-%m-%d")
+
+
+WEEKS = [
+    # (format, text, whether pandas names a day for it)
+    ("%Y-%W", "2017-20", False),       # no weekday: the week names no day
+    ("%W-%w", "20-1", False),          # no year
+    ("%Y-%W %m", "2017-20 05", False),  # a month is no weekday
+    ("%Y-%W-%w", "2017-20-1", True),
+    ("%y-%W-%a", "17-20-Mon", True),
+    ("%Y-%U-%A", "2017-20-Monday", True),
+]
+
+
+@pytest.mark.parametrize("fmt, text, names_a_day", WEEKS)
+def test_a_week_without_day_and_year_is_refused_by_to_datetime_as_by_pandas(fmt, text,
+                                                                           names_a_day):
+    if names_a_day:
+        assert korvane_date.to_datetime([text], fmt).equals(pandas.to_datetime([text], format=fmt))
+        return
+    for call in (lambda: korvane_date.to_datetime([text], fmt),
+                 lambda: pandas.to_datetime([text], format=fmt)):
+        with pytest.raises(ValueError, match=r"Cannot use '%W' or '%U' without day and year"):
+            call()
+    # strptime keeps datetime's way: the week is dropped.
+    assert korvane_date.strptime(text, fmt) == datetime.datetime.strptime(text, fmt)
