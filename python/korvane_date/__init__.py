@@ -281,6 +281,19 @@ def _use_pandas_errors(pandas):
 
 
 _DIGITS_ONLY = re.compile(r"(?:%[YmdHMSjy])+")
+_OFFSET_WITH_SECONDS = re.compile(r"([+-])(\d\d):?(\d\d):?(\d\d)")
+
+
+def _offset_with_seconds(name):
+    """The seconds east of UTC of a zone name that is an offset with seconds
+    ("+05:30:15"), or None for any other name."""
+    match = _OFFSET_WITH_SECONDS.fullmatch(name) if isinstance(name, str) else None
+    if match is None or match.group(4) == "00":
+        return None
+    sign, hours, minutes, seconds = match.groups()
+    return (-1 if sign == "-" else 1) * (int(hours) * 3600 + int(minutes) * 60 + int(seconds))
+
+
 _DIRECTIVE = re.compile(r"%[EO]?(.)")
 
 
@@ -574,7 +587,12 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
         if utc:
             times = pandas.arrays.DatetimeArray(times, dtype=pandas.DatetimeTZDtype(tz="UTC"))
         elif zone is not None:
-            zoned = pandas.DatetimeIndex([], tz="UTC").tz_convert(tz).dtype
+            seconds = _offset_with_seconds(zone)
+            # pandas' own zone for tz=, but for an offset with seconds, which
+            # it would cut to the minute while the instants keep them.
+            zoned = (pandas.DatetimeTZDtype(tz=_pandas_fixed_offset(seconds))
+                     if seconds is not None
+                     else pandas.DatetimeIndex([], tz="UTC").tz_convert(tz).dtype)
             times = pandas.arrays.DatetimeArray(times, dtype=zoned)
         elif isinstance(first, str):
             # Every value named one zone (%Z): that zone, as pandas gives it.

@@ -406,3 +406,12 @@ def test_pandas_to_datetime_replaced_by_ours_still_gives_pandas_own_offset_zone(
     for fmt in ("%Y-%m-%d %H:%M:%S%z", None):
         times = pandas.to_datetime(["2021-03-07 14:05:09+02:00"] * 2, format=fmt)
         assert times.tz == own and str(times[0]) == "2021-03-07 14:05:09+02:00"
+
+
+def test_tz_an_offset_with_seconds_keeps_them_in_the_zone():
+    # The instant takes the seconds, and so must the zone it shows in:
+    # 00:00 stays 00:00, not 23:59:45 of a zone cut to the minute.
+    for tz, seconds in (("+05:30:15", 19815), ("-053015", -19815)):
+        times = korvane_date.to_datetime(["2021-03-07 00:00:00"], "%Y-%m-%d %H:%M:%S", tz=tz)
+        assert str(times[0]).startswith("2021-03-07 00:00:00")
+        assert times.tz.utcoffset(None) == datetime.timedelta(seconds=seconds)
