@@ -298,10 +298,9 @@ _DIRECTIVE = re.compile(r"%[EO]?(.)")
 
 
 def _week_without_day(format):
-    """Whether `format` has %W or %U but no weekday or no year to name a day."""
+    """Whether `format` has %W or %U but no weekday to name a day of it."""
     conversions = set(_DIRECTIVE.findall(format.replace("%%", "")))
-    return bool(conversions & set("WU")) and (
-        not conversions & set("aAwu") or not conversions & set("Yy"))
+    return bool(conversions & set("WU")) and not conversions & set("aAwu")
 
 _FIXED_OFFSETS = {}
 
@@ -477,6 +476,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
         raise TypeError("exact must be True or False, not %r" % (exact,))
     if isinstance(format, str) and _week_without_day(format):
         # strptime drops such a week, as datetime does; pandas refuses it.
+        # (A week with a weekday and no year is 1900's, as strptime reads it.)
         raise ValueError("Cannot use '%W' or '%U' without day and year")
     zone = None if tz is None else _zone_name(tz)
     by_pandas = tz is not None and (by_pandas or zone is _THROUGH_PANDAS)

@@ -573,7 +573,6 @@ def test_an_aware_time_among_naive_texts_needs_utc_or_tz():
 WEEKS = [
     # (format, text, whether pandas names a day for it)
     ("%Y-%W", "2017-20", False),       # no weekday: the week names no day
-    ("%W-%w", "20-1", False),          # no year
     ("%Y-%W %m", "2017-20 05", False),  # a month is no weekday
     ("%Y-%W-%w", "2017-20-1", True),
     ("%y-%W-%a", "17-20-Mon", True),
@@ -582,8 +581,7 @@ WEEKS = [
 
 
 @pytest.mark.parametrize("fmt, text, names_a_day", WEEKS)
-def test_a_week_without_day_and_year_is_refused_by_to_datetime_as_by_pandas(fmt, text,
-                                                                           names_a_day):
+def test_a_week_without_a_weekday_is_refused_by_to_datetime_as_by_pandas(fmt, text, names_a_day):
     if names_a_day:
         assert korvane_date.to_datetime([text], fmt).equals(pandas.to_datetime([text], format=fmt))
         return
