@@ -72,12 +72,15 @@ class CheckedTimestampFormat {
                 }
                 return 0;
             }
-            if (const DirectiveRow* row = findDirective(*c)) {
-                if (modifier != '\0' && !acceptsModifier(*row, modifier)) {
+            // Rows by index, not pointer: a pointer compared with null is no
+            // constant expression to g++ under -fsanitize=undefined.
+            if (const int row = libraryRowOf(*c); row >= 0) {
+                if (modifier != '\0' && !acceptsModifier(directiveRows[row], modifier)) {
                     refusedModifier(modifier);
                 }
-                stores = static_cast<unsigned short>(stores | row->stores);
-            } else if (const TimestampDirectiveRow* layer = findTimestampDirective(*c)) {
+                stores = static_cast<unsigned short>(stores | directiveRows[row].stores);
+            } else if (const int index = timestampRowOf(*c); index >= 0) {
+                const TimestampDirectiveRow* layer = &timestampDirectiveRows[index];
                 if (modifier == 'E' && *c == 'z') {
                     timestamp_format_error::
                         percent_Ez_is_absl_s_write_percent_z_which_reads_plus_hh_colon_mm_and_plus_hhmm();
@@ -97,6 +100,27 @@ class CheckedTimestampFormat {
             timestamp_format_error::format_is_longer_than_KORVANE_TS_MAX_FORMAT();
         }
         return length;
+    }
+
+    static consteval int libraryRowOf(char conversion) {
+        using namespace detail;
+        for (int i = 0; i < static_cast<int>(sizeof directiveRows / sizeof directiveRows[0]); ++i) {
+            if (directiveRows[i].conversion == conversion &&
+                directiveRows[i].directive != Directive::modifier) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    static consteval int timestampRowOf(char conversion) {
+        using namespace detail;
+        for (int i = 0;
+             i < static_cast<int>(sizeof timestampDirectiveRows / sizeof timestampDirectiveRows[0]);
+             ++i) {
+            if (timestampDirectiveRows[i].conversion == conversion) return i;
+        }
+        return -1;
     }
 
     static consteval void refusedModifier(char modifier) {
