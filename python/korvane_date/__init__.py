@@ -462,6 +462,11 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             raise ValueError("nonexistent must be %s or a timedelta, not %r"
                              % (", ".join(repr(a) for a in _NONEXISTENT), nonexistent))
         by_pandas = True
+    if errors == "ignore" and not hasattr(arg, "__len__") and hasattr(arg, "__iter__") and (
+            not isinstance(arg, (str, bytes))):
+        # A generator is read once: kept, so that what is given back under
+        # "ignore" is the values, not what an exhausted generator has left.
+        arg = list(arg)
     if errors == "ignore":
         try:
             return to_datetime(arg, format, "raise", utc=utc, tz=tz, ambiguous=ambiguous,

@@ -591,3 +591,14 @@ def test_a_week_without_a_weekday_is_refused_by_to_datetime_as_by_pandas(fmt, te
             call()
     # strptime keeps datetime's way: the week is dropped.
     assert korvane_date.strptime(text, fmt) == datetime.datetime.strptime(text, fmt)
+
+
+def test_errors_ignore_on_a_generator_gives_its_values_back():
+    # A generator is read once: what comes back must be its values, not the
+    # nothing an exhausted generator has left.
+    def values():
+        yield "2021-03-07"
+        yield "junk"
+
+    got = korvane_date.to_datetime(values(), "%Y-%m-%d", errors="ignore")
+    assert list(got) == ["2021-03-07", "junk"]
