@@ -66,6 +66,13 @@ _AMBIGUOUS = {"raise": 0, "NaT": 1, "earliest": 2, "latest": 3}
 _NONEXISTENT = {"raise": 0, "NaT": 1, "shift_forward": 4, "shift_backward": 5}
 
 
+def _rule_of(rules, word):
+    """The parse's rule for one of pandas' words; "raise" for the words that
+    are pandas' own to apply (ambiguous="infer", an array of bools, a
+    timedelta), which reach the parse only where no tz= places the times."""
+    return rules[word] if isinstance(word, str) and word in rules else 0
+
+
 def parse(text, format):
     """The library's raw result for text (str or bytes) and format: (Fields, end).
 
@@ -340,7 +347,12 @@ def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, 
         texts[i] = None
     parsed = to_datetime(texts, format, errors, utc=utc, tz=tz, ambiguous=ambiguous,
                          nonexistent=nonexistent, exact=exact, threads=threads)
-    kept = pandas.DatetimeIndex([pandas.Timestamp(values[i]) for i in at])
+    stamps = [pandas.Timestamp(values[i]) for i in at]
+    if (utc or tz is not None) and all(stamp.tz is not None for stamp in stamps):
+        # Times of several zones make one column only in one zone: UTC
+        # first, then the zone asked for.
+        stamps = [stamp.tz_convert("UTC") for stamp in stamps]
+    kept = pandas.DatetimeIndex(stamps)
     if kept.tz is None:
         if utc:
             kept = kept.tz_localize("UTC")
@@ -501,6 +513,11 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             return times
         return _localize(pandas.DatetimeIndex([times]), tz, ambiguous, nonexistent)[0]
 
+    if isinstance(arg, pandas.DataFrame):
+        # pandas assembles a frame's year, month and day columns; read as a
+        # column of values it would be its labels.
+        raise TypeError("to_datetime takes a list, tuple, array, Index or Series of values, not a "
+                        "DataFrame: pandas.to_datetime assembles its year, month and day columns")
     if isinstance(arg, (dict, set, frozenset)):
         # Its keys, in an order of its own, are no column of values.
         raise TypeError("to_datetime takes a list, tuple, array, Index or Series of values, "
@@ -560,7 +577,8 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
         try:
             ticks, first, other = _parse_column(
                 values, formats, errors == "coerce", True, exact, zone,
-                _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
+                _rule_of(_AMBIGUOUS, ambiguous), _rule_of(_NONEXISTENT, nonexistent),
+                (pandas.NA, pandas.NaT),
                 threads)
         except TypeError:
             # Times already among the texts (datetime, Timestamp, date,
@@ -580,7 +598,8 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
                 raise
             ticks, first, other = _native.parse_array(
                 whole, format, errors == "coerce", True, exact, zone,
-                _AMBIGUOUS[ambiguous], _NONEXISTENT[nonexistent], (pandas.NA, pandas.NaT),
+                _rule_of(_AMBIGUOUS, ambiguous), _rule_of(_NONEXISTENT, nonexistent),
+                (pandas.NA, pandas.NaT),
                 threads)
         if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "

@@ -602,3 +602,21 @@ def test_errors_ignore_on_a_generator_gives_its_values_back():
 
     got = korvane_date.to_datetime(values(), "%Y-%m-%d", errors="ignore")
     assert list(got) == ["2021-03-07", "junk"]
+
+
+def test_third_trial_defects_of_zones_frames_and_words():
+    paris = pandas.Timestamp("2021-03-07 10:00", tz="Europe/Paris")
+    new_york = pandas.Timestamp("2021-03-07 10:00", tz="America/New_York")
+    # Times of two zones make one column in UTC, or in the zone asked for.
+    both = korvane_date.to_datetime([paris, new_york], utc=True)
+    assert both.equals(pandas.to_datetime([paris, new_york], utc=True))
+    assert list(korvane_date.to_datetime([paris, new_york], tz="Asia/Tokyo").hour) == [18, 0]
+    # Without a zone no local time is skipped or repeated: pandas' words for
+    # them change nothing, whatever their kind.
+    for ambiguous in ("earliest", "infer", [True]):
+        assert korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", ambiguous=ambiguous).equals(
+            pandas.DatetimeIndex(["2021-03-07"]))
+    # A frame is no column of values: it would be read as its labels.
+    frame = pandas.DataFrame({"year": [2021], "month": [3], "day": [7]})
+    with pytest.raises(TypeError, match="not a DataFrame: pandas.to_datetime assembles"):
+        korvane_date.to_datetime(frame)
