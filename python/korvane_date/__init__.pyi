@@ -1,5 +1,6 @@
 import datetime
-from typing import Any, List, Literal, NamedTuple, Optional, Sequence, Tuple, Union
+from typing import (Any, Iterable, List, Literal, NamedTuple, Optional, Sequence, Tuple, Union,
+                    overload)
 
 import numpy
 import numpy.typing
@@ -33,19 +34,72 @@ def parse_array(
     threads: int = 1,
     dayfirst: bool = False,
 ) -> numpy.typing.NDArray[numpy.datetime64]: ...
+_Ambiguous = Union[Literal["raise", "NaT", "earliest", "latest", "infer"],
+                   Sequence[bool], numpy.typing.NDArray[numpy.bool_]]
+_Nonexistent = Union[Literal["raise", "NaT", "shift_forward", "shift_backward"],
+                     datetime.timedelta]
+_Zone = Optional[Union[str, datetime.tzinfo]]
+
+# By the input's kind, as pandas' own stubs give them: a Series keeps its
+# kind, a column of any other kind is a DatetimeIndex, one value a Timestamp
+# (NaT for a missing one); under errors="ignore" a failed input comes back
+# as it was.
+@overload
 def to_datetime(
     arg: Any,
     format: Optional[_Text] = None,
-    errors: Literal["raise", "coerce", "ignore"] = "raise",
     *,
+    errors: Literal["ignore"],
     utc: bool = False,
-    tz: Optional[Union[str, datetime.tzinfo]] = None,
-    ambiguous: Literal["raise", "NaT", "earliest", "latest"] = "raise",
-    nonexistent: Literal["raise", "NaT", "shift_forward", "shift_backward"] = "raise",
+    tz: _Zone = None,
+    ambiguous: _Ambiguous = "raise",
+    nonexistent: _Nonexistent = "raise",
     exact: bool = True,
     threads: int = 1,
     dayfirst: bool = False,
 ) -> Any: ...
+@overload
+def to_datetime(
+    arg: pandas.Series,
+    format: Optional[_Text] = None,
+    errors: Literal["raise", "coerce"] = "raise",
+    *,
+    utc: bool = False,
+    tz: _Zone = None,
+    ambiguous: _Ambiguous = "raise",
+    nonexistent: _Nonexistent = "raise",
+    exact: bool = True,
+    threads: int = 1,
+    dayfirst: bool = False,
+) -> pandas.Series: ...
+@overload
+def to_datetime(  # type: ignore[misc]  # a str is a Sequence too: one value, first
+    arg: Union[_Text, datetime.date, numpy.datetime64],
+    format: Optional[_Text] = None,
+    errors: Literal["raise", "coerce"] = "raise",
+    *,
+    utc: bool = False,
+    tz: _Zone = None,
+    ambiguous: _Ambiguous = "raise",
+    nonexistent: _Nonexistent = "raise",
+    exact: bool = True,
+    threads: int = 1,
+    dayfirst: bool = False,
+) -> pandas.Timestamp: ...
+@overload
+def to_datetime(
+    arg: Union[Sequence[Any], numpy.typing.NDArray[Any], pandas.Index, Iterable[Any]],
+    format: Optional[_Text] = None,
+    errors: Literal["raise", "coerce"] = "raise",
+    *,
+    utc: bool = False,
+    tz: _Zone = None,
+    ambiguous: _Ambiguous = "raise",
+    nonexistent: _Nonexistent = "raise",
+    exact: bool = True,
+    threads: int = 1,
+    dayfirst: bool = False,
+) -> pandas.DatetimeIndex: ...
 def detect(values: Any, dayfirst: bool = False) -> List[Tuple[str, int]]: ...
 
 __version__: str
