@@ -32,6 +32,7 @@ CheckedFormat::CheckedFormat(std::string text_)
     const FormatFields& f = parsed.fields;
     dateRule = dateRuleOf(f);
     aware = f.offset || f.epoch;
+    readsYear = f.year || f.isoYear || f.epoch;
     // Only names, AM/PM, zone words and literal letters have a case.
     bool letters = false;
     for (const FormatElement& e : parsed.elements) {
@@ -305,6 +306,8 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, Zone
         t = parsed.t;
         extra = parsed.extra;
     }
+    // A year-less format's year, as its caller gives it.
+    if (!format.readsYear) t.tm_year = rules.startYear - 1900;
     return placeRecord(format, rules, zone, t, extra, out, time);
 }
 

@@ -32,6 +32,7 @@ struct CheckedFormat {
     MatchStarts starts;
     DateRule dateRule = DateRule::asRead; // which fields give the date
     bool aware = false;                           // %z, %Z or %s: each text names an instant
+    bool readsYear = false; // a year of its own (%Y %y %C %G), or an epoch
 
     // The format with its literals' letters folded, which reads a text
     // folded after it failed as written: names and AM/PM in any case.
@@ -94,6 +95,7 @@ struct ArrayRules {
     bool exact = true;
     bool nanoseconds = false;           // the unit of the result: else microseconds
     bool anyCase = true;                // a text that fails as written is read folded
+    int startYear = 1900;               // the year of a format that reads none
     const TimeZone* zone = nullptr; // naive texts are local times there
     LocalRule repeated = LocalRule::refuse;
     LocalRule skipped = LocalRule::refuse;

@@ -66,6 +66,17 @@ _AMBIGUOUS = {"raise": 0, "NaT": 1, "earliest": 2, "latest": 3}
 _NONEXISTENT = {"raise": 0, "NaT": 1, "shift_forward": 4, "shift_backward": 5}
 
 
+def _year_of(year):
+    """year= checked: None, or an int of a datetime's years."""
+    if year is None:
+        return None
+    if isinstance(year, bool) or not isinstance(year, int):
+        raise TypeError("year must be an int, not %r" % (year,))
+    if not 1 <= year <= 9999:
+        raise ValueError("year must be 1 to 9999, not %d" % year)
+    return year
+
+
 def _rule_of(rules, word):
     """The parse's rule for one of pandas' words; "raise" for the words that
     are pandas' own to apply (ambiguous="infer", an array of bools, a
@@ -141,7 +152,7 @@ def _parse_column(values, formats, coerce, *rest):
         return _native.parse_array(values, formats[0], coerce, *rest)
     import numpy
 
-    missing = rest[-2]
+    missing = rest[5]  # after nanoseconds, exact, zone, ambiguous, nonexistent
     ticks, first, other = _native.parse_array(values, formats[0], True, *rest)
     failed = []
     for format in formats[1:]:
@@ -166,7 +177,8 @@ def _parse_column(values, formats, coerce, *rest):
     return ticks, first, other
 
 
-def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, dayfirst=False):
+def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, dayfirst=False,
+                year=None):
     """Parse each of values (a list, tuple or numpy array of str or bytes; numpy
     dtypes object, "U" and "S") into a numpy datetime64 array of unit "us"
     (the default) or "ns", which keeps all nine digits of %f.
@@ -187,12 +199,15 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     ASCII str, a bytes or a missing value are read afterwards with the GIL.
 
     format=None: the format is found as detect(values, dayfirst) finds it.
+
+    year: the year of a format that reads none (%b %d %H:%M:%S), 1 to 9999;
+    1900, as strptime reads such a text, when not given.
     """
     _choose("errors", errors, _ERRORS)
     _choose("unit", unit, _UNITS)
     formats = format if format is not None else _detected_formats(values, dayfirst)
     ticks, _, _ = _parse_column(values, formats, errors == "coerce", unit == "ns", True,
-                                None, 0, 0, _missing(), threads)
+                                None, 0, 0, _missing(), threads, _year_of(year))
     return ticks.view("datetime64[%s]" % unit)
 
 
@@ -330,7 +345,8 @@ def _pandas_fixed_offset(seconds):
     return zone
 
 
-def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, exact, threads):
+def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, exact, threads,
+                       year):
     """The texts parsed and the times already among them kept, as a
     DatetimeIndex; None when no item is a time. A naive time is as a naive
     text is (local in tz=, UTC with utc=True); an aware one needs utc=True or
@@ -346,7 +362,7 @@ def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, 
     for i in at:
         texts[i] = None
     parsed = to_datetime(texts, format, errors, utc=utc, tz=tz, ambiguous=ambiguous,
-                         nonexistent=nonexistent, exact=exact, threads=threads)
+                         nonexistent=nonexistent, exact=exact, threads=threads, year=year)
     stamps = [pandas.Timestamp(values[i]) for i in at]
     if (utc or tz is not None) and all(stamp.tz is not None for stamp in stamps):
         # Times of several zones make one column only in one zone: UTC
@@ -412,7 +428,7 @@ def _offset_name(seconds):
 
 
 def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguous="raise",
-                nonexistent="raise", exact=True, threads=1, dayfirst=False):
+                nonexistent="raise", exact=True, threads=1, dayfirst=False, year=None):
     """Texts to pandas times, as pandas.to_datetime(arg, format=format) reads
     them, with pandas' words.
 
@@ -444,6 +460,9 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
     - format=None: found as detect(values, dayfirst) finds it, from a
       sample of the values; dayfirst=True reads a day and month both 12 or
       under day first.
+    - year: the year of a format that reads none (syslog's %b %d %H:%M:%S),
+      as parse-date's --year gives it; 1900 otherwise, as strptime reads
+      such a text, whose 29 February is then no date.
 
         >>> korvane_date.to_datetime(["2021-10-31 02:30"], "%Y-%m-%d %H:%M",
         ...                          tz="Europe/Paris", ambiguous="earliest")
@@ -483,7 +502,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
         try:
             return to_datetime(arg, format, "raise", utc=utc, tz=tz, ambiguous=ambiguous,
                                nonexistent=nonexistent, exact=exact, threads=threads,
-                               dayfirst=dayfirst)
+                               dayfirst=dayfirst, year=year)
         except ValueError:
             if isinstance(arg, pandas.Series) or isinstance(arg, (str, bytes)) or not hasattr(
                     arg, "__iter__"):
@@ -500,7 +519,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
     if by_pandas:
         # Parsed as if no zone were given, then placed by pandas.
         times = to_datetime(arg, format, errors, utc=utc, exact=exact, threads=threads,
-                            dayfirst=dayfirst)
+                            dayfirst=dayfirst, year=year)
         if utc:
             return times
         if isinstance(times, pandas.Series):
@@ -579,12 +598,12 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
                 values, formats, errors == "coerce", True, exact, zone,
                 _rule_of(_AMBIGUOUS, ambiguous), _rule_of(_NONEXISTENT, nonexistent),
                 (pandas.NA, pandas.NaT),
-                threads)
+                threads, _year_of(year))
         except TypeError:
             # Times already among the texts (datetime, Timestamp, date,
             # datetime64) pass through, as pandas passes them.
             times = _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent,
-                                       exact, threads)
+                                       exact, threads, year)
             if times is None:
                 raise
             times = times.rename(name)
@@ -600,7 +619,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
                 whole, format, errors == "coerce", True, exact, zone,
                 _rule_of(_AMBIGUOUS, ambiguous), _rule_of(_NONEXISTENT, nonexistent),
                 (pandas.NA, pandas.NaT),
-                threads)
+                threads, _year_of(year))
         if other is not None and not utc and zone is None:
             raise ValueError("the values have several offsets (%s and %s): pass utc=True "
                              "to have them all in UTC, or tz= for one zone"

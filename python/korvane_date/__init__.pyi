@@ -33,6 +33,7 @@ def parse_array(
     *,
     threads: int = 1,
     dayfirst: bool = False,
+    year: Optional[int] = None,
 ) -> numpy.typing.NDArray[numpy.datetime64]: ...
 _Ambiguous = Union[Literal["raise", "NaT", "earliest", "latest", "infer"],
                    Sequence[bool], numpy.typing.NDArray[numpy.bool_]]
@@ -57,6 +58,7 @@ def to_datetime(
     exact: bool = True,
     threads: int = 1,
     dayfirst: bool = False,
+    year: Optional[int] = None,
 ) -> Any: ...
 @overload
 def to_datetime(
@@ -71,6 +73,7 @@ def to_datetime(
     exact: bool = True,
     threads: int = 1,
     dayfirst: bool = False,
+    year: Optional[int] = None,
 ) -> pandas.Series: ...
 @overload
 def to_datetime(  # type: ignore[misc]  # a str is a Sequence too: one value, first
@@ -85,6 +88,7 @@ def to_datetime(  # type: ignore[misc]  # a str is a Sequence too: one value, fi
     exact: bool = True,
     threads: int = 1,
     dayfirst: bool = False,
+    year: Optional[int] = None,
 ) -> pandas.Timestamp: ...
 @overload
 def to_datetime(
@@ -99,6 +103,7 @@ def to_datetime(
     exact: bool = True,
     threads: int = 1,
     dayfirst: bool = False,
+    year: Optional[int] = None,
 ) -> pandas.DatetimeIndex: ...
 def detect(values: Any, dayfirst: bool = False) -> List[Tuple[str, int]]: ...
 

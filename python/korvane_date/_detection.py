@@ -72,7 +72,7 @@ def _read(texts, format):
     """Each text's time (nanoseconds since the epoch, UTC where it says an
     offset), or _NOT_A_TIME where the format does not read it all."""
     ticks, _, _ = _native.parse_array(texts, format, True, True, True, None, 0, 0,
-                                      (None, None), 1)
+                                      (None, None), 1, None)
     return ticks
 
 

@@ -272,10 +272,10 @@ bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::Ob
 // nonexistent, missing, threads) -> (int64 array, first offset, another
 // offset); missing holds pandas.NA and pandas.NaT (or None).
 PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    if (nargs != 10) {
+    if (nargs != 11) {
         PyErr_SetString(PyExc_TypeError,
                         "parse_array() takes values, format, coerce, nanoseconds, exact, zone, "
-                        "ambiguous, nonexistent, missing, threads");
+                        "ambiguous, nonexistent, missing, threads, year");
         return nullptr;
     }
     PyObject* values = args[0];
@@ -309,6 +309,16 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     job.missing[0] = PyTuple_GET_ITEM(args[8], 0);
     job.missing[1] = PyTuple_GET_ITEM(args[8], 1);
     if (!korvane_date_python::readThreads(args[9], job.threads)) return nullptr;
+    if (args[10] != Py_None) {
+        // The year of a format that reads none: a datetime's, 1 to 9999.
+        const long year = PyLong_AsLong(args[10]);
+        if (year == -1 && PyErr_Occurred() != nullptr) return nullptr;
+        if (year < 1 || year > 9999) {
+            PyErr_Format(PyExc_ValueError, "year must be 1 to 9999, not %ld", year);
+            return nullptr;
+        }
+        rules.startYear = job.rules.startYear = static_cast<int>(year);
+    }
 
     PyObject* numpy = PyImport_ImportModule("numpy");
     if (numpy == nullptr) return nullptr;
@@ -454,7 +464,7 @@ PyMethodDef methods[] = {
      "format does not store) and where the match stopped. Use korvane_date.parse."},
     {"parse_array", fastCall(parseArray), METH_FASTCALL,
      "parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous, nonexistent, "
-     "missing, threads, /)\n--\n\n"
+     "missing, threads, year, /)\n--\n\n"
      "Times since the epoch as an int64 array, and the offsets seen. Use\n"
      "korvane_date.parse_array or korvane_date.to_datetime."},
     {"_set_error_classes", fastCall(setErrorClasses), METH_FASTCALL,

@@ -165,10 +165,17 @@ void raiseItem(PyObject* item, const ItemFailure& failure, const ts::CheckedForm
             }
             ts::ParsedText parsed;
             if (parseWhole(item, text, size, formatObject, format, parsed)) {
+                if (!format.readsYear) parsed.t.tm_year = rules.startYear - 1900;
                 ts::TextTime time;
                 std::string why;
                 const char* problem = ts::timeOf(format, parsed, time, why);
-                raiseNoDateAndTime(item, formatObject, problem != nullptr ? problem : "?");
+                std::string said = problem != nullptr ? problem : "?";
+                // A year-less format's 29 February, or its weekday, says
+                // nothing of a year the text never had.
+                if (!format.readsYear && rules.startYear == 1900) {
+                    said += " (a format without a year reads the year 1900: give year=)";
+                }
+                raiseNoDateAndTime(item, formatObject, said.c_str());
             }
             break;
         }

@@ -620,3 +620,22 @@ def test_third_trial_defects_of_zones_frames_and_words():
     frame = pandas.DataFrame({"year": [2021], "month": [3], "day": [7]})
     with pytest.raises(TypeError, match="not a DataFrame: pandas.to_datetime assembles"):
         korvane_date.to_datetime(frame)
+
+
+def test_year_gives_a_year_less_format_its_year_as_parse_date_s_year_does():
+    syslog = ["Feb 28 23:59:59", "Feb 29 00:00:01"]
+    # 1900 has no 29 February: the error says where the year came from.
+    with pytest.raises(ValueError, match=r"item 1: .*February 1900 has 28 days \(a format "
+                                         r"without a year reads the year 1900: give year=\)"):
+        korvane_date.to_datetime(syslog, "%b %d %H:%M:%S")
+    leap = korvane_date.to_datetime(syslog, "%b %d %H:%M:%S", year=2024)
+    assert list(leap.astype(str)) == ["2024-02-28 23:59:59", "2024-02-29 00:00:01"]
+    assert (korvane_date.parse_array(syslog, "%b %d %H:%M:%S", year=2024)
+            == leap.to_numpy().astype("datetime64[us]")).all()
+    with pytest.raises(ValueError, match="February 2023 has 28 days$"):
+        korvane_date.to_datetime(syslog, "%b %d %H:%M:%S", year=2023)
+    # A format with a year of its own keeps it.
+    assert korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", year=2024)[0].year == 2021
+    for bad, error in (("2024", TypeError), (0, ValueError), (True, TypeError)):
+        with pytest.raises(error):
+            korvane_date.to_datetime(syslog, "%b %d %H:%M:%S", year=bad)
