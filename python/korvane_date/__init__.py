@@ -143,23 +143,38 @@ def _detected_formats(values, dayfirst):
     return [format for format, _ in found] or [_ANY_FORMAT]
 
 
-def _parse_column(values, formats, coerce, *rest):
+def _parse_column(values, formats, coerce, *rest, again=None):
     """_native.parse_array over `values` with the first of `formats` that
-    reads each value (formats a column found mixed, all of one kind)."""
+    reads each value (formats a column found mixed, all of one kind).
+    `again`, for formats that were found rather than given: the formats that
+    read values none of them reads (a shape the sample missed), or []."""
     if isinstance(formats, (str, bytes)):
         return _native.parse_array(values, formats, coerce, *rest)
-    if len(formats) == 1:
+    if len(formats) == 1 and again is None:
         return _native.parse_array(values, formats[0], coerce, *rest)
     import numpy
 
     missing = rest[5]  # after nanoseconds, exact, zone, ambiguous, nonexistent
+    formats = list(formats)
     ticks, first, other = _native.parse_array(values, formats[0], True, *rest)
-    failed = []
-    for format in formats[1:]:
-        failed = [int(i) for i in numpy.flatnonzero(ticks == _detection._NOT_A_TIME)
-                  if not _detection.missing_item(values[int(i)], missing)]
-        if not failed:
-            break
+
+    def failing():
+        return [int(i) for i in numpy.flatnonzero(ticks == _detection._NOT_A_TIME)
+                if not _detection.missing_item(values[int(i)], missing)]
+
+    failed = failing()
+    tried = 1
+    while failed:
+        if tried == len(formats):
+            # Another look, once, at the values no format found reads.
+            more = [f for f in again([values[i] for i in failed], formats) if f not in formats] \
+                if again is not None else []
+            again = None
+            if not more:
+                break
+            formats += more
+        format = formats[tried]
+        tried += 1
         part, part_first, part_other = _native.parse_array(
             [values[i] for i in failed], format, True, *rest)
         ticks[failed] = part
@@ -175,6 +190,25 @@ def _parse_column(values, formats, coerce, *rest):
             # Named by its place in the column, not in the list of one.
             raise type(error)(re.sub(r"^item 0:", "item %d:" % failed[0], str(error))) from None
     return ticks, first, other
+
+
+def _look_again(dayfirst):
+    """For _parse_column: the table's formats for the values left, of the
+    kind of those found first, and never the day-first twin of a
+    month-first one found (or the other way round); none where no shape
+    reads them."""
+    def formats(left, found):
+        try:
+            more = [format for format, _ in _detection.detect(left, dayfirst)]
+        except ValueError:
+            return []
+        rows = _detection.shapes()
+        row_of = {row[0]: i for i, row in enumerate(rows)}
+        twins = {rows[row_of[f]][2] for f in found if f in row_of}
+        kind = _detection.kind_of(found[0])
+        return [f for f in more if row_of.get(f, -1) not in twins
+                and _detection.kind_of(f) == kind]
+    return formats
 
 
 def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, dayfirst=False,
@@ -207,7 +241,8 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     _choose("unit", unit, _UNITS)
     formats = format if format is not None else _detected_formats(values, dayfirst)
     ticks, _, _ = _parse_column(values, formats, errors == "coerce", unit == "ns", True,
-                                None, 0, 0, _missing(), threads, _year_of(year))
+                                None, 0, 0, _missing(), threads, _year_of(year),
+                                again=None if format is not None else _look_again(dayfirst))
     return ticks.view("datetime64[%s]" % unit)
 
 
@@ -572,6 +607,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
         if not isinstance(values, (list, tuple, numpy.ndarray)):
             values = list(values)
         formats = format
+        found = format is None
         if format is None:
             try:
                 formats = _detected_formats(values, dayfirst)
@@ -598,7 +634,7 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
                 values, formats, errors == "coerce", True, exact, zone,
                 _rule_of(_AMBIGUOUS, ambiguous), _rule_of(_NONEXISTENT, nonexistent),
                 (pandas.NA, pandas.NaT),
-                threads, _year_of(year))
+                threads, _year_of(year), again=_look_again(dayfirst) if found else None)
         except TypeError:
             # Times already among the texts (datetime, Timestamp, date,
             # datetime64) pass through, as pandas passes them.

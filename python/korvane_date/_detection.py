@@ -76,7 +76,7 @@ def _read(texts, format):
     return ticks
 
 
-def _kind(format):
+def kind_of(format):
     """What a format's times are: local, placed by an offset or a zone's
     name, or epochs."""
     if "%z" in format or "%Z" in format:
@@ -150,7 +150,7 @@ def detect(values, dayfirst=False):
         # local times with offsets or epochs: what the first leaves of
         # those is a value that fails.
         if found and (any(rows[row][2] == earlier for earlier, _ in found)
-                      or _kind(rows[row][0]) != _kind(rows[found[0][0]][0])):
+                      or kind_of(rows[row][0]) != kind_of(rows[found[0][0]][0])):
             break
         found.append((row, count))
         left = [text for text, time in zip(left, times) if time == _NOT_A_TIME]

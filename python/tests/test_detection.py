@@ -138,3 +138,16 @@ def test_coerce_covers_values_no_shape_reads():
         pandas.to_datetime(series, errors="coerce"))
     with pytest.raises(ValueError, match="no FORMAT of the table"):
         korvane_date.to_datetime(values)
+
+
+def test_a_shape_the_sample_missed_is_looked_for_among_the_values_left():
+    # Every other value: a sample taking each second one sees one shape only.
+    texts = ["2021-03-07 14:05:09.5" if i % 2 == 0 else "2021-03-07 14:05:09"
+             for i in range(2000)]
+    series = pandas.Series(texts)
+    assert korvane_date.to_datetime(series).equals(pandas.to_datetime(series))
+    assert (korvane_date.parse_array(texts) ==
+            pandas.to_datetime(series).to_numpy().astype("datetime64[us]")).all()
+    # The second look keeps the rule: no day-first value in a month-first column.
+    with pytest.raises(ValueError, match=r"item 1500: time data '25/12/2021'"):
+        korvane_date.to_datetime(["01/02/2021"] * 1500 + ["25/12/2021"])
