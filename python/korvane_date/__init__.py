@@ -152,6 +152,13 @@ def _parse_column(values, formats, coerce, *rest, again=None):
         return _native.parse_array(values, formats, coerce, *rest)
     if len(formats) == 1 and again is None:
         return _native.parse_array(values, formats[0], coerce, *rest)
+    if len(formats) == 1 and not coerce:
+        # The usual column, all of one shape: one pass, and another look
+        # only once a value fails.
+        try:
+            return _native.parse_array(values, formats[0], False, *rest)
+        except ValueError:
+            pass
     import numpy
 
     missing = rest[5]  # after nanoseconds, exact, zone, ambiguous, nonexistent
