@@ -421,6 +421,12 @@ def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, 
                              "utc=True or tz=" % at[0])
     elif utc or tz is not None:
         kept = kept.tz_convert("UTC" if utc else tz)
+    elif not any(text is not None and not _detection.missing_item(text, (pandas.NA, pandas.NaT))
+                 for text in texts):
+        # Times alone (and missing values): their zone is the column's.
+        ticks = numpy.full(len(values), numpy.iinfo(numpy.int64).min, dtype=numpy.int64)
+        ticks[at] = kept.asi8
+        return pandas.DatetimeIndex(pandas.arrays.DatetimeArray(ticks, dtype=kept.dtype))
     elif parsed.tz is None or str(parsed.tz) != str(kept.tz):
         raise ValueError("item %d: a time in %s among texts %s: pass utc=True or tz="
                          % (at[0], kept.tz, "without one" if parsed.tz is None

@@ -616,6 +616,10 @@ def test_third_trial_defects_of_zones_frames_and_words():
     for ambiguous in ("earliest", "infer", [True]):
         assert korvane_date.to_datetime(["2021-03-07"], "%Y-%m-%d", ambiguous=ambiguous).equals(
             pandas.DatetimeIndex(["2021-03-07"]))
+    # Times of one zone alone (and gaps) are a column in that zone.
+    later = pandas.Timestamp("2021-03-08 10:00", tz="Europe/Paris")
+    column = pandas.Series([paris, None, later], dtype=object)
+    assert korvane_date.to_datetime(column).equals(pandas.to_datetime(column))
     # A frame is no column of values: it would be read as its labels.
     frame = pandas.DataFrame({"year": [2021], "month": [3], "day": [7]})
     with pytest.raises(TypeError, match="not a DataFrame: pandas.to_datetime assembles"):
