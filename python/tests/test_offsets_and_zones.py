@@ -323,6 +323,11 @@ DIFFERENCES = [
     ("%c is %m/%d/%y %H:%M:%S", "03/07/21 14:05:09", "%c", DT(2021, 3, 7, 14, 5, 9), ValueError),
     ("%p with no hour adds 12 hours", "Mar PM", "%b %p", DT(1900, 3, 1, 12), DT(1900, 3, 1)),
     ("a lone surrogate", "2021\ud800", "%Y\ud800", ValueError, DT(2021, 1, 1)),
+    ("a number takes no leading blank", " 7/03/2021", "%d/%m/%Y", ValueError, DT(2021, 3, 7)),
+    ("U+00A0 is no white space", "2021-03-07\u00a014:05", "%Y-%m-%d %H:%M", ValueError,
+     DT(2021, 3, 7, 14, 5)),
+    # Each number as long as its bounds allow, never shortened to let the next one fit.
+    ("unpadded adjacent numbers", "346", "%H%M%S", ValueError, DT(1900, 1, 1, 3, 4, 6)),
 ]
 
 
