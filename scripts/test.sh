@@ -9,11 +9,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-# Each step's heading also gives the time the one before it took.
+# Each step's heading, and when it ends, the time it took beside its own name.
 last=$SECONDS
+current=""
 step() {
-  printf '\n==== (%d s) %s\n' $((SECONDS - last)) "$*"
+  if [[ -n $current ]]; then
+    printf '==== %s: %d s\n' "$current" $((SECONDS - last))
+  fi
+  current=$*
   last=$SECONDS
+  [[ $current == done ]] || printf '\n==== %s\n' "$current"
 }
 
 step "plain suite"
