@@ -174,8 +174,8 @@ def _parse_column(values, formats, coerce, *rest, again=None):
     while failed:
         if tried == len(formats):
             # Another look, once, at the values no format found reads.
-            more = [f for f in again([values[i] for i in failed], formats) if f not in formats] \
-                if again is not None else []
+            more = again([values[i] for i in failed], formats) if again is not None else []
+            more = [f for f in more if f not in formats]
             again = None
             if not more:
                 break

@@ -38,8 +38,7 @@ inline std::int32_t fail(korvane_ts_error* error, std::int32_t status, std::uint
 struct CallRules {
     ArrayRules rules;
     const TimeZone* zone = nullptr;
-    bool prefix = false;
-    bool anyCase = false;
+    bool prefix = false; // rules.anyCase says whether names are read in any case
 };
 bool readOptions(const korvane_ts_options* options, CallRules& out, korvane_ts_error* error,
                  std::int32_t& status);

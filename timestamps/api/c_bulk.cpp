@@ -38,7 +38,7 @@ std::int32_t parseOne(const korvane_ts_format& format, const CallRules& call, Zo
     }
     ParsedText parsed;
     if (parseText(format.checked, copy.data(), text.length, Reach::prefix, scratch, parsed,
-                  call.anyCase) != Fit::matched) {
+                  call.rules.anyCase) != Fit::matched) {
         return KORVANE_TS_NO_MATCH;
     }
     return statusOf(
@@ -184,13 +184,13 @@ std::int32_t parseAll(const korvane_ts_format* format, const ItemAt& itemAt, std
         // The reason, from the one parse that says it.
         const Span item = itemAt(static_cast<std::size_t>(all.first));
         korvane_ts_result result;
-        const std::int32_t again = item.data == nullptr && item.length != 0
-                                       ? fail(error, KORVANE_TS_BAD_ARGUMENT, 0,
-                                              "the item is a null pointer")
-                                       : korvane_ts_parse(format, item.data, item.length, options,
-                                                          &result, error);
-        summary->first_error.status = all.firstStatus;
-        static_cast<void>(again);
+        if (item.data == nullptr && item.length != 0) {
+            fail(error, KORVANE_TS_BAD_ARGUMENT, 0, "the item is a null pointer");
+        } else {
+            static_cast<void>(
+                korvane_ts_parse(format, item.data, item.length, options, &result, error));
+        }
+        summary->first_error.status = all.firstStatus; // the item's own, whatever the call says
     }
     return all.firstStatus;
 }

@@ -39,29 +39,17 @@ struct LongTextBuffer {
 
 thread_local LongTextBuffer longText;
 
+// The rules by their KORVANE_TS_RULE_ numbers.
+constexpr LocalRule localRules[] = {LocalRule::refuse,   LocalRule::earlier,
+                                    LocalRule::later,    LocalRule::notATime,
+                                    LocalRule::shiftForward, LocalRule::shiftBackward};
+static_assert(sizeof localRules / sizeof localRules[0] == KORVANE_TS_RULE_SHIFT_BACKWARD + 1,
+              "a rule for every number");
+
 bool ruleOf(std::int32_t value, LocalRule& rule) {
-    switch (value) {
-    case KORVANE_TS_RULE_RAISE:
-        rule = LocalRule::refuse;
-        return true;
-    case KORVANE_TS_RULE_EARLIEST:
-        rule = LocalRule::earlier;
-        return true;
-    case KORVANE_TS_RULE_LATEST:
-        rule = LocalRule::later;
-        return true;
-    case KORVANE_TS_RULE_NOT_A_TIME:
-        rule = LocalRule::notATime;
-        return true;
-    case KORVANE_TS_RULE_SHIFT_FORWARD:
-        rule = LocalRule::shiftForward;
-        return true;
-    case KORVANE_TS_RULE_SHIFT_BACKWARD:
-        rule = LocalRule::shiftBackward;
-        return true;
-    default:
-        return false;
-    }
+    if (value < 0 || value > KORVANE_TS_RULE_SHIFT_BACKWARD) return false;
+    rule = localRules[value];
+    return true;
 }
 
 } // namespace
@@ -118,8 +106,7 @@ bool readOptions(const korvane_ts_options* options, CallRules& out, korvane_ts_e
         return false;
     }
     out.prefix = (options->flags & KORVANE_TS_PREFIX) != 0;
-    out.anyCase = (options->flags & KORVANE_TS_ANY_CASE) != 0;
-    out.rules.anyCase = out.anyCase;
+    out.rules.anyCase = (options->flags & KORVANE_TS_ANY_CASE) != 0;
     out.zone = options->zone != nullptr ? &options->zone->zone : nullptr;
     out.rules.zone = out.zone;
     return true;

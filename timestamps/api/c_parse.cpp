@@ -56,6 +56,18 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
     }
 }
 
+// The record of `copy` before its date rule and placement, read once more
+// for a failure's reason: no parse that succeeds pays for keeping it.
+ParsedText readAgain(const korvane_ts_format& format, const CallRules& call, const char* copy,
+                     std::size_t size, Reach reach) {
+    ParsedText again;
+    std::string scratch;
+    std::string text(copy, size);
+    static_cast<void>(
+        parseText(format.checked, &text[0], size, reach, scratch, again, call.rules.anyCase));
+    return again;
+}
+
 // The instant of what was read, or why there is none, into `result`.
 std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
                          ParsedText& parsed, const char* copy, std::size_t size,
@@ -80,18 +92,12 @@ std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
         }
         return KORVANE_TS_OK;
     }
-    // What was read, as it was, for the reason: the record before its date
-    // rule, from the text once more (failures only pay for it).
     const std::string local = std::string(copy + parsed.begin, parsed.end - parsed.begin);
     switch (outcome) {
     case ItemOutcome::value:
         break;
     case ItemOutcome::noTime: {
-        ParsedText again;
-        std::string copyScratch;
-        std::string text(copy, size);
-        static_cast<void>(parseText(format.checked, &text[0], size, reach, copyScratch, again,
-                                    call.anyCase));
+        ParsedText again = readAgain(format, call, copy, size, reach);
         TextTime unused;
         std::string why;
         const char* problem = timeOf(format.checked, again, unused, why);
@@ -103,11 +109,7 @@ std::int32_t placeParsed(const korvane_ts_format& format, const CallRules& call,
         // Its second all the same, through the unit that reaches the years 0-9999.
         CallRules wide = call;
         wide.rules.nanoseconds = false;
-        ParsedText again;
-        std::string copyScratch;
-        std::string text(copy, size);
-        static_cast<void>(parseText(format.checked, &text[0], size, reach, copyScratch, again,
-                                    call.anyCase));
+        ParsedText again = readAgain(format, call, copy, size, reach);
         std::int64_t micro = 0;
         if (instantOfRecord(format.checked, wide.rules, zone, again.t, again.extra, micro, time) ==
             ItemOutcome::value) {
@@ -159,13 +161,13 @@ std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std:
     const CheckedFormat& checked = format->checked;
     std::string ownScratch;
     std::string& scratch =
-        call.anyCase || (reach == Reach::whole ? checked.whole : checked.partial).cutsText()
+        call.rules.anyCase || (reach == Reach::whole ? checked.whole : checked.partial).cutsText()
             ? threadScratch()
             : ownScratch;
     ParsedText parsed;
     // The usual call, a whole text read as written: the compiled format's
     // own run, the layer's fast path included, with no copy of the record.
-    if (reach == Reach::whole && !call.anyCase && !checked.whole.cutsText()) {
+    if (reach == Reach::whole && !call.rules.anyCase && !checked.whole.cutsText()) {
         parsed.t = startRecord();
         MeridiemCache cache;
         char* const begin = copy.data();
@@ -177,12 +179,12 @@ std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std:
         }
         parsed = ParsedText{};
     }
-    const Fit fit = parseText(checked, copy.data(), length, reach, scratch, parsed, call.anyCase);
+    const Fit fit = parseText(checked, copy.data(), length, reach, scratch, parsed, call.rules.anyCase);
     if (fit == Fit::noMatch) {
         if (search) {
             return fail(error, KORVANE_TS_NO_MATCH, 0, "no text of the format anywhere in the line");
         }
-        const Misfit misfit = findMisfit(format->checked, copy.data(), length, zoneAdvice, call.anyCase);
+        const Misfit misfit = findMisfit(format->checked, copy.data(), length, zoneAdvice, call.rules.anyCase);
         return fail(error, KORVANE_TS_NO_MATCH, misfit.offset, misfit.why);
     }
     if (fit == Fit::leftOver) {

@@ -11,22 +11,24 @@ namespace parse_date {
 std::unique_ptr<DecompressionAhead>
 DecompressionAhead::start(std::unique_ptr<Decompressor>& inner) {
     if (std::thread::hardware_concurrency() < 2) return nullptr;
+    // `inner` stays the caller's until the thread runs: out of memory or
+    // of threads, the caller reads it itself.
     std::unique_ptr<DecompressionAhead> ahead;
     try {
-        ahead.reset(new DecompressionAhead(std::move(inner)));
+        ahead.reset(new DecompressionAhead);
+        ahead->inner_ = std::move(inner);
         ahead->thread_ = std::thread(&DecompressionAhead::run, ahead.get());
     } catch (const std::system_error&) {
         inner = std::move(ahead->inner_);
         return nullptr;
     } catch (const std::bad_alloc&) {
-        if (ahead != nullptr) inner = std::move(ahead->inner_);
+        if (ahead != nullptr && ahead->inner_ != nullptr) inner = std::move(ahead->inner_);
         return nullptr;
     }
     return ahead;
 }
 
-DecompressionAhead::DecompressionAhead(std::unique_ptr<Decompressor> inner)
-    : inner_(std::move(inner)) {
+DecompressionAhead::DecompressionAhead() {
     for (Block& block : ring_) block.bytes.resize(blockSize);
 }
 

@@ -31,7 +31,7 @@ class DecompressionAhead {
     long read(char* into, std::size_t size, std::string& error);
 
   private:
-    explicit DecompressionAhead(std::unique_ptr<Decompressor> inner);
+    DecompressionAhead();
     void run();
 
     struct Block {
