@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     // would only split each of its writes in two or three.
     static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
     parse_date::useUtcAsLocalTime();
-    parse_date::readStandardInputAsBytes();
+    parse_date::useBinaryStandardStreams();
     try {
         return parse_date::runCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -32,8 +32,63 @@ namespace parse_date {
 
 #if defined(_WIN32)
 
+namespace {
+
+// errno for what Windows said, as the C runtime's own calls would set it.
+void setErrnoFrom(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        errno = ENOMEM;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        errno = EMFILE;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+} // namespace
+
 int openForReading(const char* path) {
-    return _open(path, _O_RDONLY | _O_BINARY);
+    // Shared for deleting and renaming too: a log followed or read here must
+    // not keep its writer from rotating it, as on POSIX.
+    const HANDLE file = CreateFileA(path, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder cannot be opened this way at all; POSIX opens it and
+        // reading it then fails, which the callers name as a folder.
+        const DWORD attributes = GetFileAttributesA(path);
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+        } else {
+            setErrnoFrom(error);
+        }
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd == -1) {
+        const int saved = errno;
+        CloseHandle(file);
+        errno = saved;
+    }
+    return fd;
 }
 
 void closeDescriptor(int fd) {
@@ -45,8 +100,10 @@ long readSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, chunk);
 }
 
-void readStandardInputAsBytes() {
+void useBinaryStandardStreams() {
     static_cast<void>(_setmode(standardInput, _O_BINARY));
+    static_cast<void>(_setmode(1, _O_BINARY));
+    static_cast<void>(_setmode(2, _O_BINARY));
 }
 
 bool standardOutputIsTerminal() {
@@ -88,7 +145,7 @@ long readSome(int fd, char* buffer, std::size_t size) {
     }
 }
 
-void readStandardInputAsBytes() {}
+void useBinaryStandardStreams() {}
 
 bool standardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) != 0;
@@ -121,27 +178,63 @@ bool modifiedTime(int fd, long long& seconds) {
 
 #if defined(_WIN32)
 namespace {
-void copyIdentity(const struct _stat64& status, FileIdentity& identity) {
-    identity.regular = (status.st_mode & _S_IFMT) == _S_IFREG;
-    identity.directory = (status.st_mode & _S_IFMT) == _S_IFDIR;
-    identity.device = static_cast<unsigned long long>(status.st_dev);
-    identity.inode = 0;
-    identity.size = static_cast<long long>(status.st_size);
+// Windows' own identity of an open file: the volume's serial number and the
+// file's index on it. The C runtime's st_dev is a drive number that one call
+// fills and another leaves 0, and its st_ino is always 0.
+bool identityOfHandle(HANDLE handle, FileIdentity& identity) {
+    identity = FileIdentity();
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        // A pipe, a console or a device: no file to tell apart from another.
+        if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+            setErrnoFrom(GetLastError());
+            return false;
+        }
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handle, &information) == 0) {
+        setErrnoFrom(GetLastError());
+        return false;
+    }
+    identity.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    identity.regular = !identity.directory;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.inode = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
+    identity.size = static_cast<long long>(
+        (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
+        information.nFileSizeLow);
+    return true;
 }
 } // namespace
 
 bool identityOfName(const char* path, FileIdentity& identity) {
-    struct _stat64 status;
-    if (_stat64(path, &status) != 0) return false;
-    copyIdentity(status, identity);
-    return true;
+    // Attributes alone, shared every way: looking at a file must disturb
+    // neither its writer nor one that renames or deletes it. Backup
+    // semantics let a folder be opened too.
+    const HANDLE file =
+        CreateFileA(path, FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        setErrnoFrom(GetLastError());
+        return false;
+    }
+    const bool known = identityOfHandle(file, identity);
+    const int saved = errno;
+    CloseHandle(file);
+    errno = saved;
+    return known;
 }
 
 bool identityOfDescriptor(int fd, FileIdentity& identity) {
-    struct _stat64 status;
-    if (_fstat64(fd, &status) != 0) return false;
-    copyIdentity(status, identity);
-    return true;
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1) {
+        errno = EBADF;
+        return false;
+    }
+    return identityOfHandle(reinterpret_cast<HANDLE>(handle), identity);
 }
 
 bool rewindDescriptor(int fd) {

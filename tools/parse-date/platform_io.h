@@ -19,9 +19,10 @@ void closeDescriptor(int fd);
 // end of input, -1 with errno set on an error.
 long readSome(int fd, char* buffer, std::size_t size);
 
-// Windows reads standard input as text, folding "\r\n" and stopping at
-// Ctrl-Z; the line reader wants the bytes as they are.
-void readStandardInputAsBytes();
+// Windows reads and writes the standard streams as text, folding "\r\n",
+// stopping at Ctrl-Z and writing "\n" as "\r\n": the line reader wants the
+// bytes as they are, and --rewrite must give them back so.
+void useBinaryStandardStreams();
 
 // When the regular file open as `fd` was last written, in seconds since
 // the epoch; false for a pipe, a terminal or a device, which have no such
@@ -45,7 +46,7 @@ struct FileIdentity {
     bool regular = false;
     bool directory = false;
     unsigned long long device = 0;
-    unsigned long long inode = 0; // 0 where the system has none (Windows)
+    unsigned long long inode = 0; // Windows: the file index on its volume
     long long size = 0;
 };
 
