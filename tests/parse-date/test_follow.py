@@ -11,7 +11,8 @@ import tempfile
 import time
 import unittest
 
-TOOL = os.environ.get("PARSE_DATE", "parse-date")
+from tool_under_test import STOP, TOOL, posix_only
+
 ISO = "%Y-%m-%d %H:%M:%S"
 DEADLINE = 30
 
@@ -28,7 +29,7 @@ class Followed:
         self.out_path = os.path.join(folder, "stdout")
         self.err_path = os.path.join(folder, "stderr")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([TOOL, *args], stdout=out, stderr=err,
+            self.process = subprocess.Popen([*TOOL, *args], stdout=out, stderr=err,
                                             stdin=subprocess.DEVNULL, cwd=folder)
 
     def output(self):
@@ -51,7 +52,7 @@ class Followed:
             time.sleep(0.02)
         raise AssertionError("%r not in %s: %r" % (expected, where, read()))
 
-    def stop(self, how=signal.SIGTERM):
+    def stop(self, how=STOP):
         self.process.send_signal(how)
         status = self.process.wait(DEADLINE)
         return status, self.output(), self.errors()
@@ -181,7 +182,7 @@ class Rotation(FollowCase):
         def few_descriptors():
             resource.setrlimit(resource.RLIMIT_NOFILE, (16, 16))
 
-        r = subprocess.run([TOOL, "--follow", ISO, *names], cwd=self.dir.name,
+        r = subprocess.run([*TOOL, "--follow", ISO, *names], cwd=self.dir.name,
                            capture_output=True, timeout=DEADLINE, preexec_fn=few_descriptors)
         self.assertEqual(r.returncode, 3)
         self.assertRegex(r.stderr, rb"^parse-date: cannot follow 40 files: opening \"m\d+\.log\" "
@@ -249,7 +250,7 @@ class Merging(FollowCase):
                     f.write("2021-03-07 %02d:%02d:%02d line %d of %d with some padding here\n"
                             % (t // 3600 % 24, t // 60 % 60, t % 60, i, k))
         args = [ISO, "-f", names[0], "-f", names[1]]
-        merged = subprocess.run([TOOL, "--merge", *args], capture_output=True, cwd=self.dir.name,
+        merged = subprocess.run([*TOOL, "--merge", *args], capture_output=True, cwd=self.dir.name,
                                 timeout=DEADLINE).stdout
         followed = self.follow("--follow=1s", *args)
         followed.wait_for(merged[-200:])
@@ -312,7 +313,7 @@ class Modes(FollowCase):
         self.assertEqual(followed.stop()[1], now.encode() + b" new\n")
 
     def test_standard_input_is_read_as_it_comes_until_it_ends(self):
-        process = subprocess.Popen([TOOL, "--follow", "--rewrite", ISO], stdin=subprocess.PIPE,
+        process = subprocess.Popen([*TOOL, "--follow", "--rewrite", ISO], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE)
         self.addCleanup(process.kill)
         process.stdin.write(line(1, b"now"))
@@ -343,7 +344,7 @@ class Refused(unittest.TestCase):
     def test_each(self):
         for why, args, message in self.CASES:
             with self.subTest(why):
-                done = subprocess.run([TOOL, *args], capture_output=True, timeout=DEADLINE,
+                done = subprocess.run([*TOOL, *args], capture_output=True, timeout=DEADLINE,
                                       stdin=subprocess.DEVNULL)
                 self.assertEqual(done.returncode, 2)
                 self.assertRegex(done.stderr.decode(),

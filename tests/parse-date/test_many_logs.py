@@ -17,17 +17,23 @@ import tempfile
 import unittest
 import zlib
 
-TOOL = os.environ.get("PARSE_DATE", "parse-date")
+from tool_under_test import TOOL, posix_only, put_on_path
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ISO = "%Y-%m-%d %H:%M:%S"
 
 
 def run(args, stdin=b"", cwd=None):
-    return subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=60, cwd=cwd)
+    return subprocess.run([*TOOL, *args], input=stdin, capture_output=True, timeout=60, cwd=cwd)
 
 
 def has_tz_database():
     return run(["--zone=Europe/Paris", ISO, "2021-03-07 14:05:09"]).returncode == 0
+
+
+def reads(kind):
+    """Whether this build reads `kind`, as its --help says."""
+    return ("%s: yes" % kind).encode() in b" ".join(run(["--help"]).stdout.split())
 
 
 class Folder(unittest.TestCase):
@@ -158,12 +164,13 @@ class Merge(Folder):
         for i in range(100):
             args += ["-f", self.write("f%d.log" % i, "2021-03-07 10:%02d:%02d f%d\n"
                                       % (i // 60, i % 60, i))]
-        r = subprocess.run(["sh", "-c", 'ulimit -Sn 40 && exec "$0" "$@"', TOOL, *args],
+        r = subprocess.run(["sh", "-c", 'ulimit -Sn 40 && exec "$0" "$@"', *TOOL, *args],
                            capture_output=True, timeout=60, cwd=self.dir)
         self.assertEqual((r.stderr, r.returncode), (b"", 0))
         self.assertEqual(r.stdout.decode().splitlines(),
                          ["2021-03-07 10:%02d:%02d f%d" % (i // 60, i % 60, i) for i in range(100)])
 
+    @posix_only("ulimit -n to bound its open files")
     def test_more_inputs_than_the_hard_limit_merge_in_groups_as_with_room(self):
         # Equal instants across groups, continuation lines, a file without a timestamp,
         # one that goes back in time, one missing: all as when every file is open.
@@ -185,29 +192,31 @@ class Merge(Folder):
                      ["--merge", "--json", ISO], ["--merge", "-F", "auto"]):
             with self.subTest(args=args):
                 roomy = self.run_here(args + inputs)
-                low = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', TOOL,
+                low = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', *TOOL,
                                       *args, *inputs], capture_output=True, timeout=60,
                                      cwd=self.dir)
                 self.assertEqual((low.stdout, low.stderr, low.returncode),
                                  (roomy.stdout, roomy.stderr, roomy.returncode))
                 self.assertEqual(roomy.returncode, 3)  # missing.log
 
+    @posix_only("ulimit -n to bound its open files")
     def test_a_scratch_file_that_cannot_be_made_prints_nothing(self):
         inputs = [arg for i in range(20)
                   for arg in ("-f", self.write("f%d.log" % i, "2021-03-07 10:00:00 x\n"))]
-        r = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', TOOL, "--merge", ISO,
+        r = subprocess.run(["sh", "-c", 'ulimit -n 12 && exec "$0" "$@"', *TOOL, "--merge", ISO,
                             *inputs], capture_output=True, timeout=60, cwd=self.dir,
                            env=dict(os.environ, TMPDIR=os.path.join(self.dir, "none")))
         self.assertEqual((r.stdout, r.stderr.decode(), r.returncode),
                          (b"", "parse-date: cannot write a scratch file for the merge: "
                                "No such file or directory\n", 3))
 
+    @posix_only("ulimit -n to bound its open files")
     def test_ten_thousand_inputs_under_a_limit_of_64(self):
         args = ["--merge", "--no-filename", ISO]
         for i in range(10000):
             args += ["-f", self.write("%d" % i, "2021-03-07 %02d:%02d:%02d %d\n"
                                       % (i // 3600, i // 60 % 60, i % 60, i))]
-        r = subprocess.run(["sh", "-c", 'ulimit -n 64 && exec "$0" "$@"', TOOL, *args],
+        r = subprocess.run(["sh", "-c", 'ulimit -n 64 && exec "$0" "$@"', *TOOL, *args],
                            capture_output=True, timeout=120, cwd=self.dir)
         self.assertEqual((r.stderr, r.returncode), (b"", 0))
         self.assertEqual(r.stdout.decode().splitlines(),
@@ -288,6 +297,16 @@ class OtherCompressors(Folder):
             if kind == "zstd" and shutil.which("zstd") is None:
                 continue
             whole = compressed(kind, self.LINES.encode())
+            if not reads(kind):
+                # A build without the format's library says so, and which it reads.
+                with self.subTest(kind=kind, why="not read by this build"):
+                    path = self.write("x." + kind, whole)
+                    r = self.run_here(["--rest=ignore", ISO, "-f", path])
+                    self.assertEqual((r.stdout, r.returncode), (b"", 3))
+                    self.assertRegex(r.stderr.decode(), r"\Aparse-date: cannot read \"%s\": it is "
+                                     r"compressed with %s, which this build does not read "
+                                     r"\(it reads [a-z0-9, ]+\)\n\Z" % (re.escape(path), kind))
+                continue
             appended = (compressed(kind, self.LINES[:half].encode())
                         + compressed(kind, self.LINES[half:].encode()))
             after = {"xz": "it is corrupt", "zstd": "other bytes follow the compressed data",
@@ -333,6 +352,8 @@ class OtherCompressors(Folder):
     def test_a_zstd_window_past_the_default_limit_is_said_as_such(self):
         if shutil.which("zstd") is None:
             self.skipTest("no zstd here")
+        if not reads("zstd"):
+            self.skipTest("this build does not read zstd")
         # Read from a pipe, zstd keeps the window --long asks for.
         data = subprocess.run(["zstd", "-q", "--long=30", "-c"], input=self.LINES.encode(),
                               capture_output=True, check=True).stdout
@@ -723,6 +744,7 @@ class Histogram(Folder):
         r = self.run_here(["--histogram=1m", "--merge", ISO, "-f", "x", "-f", "y"])
         self.assertEqual(r.stdout.decode().split("\n")[1], "2021-03-07T14:01:00 1")
 
+    @posix_only("pseudo-terminals (pty) to give a width")
     def test_a_terminal_gets_bars_scaled_to_its_width(self):
         import fcntl
         import struct
@@ -730,7 +752,7 @@ class Histogram(Folder):
         self.write("x", self.LOG)
         leader, follower = pty.openpty()
         fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 60, 0, 0))
-        p = subprocess.Popen([TOOL, "--histogram=1m", ISO, "-f", "x"], stdout=follower,
+        p = subprocess.Popen([*TOOL, "--histogram=1m", ISO, "-f", "x"], stdout=follower,
                              cwd=self.dir)
         os.close(follower)
         out = b""
@@ -844,7 +866,7 @@ class WorkedExamples(unittest.TestCase):
         shutil.copytree(os.path.join(ROOT, "docs", "examples"), examples)
         bin_dir = os.path.join(folder, "bin")
         os.mkdir(bin_dir)
-        os.symlink(os.path.abspath(shutil.which(TOOL) or TOOL), os.path.join(bin_dir, "parse-date"))
+        put_on_path(bin_dir)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], LC_ALL="C")
         count = 0
         for document in ("README.md", os.path.join("docs", "parse-date.md")):
@@ -863,4 +885,4 @@ class WorkedExamples(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv, verbosity=2)

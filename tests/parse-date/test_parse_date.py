@@ -12,14 +12,15 @@ import tempfile
 import threading
 import unittest
 
-TOOL = os.environ.get("PARSE_DATE", "parse-date")
+from tool_under_test import TOOL, WINDOWS, posix_only
+
 # A sanitizer's runtime reserves more address space than any ulimit -v here.
 SANITIZED = bool(os.environ.get("PARSE_DATE_SANITIZED"))
 ISO = "%Y-%m-%d %H:%M:%S"
 
 
 def run(args, stdin=b"", **kwargs):
-    return subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=60, **kwargs)
+    return subprocess.run([*TOOL, *args], input=stdin, capture_output=True, timeout=60, **kwargs)
 
 
 # (why, arguments, stdin, stdout, stderr pattern (re, over the whole of it), status)
@@ -467,10 +468,47 @@ INVOCATIONS = [
 ]
 
 
+# The rows that read zones of the tz database by name.
+NAMED_ZONE_ROWS = {
+    "%Z: a zone's name places the local time in that zone",
+    "--output's %z keeps an offset's seconds (local mean time)",
+    "--output gains %f; %s, %z and %Z are the printed zone's",
+    "--zone applies daylight saving",
+    "a skipped or repeated local time is an error by default",
+    "--ambiguous=earlier: Paris",
+    "--ambiguous=later: New York",
+    "--ambiguous=earlier: New York",
+    "--ambiguous in a clear hour changes nothing",
+    "--to-zone prints the zone's offset",
+    "an offset in the line wins over --zone",
+    "a zone the database lacks",
+    "a zone name that leaves the database",
+    "a year-less format rolls into the next year, and a late line stays in its own",
+    "--since in another zone than the log's",
+    "a day --to-zone moves past 9999",
+    "a repeated time under --since: decided where both instants agree, else reported",
+    "a repeated time under --rewrite: written as it was, and counted as failed",
+    "--ambiguous is honoured under --since",
+}
+# The rows that need what Windows lacks, and what that is.
+WINDOWS_LACKS = {
+    "a huge format costs a short message": "a command line longer than 32767 characters",
+}
+
+
+def has_tz_database():
+    return run(["--zone=Europe/Paris", ISO, "2021-03-07 14:05:09"]).returncode == 0
+
+
 class Invocations(unittest.TestCase):
     def test_each_invocation(self):
+        zones = has_tz_database()
         for why, args, stdin, stdout, stderr, status in INVOCATIONS:
             with self.subTest(why):
+                if WINDOWS and why in WINDOWS_LACKS:
+                    self.skipTest("Windows has no " + WINDOWS_LACKS[why])
+                if not zones and why in NAMED_ZONE_ROWS:
+                    self.skipTest("this build has no tz database")
                 r = run(args, stdin)
                 self.assertEqual(r.returncode, status, r.stderr)
                 if stdout is not None:
@@ -629,17 +667,18 @@ class Streams(unittest.TestCase):
         if not os.path.exists("/dev/full"):
             self.skipTest("no /dev/full")
         with open("/dev/full", "wb") as full:
-            r = subprocess.run([TOOL, "%Y"], input=b"2021\n" * 10, stdout=full,
+            r = subprocess.run([*TOOL, "%Y"], input=b"2021\n" * 10, stdout=full,
                                stderr=subprocess.PIPE, timeout=60)
         self.assertEqual(r.returncode, 3)
         self.assertEqual(r.stderr.count(b"\n"), 1)
         self.assertIn(b"parse-date: cannot write output:", r.stderr)
 
+    @posix_only("SIGPIPE: a closed pipe is a failed write there")
     def test_closed_pipe_ends_quietly(self):
         with tempfile.TemporaryFile() as data:
             data.write(b"2021-03-07 14:05:09\n" * 200000)
             data.seek(0)
-            with subprocess.Popen([TOOL, ISO], stdin=data, stdout=subprocess.PIPE,
+            with subprocess.Popen([*TOOL, ISO], stdin=data, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE) as p:
                 p.stdout.read(100)
                 p.stdout.close()
@@ -657,12 +696,13 @@ class Streams(unittest.TestCase):
                          b"parse-date: line 4: longer than 10 bytes (--max-line), skipped\n")
 
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    @posix_only("ulimit -v to bound its memory")
     def test_endless_input_without_newlines_under_a_memory_limit(self):
         # /dev/zero never ends a line: the line is reported at once and dropped
         # as it comes, in bounded memory; the run is stopped from outside.
         limit = "ulimit -v 262144; exec \"$0\" \"$@\""
         with open("/dev/zero", "rb") as zeros, \
-                subprocess.Popen(["sh", "-c", limit, TOOL, "%Y"], stdin=zeros,
+                subprocess.Popen(["sh", "-c", limit, *TOOL, "%Y"], stdin=zeros,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE) as p:
             first = p.stderr.readline()
             self.assertIsNone(p.poll(), "the run ended instead of skipping the endless line")
@@ -671,23 +711,26 @@ class Streams(unittest.TestCase):
                                 b"skipped\n")
 
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    @posix_only("ulimit -v to bound its memory")
     def test_out_of_memory_is_one_line_and_status_3(self):
         limit = "ulimit -v 262144; exec \"$0\" \"$@\""
         with open("/dev/zero", "rb") as zeros:
-            r = subprocess.run(["sh", "-c", limit, TOOL, "--max-line=4G", "%Y"],
+            r = subprocess.run(["sh", "-c", limit, *TOOL, "--max-line=4G", "%Y"],
                                stdin=zeros, capture_output=True, timeout=120)
         self.assertEqual((r.returncode, r.stderr), (3, b"parse-date: line 1: out of memory\n"))
 
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    @posix_only("ulimit -v to bound its memory")
     def test_out_of_memory_keeps_what_was_parsed(self):
         limit = "ulimit -v 262144; (printf '2021\\n2022\\n'; cat /dev/zero) | exec \"$0\" \"$@\""
-        r = subprocess.run(["sh", "-c", limit, TOOL, "--max-line=1G", "%Y"],
+        r = subprocess.run(["sh", "-c", limit, *TOOL, "--max-line=1G", "%Y"],
                            capture_output=True, timeout=120)
         self.assertEqual((r.returncode, r.stdout, r.stderr),
                          (3, b"2021-01-01T00:00:00\n2022-01-01T00:00:00\n",
                           b"parse-date: line 3: out of memory\n"))
 
     @unittest.skipIf(SANITIZED, "a sanitized build cannot run under ulimit -v")
+    @posix_only("ulimit -v to bound its memory")
     def test_out_of_memory_under_merge_names_the_file_and_line(self):
         with tempfile.TemporaryDirectory() as folder:
             big = os.path.join(folder, "big.log")
@@ -697,20 +740,21 @@ class Streams(unittest.TestCase):
             with open(small, "wb") as f:
                 f.write(b"2021-03-07 14:05:09 b\n")
             limit = "ulimit -v 262144; exec \"$0\" \"$@\""
-            r = subprocess.run(["sh", "-c", limit, TOOL, "--merge", "--max-line=1G", "--rest=ignore",
+            r = subprocess.run(["sh", "-c", limit, *TOOL, "--merge", "--max-line=1G", "--rest=ignore",
                                 "%F %T", "-f", big, "-f", small], capture_output=True, timeout=120)
         self.assertEqual((r.returncode, r.stderr),
                          (3, b"parse-date: %s:2: out of memory while merging\n" % big.encode()))
 
     def test_a_message_that_cannot_be_written_ends_the_run_with_status_3(self):
-        r = subprocess.run(["sh", "-c", 'exec "$0" "$@" 2>&-', TOOL, "%Y"],
+        r = subprocess.run(["sh", "-c", 'exec "$0" "$@" 2>&-', *TOOL, "%Y"],
                            input=b"2021\nbad\n2022\n", capture_output=True, timeout=60)
         self.assertEqual((r.returncode, r.stdout), (3, b"2021-01-01T00:00:00\n"))
 
+    @posix_only("SIGPIPE: a closed pipe is a failed write there")
     def test_closed_standard_error_ends_quietly(self):
         # yes bad | parse-date %Y 2>&1 | head -1: every line fails, and the
         # reader of the messages is gone.
-        p = subprocess.Popen([TOOL, "%Y"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+        p = subprocess.Popen([*TOOL, "%Y"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE)
 
         def feed():
@@ -748,7 +792,7 @@ class LiveOutput(unittest.TestCase):
     terminal by itself, into a pipe with --line-buffered."""
 
     def feed_one_line_and_watch(self, args, stdout_fd, read_fd):
-        with subprocess.Popen([TOOL, *args, ISO], stdin=subprocess.PIPE, stdout=stdout_fd,
+        with subprocess.Popen([*TOOL, *args, ISO], stdin=subprocess.PIPE, stdout=stdout_fd,
                               stderr=subprocess.DEVNULL) as p:
             try:
                 p.stdin.write(b"2021-03-07 14:05:09 first\n")
@@ -782,7 +826,7 @@ class LiveOutput(unittest.TestCase):
     def test_tail_f_of_a_growing_file(self):
         with tempfile.NamedTemporaryFile() as log:
             tail = subprocess.Popen(["tail", "-n", "+1", "-f", log.name], stdout=subprocess.PIPE)
-            tool = subprocess.Popen([TOOL, "--rewrite", "--line-buffered", "--search", ISO],
+            tool = subprocess.Popen([*TOOL, "--rewrite", "--line-buffered", "--search", ISO],
                                     stdin=tail.stdout, stdout=subprocess.PIPE)
             tail.stdout.close()
             try:
@@ -844,6 +888,7 @@ class Files(unittest.TestCase):
         self.assertEqual(first, {"file": missing, "error": "cannot open: No such file or directory"})
         self.assertEqual((second["file"], second["tm_year"], r.returncode), (a, 121, 3))
 
+    @posix_only("file names of any bytes: its names are UTF-16")
     def test_json_gives_a_name_that_is_not_utf8_in_hexadecimal(self):
         name = os.path.join(self.dir.name.encode(), b"\xff.log")
         with open(name, "wb") as f:
@@ -904,6 +949,7 @@ class Files(unittest.TestCase):
                 stamp.strftime("%b %e %H:%M:%S").encode() + b" h x\n")
         self.assertTrue(r.stdout.startswith(b"%d-" % (stamp.year - 1)), r.stdout)
 
+    @unittest.skipUnless(has_tz_database(), "this build has no tz database")
     def test_zones_come_from_tzdir_when_it_is_set(self):
         os.makedirs(os.path.join(self.dir.name, "Test"))
         shutil.copy("/usr/share/zoneinfo/Europe/Paris", os.path.join(self.dir.name, "Test", "Zone"))
@@ -931,7 +977,7 @@ class Files(unittest.TestCase):
             original = b"2021-03-07 14:05:09 x\n" * lines
             with open(path, "wb") as f:
                 f.write(original)
-            process = subprocess.Popen([TOOL, "-i", "--rewrite", ISO, "-f", path],
+            process = subprocess.Popen([*TOOL, "-i", "--rewrite", ISO, "-f", path],
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             deadline = time.monotonic() + 30
             while not glob.glob(os.path.join(self.dir.name, ".parse-date.app.log.*")):
@@ -1008,7 +1054,7 @@ def peak_memory_kib(args, stdin_file, stdout_file):
     """Runs the tool under GNU time, which forks it from a small process, and
     returns (status, the tool's peak resident set in KiB)."""
     with tempfile.NamedTemporaryFile() as report:
-        r = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, TOOL, *args],
+        r = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, *TOOL, *args],
                            stdin=stdin_file, stdout=stdout_file, stderr=subprocess.DEVNULL,
                            timeout=120)
         return r.returncode, int(report.read().split()[-1])
@@ -1050,4 +1096,4 @@ class Memory(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv, verbosity=2)

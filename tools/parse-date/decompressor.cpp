@@ -325,6 +325,31 @@ const char* Decompressor::nameOf(Kind kind) {
     return "none";
 }
 
+const char* Decompressor::readsText() {
+    // Each codec is built in where its library was found.
+    static const std::string text = [] {
+        std::string names;
+        const auto add = [&names](const char* name) {
+            names += names.empty() ? "it reads " : ", ";
+            names += name;
+        };
+#if defined(PARSE_DATE_HAS_ZLIB)
+        add("gzip");
+#endif
+#if defined(PARSE_DATE_HAS_LZMA)
+        add("xz");
+#endif
+#if defined(PARSE_DATE_HAS_ZSTD)
+        add("zstd");
+#endif
+#if defined(PARSE_DATE_HAS_BZIP2)
+        add("bzip2");
+#endif
+        return names.empty() ? std::string("it reads no compressed input") : names;
+    }();
+    return text.c_str();
+}
+
 std::unique_ptr<Decompressor> Decompressor::start(Kind kind, int fd, const unsigned char* first,
                                                   std::size_t size, std::string& error) {
     static_cast<void>(fd);
@@ -349,7 +374,7 @@ std::unique_ptr<Decompressor> Decompressor::start(Kind kind, int fd, const unsig
 #endif
     default:
         error = std::string("it is compressed with ") + nameOf(kind) +
-                ", which this build does not read";
+                ", which this build does not read (" + readsText() + ")";
         return nullptr;
     }
 }

@@ -23,6 +23,9 @@ class Decompressor {
     static Kind sniff(const unsigned char* bytes, std::size_t size, bool& needMore);
 
     static const char* nameOf(Kind kind);
+    // The formats this build reads, as a message gives them: "it reads
+    // gzip, xz", or "it reads no compressed input".
+    static const char* readsText();
 
     // A decompressor of `kind` reading `fd`, fed first the `size` bytes
     // already read from it; null with `error` set when it cannot start.

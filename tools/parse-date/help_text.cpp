@@ -2,6 +2,29 @@
 
 namespace parse_date {
 
+// Which compressed formats --help says this build reads: each codec is built
+// in where its library was found.
+#if defined(PARSE_DATE_HAS_ZLIB)
+#define PARSE_DATE_READS_GZIP "yes"
+#else
+#define PARSE_DATE_READS_GZIP "no"
+#endif
+#if defined(PARSE_DATE_HAS_LZMA)
+#define PARSE_DATE_READS_XZ "yes"
+#else
+#define PARSE_DATE_READS_XZ "no"
+#endif
+#if defined(PARSE_DATE_HAS_ZSTD)
+#define PARSE_DATE_READS_ZSTD "yes"
+#else
+#define PARSE_DATE_READS_ZSTD "no"
+#endif
+#if defined(PARSE_DATE_HAS_BZIP2)
+#define PARSE_DATE_READS_BZIP2 "yes"
+#else
+#define PARSE_DATE_READS_BZIP2 "no"
+#endif
+
 #define PARSE_DATE_USAGE "usage: parse-date [OPTION...] FORMAT [INPUT...]"
 
 const char* const usageLine = PARSE_DATE_USAGE;
@@ -12,7 +35,9 @@ const char* const helpText = PARSE_DATE_USAGE
     "Parses each INPUT, or each line of the -f files or of standard input, with\n"
     "the strptime-style FORMAT and prints the record as YYYY-MM-DDTHH:MM:SS, one\n"
     "line per input. Input compressed with gzip, xz, zstd or bzip2 is read\n"
-    "decompressed. Options\n"
+    "decompressed where the build has the format's library; this build reads\n"
+    "gzip: " PARSE_DATE_READS_GZIP ", xz: " PARSE_DATE_READS_XZ ", zstd: " PARSE_DATE_READS_ZSTD
+    ", bzip2: " PARSE_DATE_READS_BZIP2 ". Options\n"
     "may come before or after FORMAT; a value follows its option as\n"
     "--opt=VALUE or --opt VALUE (-fFILE or -f FILE), and a long option may be\n"
     "cut to any prefix that names it alone.\n"

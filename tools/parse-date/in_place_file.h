@@ -1,12 +1,11 @@
 // -i: a file rewritten where it is, as sed -i does. The new text goes to a
 // temporary file in the same folder, which is flushed to disk, given the
-// original's mode and owner, and renamed over it; on any error the original
-// is left as it was. A symbolic link is followed: the file it points to is
-// rewritten and the link stays.
+// original's mode and owner, and renamed over it (on Windows, swapped in by
+// ReplaceFile, which gives it the original's attributes and access list);
+// on any error the original is left as it was. A symbolic link is
+// followed: the file it points to is rewritten and the link stays.
 #ifndef PARSE_DATE_IN_PLACE_FILE_H
 #define PARSE_DATE_IN_PLACE_FILE_H
-
-#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -39,8 +38,8 @@ class InPlaceFile {
     std::string temporary_;
     int input_ = -1;
     std::FILE* output_ = nullptr;
-    dev_t device_ = 0; // the file read, to find it still there at the end
-    ino_t inode_ = 0;
+    unsigned long long device_ = 0; // the file read, to find it still there at the end
+    unsigned long long inode_ = 0;
 };
 
 } // namespace parse_date

@@ -433,7 +433,13 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             continue;
         }
         if (code == ':') {
-            return usageError(optionName(optopt) + " needs " + infoOf(optopt)->valueName);
+            // MinGW-w64's getopt_long says ':' for a value given to an
+            // option that takes none too, where glibc's says '?'.
+            const OptionInfo* missing = infoOf(optopt);
+            if (missing == nullptr || missing->valueName == nullptr) {
+                return usageError(badLongOption(argv[optind > previous ? optind - 1 : previous]));
+            }
+            return usageError(optionName(optopt) + " needs " + missing->valueName);
         }
         const OptionInfo* info = infoOf(code);
         if (info == nullptr) { // '?': getopt names no reason, so find it

@@ -32,10 +32,7 @@ namespace parse_date {
 
 #if defined(_WIN32)
 
-namespace {
-
-// errno for what Windows said, as the C runtime's own calls would set it.
-void setErrnoFrom(DWORD error) {
+void setErrnoFromWindows(unsigned long error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -55,31 +52,25 @@ void setErrnoFrom(DWORD error) {
     case ERROR_TOO_MANY_OPEN_FILES:
         errno = EMFILE;
         break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
     default:
         errno = EIO;
         break;
     }
 }
 
-} // namespace
-
 int openForReading(const char* path) {
     // Shared for deleting and renaming too: a log followed or read here must
-    // not keep its writer from rotating it, as on POSIX.
+    // not keep its writer from rotating it, as on POSIX. A folder opens, as
+    // there, and reading it fails.
     const HANDLE file = CreateFileA(path, GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        // A folder cannot be opened this way at all; POSIX opens it and
-        // reading it then fails, which the callers name as a folder.
-        const DWORD attributes = GetFileAttributesA(path);
-        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            errno = EISDIR;
-        } else {
-            setErrnoFrom(error);
-        }
+        setErrnoFromWindows(GetLastError());
         return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
@@ -96,8 +87,30 @@ void closeDescriptor(int fd) {
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
-    const unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
-    return _read(fd, buffer, chunk);
+    // Straight from the handle: the C runtime's _read, once it has met the
+    // end of a file, answers 0 until the next seek, and a followed file
+    // grows past that end.
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1) {
+        errno = EBADF;
+        return -1;
+    }
+    const DWORD chunk = size > INT_MAX ? INT_MAX : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(handle), buffer, chunk, &got, nullptr) != 0) {
+        return static_cast<long>(got);
+    }
+    const DWORD error = GetLastError();
+    // A pipe whose writer has closed it is at its end, as on POSIX.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+    } else {
+        setErrnoFromWindows(error);
+    }
+    return -1;
 }
 
 void useBinaryStandardStreams() {
@@ -187,14 +200,14 @@ bool identityOfHandle(HANDLE handle, FileIdentity& identity) {
     if (type != FILE_TYPE_DISK) {
         // A pipe, a console or a device: no file to tell apart from another.
         if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-            setErrnoFrom(GetLastError());
+            setErrnoFromWindows(GetLastError());
             return false;
         }
         return true;
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(handle, &information) == 0) {
-        setErrnoFrom(GetLastError());
+        setErrnoFromWindows(GetLastError());
         return false;
     }
     identity.directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -218,7 +231,7 @@ bool identityOfName(const char* path, FileIdentity& identity) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        setErrnoFrom(GetLastError());
+        setErrnoFromWindows(GetLastError());
         return false;
     }
     const bool known = identityOfHandle(file, identity);

@@ -14,6 +14,11 @@ constexpr int standardInput = 0;
 int openForReading(const char* path);
 void closeDescriptor(int fd);
 
+#if defined(_WIN32)
+// errno for what GetLastError() gave, as the C runtime's own calls set it.
+void setErrnoFromWindows(unsigned long error);
+#endif
+
 // What one read gives: as soon as some bytes are there, never waiting to
 // fill `size`, so that a line that has come is handled at once. 0 at the
 // end of input, -1 with errno set on an error.
