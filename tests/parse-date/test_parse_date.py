@@ -921,7 +921,8 @@ class Files(unittest.TestCase):
         with open(other, "rb") as f:  # each file its own: no newline added
             self.assertEqual(f.read(), b"x 2021-03-08T00:00:00")
         self.assertTrue(os.path.islink(link))
-        self.assertEqual(os.stat(log).st_mode & 0o777, 0o640)
+        if not WINDOWS:  # which keeps attributes and the access list, not POSIX modes
+            self.assertEqual(os.stat(log).st_mode & 0o777, 0o640)
         self.assertEqual(sorted(os.listdir(self.dir.name)),
                          ["app.log", "app.log.bak", "current.log", "other.log", "other.log.bak"])
 
@@ -1023,8 +1024,11 @@ class Files(unittest.TestCase):
             good = self.write("good.log", b"2021-03-07 14:05:09\n")
             r = run(["--rewrite", "-i", ISO, "-f", log, "-f", good])
             self.assertEqual(r.returncode, 3)
-            self.assertRegex(r.stderr, rb'\Aparse-date: cannot rewrite ".*app\.log" in place: '
-                                       rb'No space left on device\n\Z')
+            # Wine's C runtime names a short write by a stale error.
+            why = rb"(No space left on device|Invalid argument)" if WINDOWS else \
+                rb"No space left on device"
+            self.assertRegex(r.stderr, rb'\Aparse-date: cannot rewrite ".*app\.log" in place: ' +
+                             why + rb'\n\Z')
             with open(log, "rb") as f:
                 self.assertEqual(f.read(), original)
             self.assertEqual(os.listdir(disk), ["app.log"])  # no temporary file left

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace parse_date {
 namespace {
@@ -44,12 +43,12 @@ bool FollowedInput::open(std::string& error) {
 bool FollowedInput::openName(std::string& error) {
     const int fd = openForReading(file_->c_str());
     if (fd == -1) {
-        error = std::strerror(errno);
+        error = errorText(errno);
         return false;
     }
     FileIdentity identity;
     if (!identityOfDescriptor(fd, identity) || identity.directory) {
-        error = identity.directory ? std::strerror(EISDIR) : std::strerror(errno);
+        error = identity.directory ? errorText(EISDIR) : errorText(errno);
         closeDescriptor(fd);
         errno = EISDIR;
         return false;
@@ -92,7 +91,7 @@ FollowedInput::Read FollowedInput::read(std::string& bytes, std::size_t limit, s
         ended_ = true;
         return Read::ended;
     }
-    error = std::strerror(errno);
+    error = errorText(errno);
     if (!named()) {
         ended_ = true;
         return Read::failed;
@@ -129,7 +128,7 @@ FollowedInput::Change FollowedInput::checkName(std::string& error) {
     FileIdentity now;
     if (!identityOfName(file_->c_str(), now)) {
         if (errno == ENOENT || errno == ENOTDIR) return tell(Change::gone);
-        error = std::strerror(errno);
+        error = errorText(errno);
         return tell(Change::unreadable);
     }
     if (now.directory) return tell(Change::directory);

@@ -1,7 +1,6 @@
 #include "input_source.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform_io.h"
 
@@ -18,7 +17,7 @@ bool InputSource::open(std::string& error) {
     } else {
         fd_ = openForReading(file_->c_str());
         if (fd_ == -1) {
-            error = std::strerror(errno);
+            error = errorText(errno);
             return false;
         }
         ownsDescriptor_ = true;

@@ -27,7 +27,7 @@ bool InputStream::compressed() {
         const std::size_t wanted = (sniffEnd_ < 2 ? 2 : sizeof sniff_) - sniffEnd_;
         const long got = readSome(fd_, reinterpret_cast<char*>(sniff_ + sniffEnd_), wanted);
         if (got < 0) {
-            error_ = std::strerror(errno);
+            error_ = errorText(errno);
             failed_ = true;
             return false;
         }
@@ -71,7 +71,7 @@ long InputStream::readRaw(char* into, std::size_t size) {
     }
     const long got = readSome(fd_, into, size);
     if (got < 0) {
-        error_ = std::strerror(errno);
+        error_ = errorText(errno);
         failed_ = true;
     }
     return got;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -11,6 +12,12 @@
 #include <sys/types.h>
 
 #if defined(_WIN32)
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <io.h>
 #ifndef NOMINMAX
@@ -56,11 +63,84 @@ void setErrnoFromWindows(unsigned long error) {
     case ERROR_HANDLE_DISK_FULL:
         errno = ENOSPC;
         break;
+    case ERROR_CANT_RESOLVE_FILENAME: // a symbolic link that leads back to itself
+        errno = ELOOP;
+        break;
     default:
         errno = EIO;
         break;
     }
 }
+
+namespace {
+
+// Standard input read on a thread of its own, for when nothing says
+// whether a read of it would wait: a console, whose handle is signalled
+// by any key or mouse event, or a pipe that PeekNamedPipe cannot look
+// into (wine's, from a POSIX pipe). The thread is left blocked in its
+// read when the run ends.
+class InputReader {
+  public:
+    explicit InputReader(HANDLE handle) : handle_(handle) {
+        std::thread([this] { run(); }).detach();
+    }
+
+    bool ready() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return !bytes_.empty() || ended_;
+    }
+
+    long take(char* buffer, std::size_t size) {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [this] { return !bytes_.empty() || ended_; });
+        if (bytes_.empty()) {
+            if (error_ == 0) return 0;
+            errno = error_;
+            return -1;
+        }
+        const std::size_t count = std::min(size, bytes_.size());
+        std::memcpy(buffer, bytes_.data(), count);
+        bytes_.erase(0, count);
+        changed_.notify_all();
+        return static_cast<long>(count);
+    }
+
+  private:
+    void run() {
+        char chunk[65536];
+        for (;;) {
+            DWORD got = 0;
+            const bool read = ReadFile(handle_, chunk, sizeof chunk, &got, nullptr) != 0;
+            const DWORD failure = read ? NO_ERROR : GetLastError();
+            std::unique_lock<std::mutex> guard(lock_);
+            if (!read || got == 0) {
+                ended_ = true;
+                if (!read && failure != ERROR_BROKEN_PIPE && failure != ERROR_HANDLE_EOF) {
+                    setErrnoFromWindows(failure);
+                    error_ = errno;
+                }
+                changed_.notify_all();
+                return;
+            }
+            bytes_.append(chunk, got);
+            changed_.notify_all();
+            // Bounded as a pipe's own buffer is: the writer waits for the reading.
+            changed_.wait(guard, [this] { return bytes_.size() < sizeof chunk; });
+        }
+    }
+
+    HANDLE handle_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::string bytes_;
+    bool ended_ = false;
+    int error_ = 0;
+};
+
+// Standard input's, once descriptorReady has needed one.
+InputReader* inputReader = nullptr;
+
+} // namespace
 
 int openForReading(const char* path) {
     // Shared for deleting and renaming too: a log followed or read here must
@@ -87,6 +167,7 @@ void closeDescriptor(int fd) {
 }
 
 long readSome(int fd, char* buffer, std::size_t size) {
+    if (fd == standardInput && inputReader != nullptr) return inputReader->take(buffer, size);
     // Straight from the handle: the C runtime's _read, once it has met the
     // end of a file, answers 0 until the next seek, and a followed file
     // grows past that end.
@@ -261,9 +342,26 @@ long readAt(int fd, char* buffer, std::size_t size, long long offset) {
     return _lseeki64(fd, at, SEEK_SET) == -1 ? -1 : got;
 }
 
-bool descriptorReady(int) {
-    return true;
+bool descriptorReady(int fd) {
+    if (fd == standardInput && inputReader != nullptr) return inputReader->ready();
+    const intptr_t value = _get_osfhandle(fd);
+    if (value == -1) return true; // the read says what is wrong
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_PIPE) {
+        DWORD available = 0;
+        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) != 0) {
+            return available > 0;
+        }
+        // A pipe whose writer is gone is at its end: ready.
+        if (GetLastError() == ERROR_BROKEN_PIPE || fd != standardInput) return true;
+    } else if (type != FILE_TYPE_CHAR || fd != standardInput) {
+        return true;
+    }
+    inputReader = new InputReader(handle);
+    return inputReader->ready();
 }
+
 #else
 namespace {
 void copyIdentity(const struct stat& status, FileIdentity& identity) {
@@ -310,6 +408,13 @@ bool descriptorReady(int fd) {
     return ready != 0;
 }
 #endif
+
+const char* errorText(int error) {
+#if defined(_WIN32)
+    if (error == ELOOP) return "Too many levels of symbolic links";
+#endif
+    return std::strerror(error);
+}
 
 void raiseOpenFileLimit() {
 #if !defined(_WIN32)

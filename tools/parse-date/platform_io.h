@@ -19,6 +19,10 @@ void closeDescriptor(int fd);
 void setErrnoFromWindows(unsigned long error);
 #endif
 
+// What strerror says of `error`, also for the POSIX codes Windows' C
+// runtime has no text for (ELOOP), which a file name there can still give.
+const char* errorText(int error);
+
 // What one read gives: as soon as some bytes are there, never waiting to
 // fill `size`, so that a line that has come is handled at once. 0 at the
 // end of input, -1 with errno set on an error.
