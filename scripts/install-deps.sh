@@ -31,6 +31,8 @@ packages=(
   # MSVC-ABI DLL; checks, and wine to run the tests
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 clang-14 clang-tools-14 lld-14 llvm-14
   libwine-dev python3-pefile wine64 wine
+  # parse-date.exe's gzip inputs: zlib built for MinGW-w64, linked in statically
+  libz-mingw-w64-dev
   # the x86 Windows tests: 32-bit wine, run under qemu-i386 where the kernel
   # has no 32-bit support (scripts/wine32.sh)
   wine32:i386

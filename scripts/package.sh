@@ -177,6 +177,12 @@ korvane_ts_zone_fixed any offset under a day, and korvane_ts_has_tz_database() r
 A tz database name ("Europe/Paris", "America/New_York") fails with KORVANE_TS_UNKNOWN_ZONE,
 through korvane_ts_zone_load and korvane_ts_zone_load_from alike. In a text, %z reads every
 offset, and %Z reads Z, UTC and GMT alone.
+
+parse-date.exe (mingw-x64/bin, mingw-x86/bin), the log tool, as on Linux but for this:
+gzip input is read (zlib linked in), xz, zstd and bzip2 are not (parse-date --help says
+so); zones are UTC and fixed offsets; --follow looks at its files every 200 ms and tells
+them apart by volume serial number and file index; -i swaps the new file in with
+ReplaceFile; input and output are bytes as they are (binary mode: \r\n stays \r\n).
 TEXT
 (cd "$work" && cmake -E tar cf "$root/$out/korvane-module-date-$version-windows.zip" --format=zip \
   "korvane-module-date-$version-windows")

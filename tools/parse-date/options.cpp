@@ -297,12 +297,13 @@ std::string badLongOption(const char* arg) {
 // Digits with an optional binary suffix K, M or G (either case); 0 when
 // malformed, zero or too large for a size.
 std::size_t parseSize(const char* text) {
+    constexpr std::size_t largest = static_cast<std::size_t>(-1);
     std::size_t value = 0;
     const char* c = text;
-    const std::size_t limit = static_cast<std::size_t>(-1) / 1024 / 1024 / 1024 / 10;
     for (; *c >= '0' && *c <= '9'; ++c) {
-        if (value > limit) return 0;
-        value = value * 10 + static_cast<std::size_t>(*c - '0');
+        const auto digit = static_cast<std::size_t>(*c - '0');
+        if (value > (largest - digit) / 10) return 0;
+        value = value * 10 + digit;
     }
     if (c == text) return 0;
     std::size_t unit = 1;
@@ -323,7 +324,8 @@ std::size_t parseSize(const char* text) {
         break;
     }
     if (unit != 1) ++c;
-    if (*c != '\0') return 0;
+    // 32-bit builds reach the limit at 4G, as sizes there do.
+    if (*c != '\0' || value > largest / unit) return 0;
     return value * unit;
 }
 
