@@ -13,7 +13,20 @@
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
 #include <absl/time/civil_time.h>
 #include <absl/time/time.h>
+#elif KORVANE_TIMESTAMPS_TZIF
+#include "tzif_zone.h"
+#ifndef NOMINMAX
+#define NOMINMAX
 #endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+// Zones by name from compiled tz files: through absl, or, where the build
+// has no absl (Windows), through the layer's own reader of the files.
+#define KORVANE_TIMESTAMPS_ZONE_FILES (KORVANE_TIMESTAMPS_TZ_DATABASE || KORVANE_TIMESTAMPS_TZIF)
 
 namespace korvane::timestamps {
 namespace {
@@ -22,12 +35,33 @@ long long floorDiv(long long a, long long b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
-#if KORVANE_TIMESTAMPS_TZ_DATABASE
+#if KORVANE_TIMESTAMPS_ZONE_FILES
+#if KORVANE_TIMESTAMPS_TZIF
+// TZDIR, or the folder zoneinfo beside the program or DLL this code is in,
+// where the zip carries Debian's compiled tzdata.
+std::string databaseFolder() {
+    const char* folder = std::getenv("TZDIR");
+    if (folder != nullptr && *folder != '\0') return folder;
+    HMODULE module = nullptr;
+    char path[MAX_PATH];
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&databaseFolder), &module) == 0) {
+        return std::string();
+    }
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    std::string found(path, length);
+    const std::size_t slash = found.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : found.substr(0, slash + 1) + "zoneinfo";
+}
+#else
 // The folder of the system's tz database, where the tz library looks too.
 std::string databaseFolder() {
     const char* folder = std::getenv("TZDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo";
 }
+#endif
 
 // A relative name without a ".." part: it stays inside the folder.
 bool isSafeName(const std::string& name) {
@@ -55,6 +89,9 @@ bool isZoneFile(const std::string& path) {
     return zone;
 }
 
+#endif
+
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
 absl::Time instantOf(long long seconds) {
     return absl::FromUnixSeconds(static_cast<std::int64_t>(seconds));
 }
@@ -95,13 +132,15 @@ struct DayTable {
 struct TimeZone::Database {
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     absl::TimeZone zone;
+#elif KORVANE_TIMESTAMPS_TZIF
+    TzifZone zone;
 #endif
     DayTable table;
 };
 
 namespace {
 
-#if KORVANE_TIMESTAMPS_TZ_DATABASE
+#if KORVANE_TIMESTAMPS_ZONE_FILES
 // The kind in force from each change on, the first from before the table.
 struct Change {
     long long instant;
@@ -193,7 +232,11 @@ std::shared_ptr<const TimeZone::Database> loadedDatabase(const std::string& name
     const auto found = loaded.find(name);
     if (found != loaded.end()) return found->second;
     auto database = std::make_shared<TimeZone::Database>();
+#if KORVANE_TIMESTAMPS_TZ_DATABASE
     if (!absl::LoadTimeZone(name, &database->zone)) return nullptr;
+#else
+    if (!database->zone.load(name)) return nullptr;
+#endif
     TimeZone direct = TimeZone::withDatabase(database);
     if (!buildTable(direct, database->table)) database->table = DayTable{};
     loaded.emplace(name, database);
@@ -216,7 +259,14 @@ TimeZone TimeZone::fixed(int seconds) {
 }
 
 bool TimeZone::hasDatabase() {
+#if KORVANE_TIMESTAMPS_TZIF
+    // A folder of compiled tz files is there, which every copy of tzdata
+    // has UTC in.
+    const std::string folder = databaseFolder();
+    return !folder.empty() && isZoneFile(folder + "/UTC");
+#else
     return KORVANE_TIMESTAMPS_TZ_DATABASE != 0;
+#endif
 }
 
 bool TimeZone::load(const std::string& name, TimeZone& zone) {
@@ -232,9 +282,14 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
         zone = fixed(offset.offsetSeconds);
         return true;
     }
+#if KORVANE_TIMESTAMPS_ZONE_FILES
+    const std::string path = databaseFolder() + "/" + name;
+    if (!isSafeName(name) || !isZoneFile(path)) return false;
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
-    if (!isSafeName(name) || !isZoneFile(databaseFolder() + "/" + name)) return false;
     std::shared_ptr<const Database> database = loadedDatabase(name);
+#else
+    std::shared_ptr<const Database> database = loadedDatabase(path);
+#endif
     if (database == nullptr) return false;
     zone = withDatabase(std::move(database));
     return true;
@@ -244,7 +299,7 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
 }
 
 bool TimeZone::loadFrom(const std::string& folder, const std::string& name, TimeZone& zone) {
-#if KORVANE_TIMESTAMPS_TZ_DATABASE
+#if KORVANE_TIMESTAMPS_ZONE_FILES
     if (folder.empty() || !isSafeName(name)) return false;
     // The tz library reads a zone by its whole path, without TZDIR.
     std::string path = folder;
@@ -271,6 +326,11 @@ bool TimeZone::offsetAt(long long instant, int& seconds, std::string* abbreviati
         if (abbreviation != nullptr) *abbreviation = found.zone_abbr;
         return true;
     }
+#elif KORVANE_TIMESTAMPS_TZIF
+    if (database_ != nullptr) {
+        database_->zone.offsetAt(instant, seconds, abbreviation);
+        return true;
+    }
 #else
     static_cast<void>(instant);
 #endif
@@ -290,6 +350,49 @@ bool TimeZone::offsetAt(long long instant, int& seconds, std::string* abbreviati
     return true;
 }
 
+#if KORVANE_TIMESTAMPS_TZIF
+// A local time placed by the changes around it: skipped where a change
+// forward jumps over it, repeated where one back goes over it again. Zones
+// change by less than a day, so two days either side hold every candidate.
+LocalLookup TimeZone::lookupByChanges(long long local) const {
+    LocalLookup result;
+    const TzifZone& zone = database_->zone;
+    long long at = local - 2 * 86400;
+    int before = 0;
+    zone.offsetAt(at, before, nullptr);
+    long long change = 0;
+    while (zone.nextChange(at, change) && change <= local + 2 * 86400) {
+        int after = 0;
+        zone.offsetAt(change, after, nullptr);
+        const long long low = change + (before < after ? before : after);
+        const long long high = change + (before < after ? after : before);
+        if (local >= low && local < high) {
+            result.kind = after > before ? LocalLookup::Kind::skipped : LocalLookup::Kind::repeated;
+            result.earlier = local - (before > after ? before : after);
+            result.later = local - (before > after ? after : before);
+            result.transition = change;
+            return result;
+        }
+        before = after;
+        at = change;
+    }
+    // Else one offset holds: the one in force at the instant it gives.
+    int offset = 0;
+    zone.offsetAt(local, offset, nullptr);
+    for (int tries = 0; tries < 4; ++tries) {
+        int there = 0;
+        zone.offsetAt(local - offset, there, nullptr);
+        if (there == offset) break;
+        offset = there;
+    }
+    result.kind = LocalLookup::Kind::unique;
+    result.earlier = local - offset;
+    result.later = result.earlier;
+    result.transition = result.earlier;
+    return result;
+}
+#endif
+
 LocalLookup TimeZone::lookup(long long local) const {
     LocalLookup result;
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
@@ -307,6 +410,8 @@ LocalLookup TimeZone::lookup(long long local) const {
         result.transition = secondsOf(found.trans);
         return result;
     }
+#elif KORVANE_TIMESTAMPS_TZIF
+    if (database_ != nullptr) return lookupByChanges(local);
 #endif
     result.kind = LocalLookup::Kind::unique;
     result.earlier = local - fixed_;
@@ -325,6 +430,8 @@ bool TimeZone::nextChange(long long instant, long long& change) const {
         change = secondsOf(database_->zone.At(transition.to).trans);
         return true;
     }
+#elif KORVANE_TIMESTAMPS_TZIF
+    if (database_ != nullptr) return database_->zone.nextChange(instant, change);
 #else
     static_cast<void>(instant);
     static_cast<void>(change);

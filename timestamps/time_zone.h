@@ -72,6 +72,7 @@ class TimeZone {
 
   private:
     friend class ZoneCursor;
+    LocalLookup lookupByChanges(long long local) const;
     int fixed_ = 0;
     std::shared_ptr<const Database> database_;
 };

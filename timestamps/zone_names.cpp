@@ -1,6 +1,6 @@
 #include "zone_names.h"
 
-#if KORVANE_TIMESTAMPS_TZ_DATABASE
+#if KORVANE_TIMESTAMPS_TZ_DATABASE || KORVANE_TIMESTAMPS_TZIF
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,7 +9,7 @@
 
 namespace korvane::timestamps {
 
-#if KORVANE_TIMESTAMPS_TZ_DATABASE
+#if KORVANE_TIMESTAMPS_TZ_DATABASE || KORVANE_TIMESTAMPS_TZIF
 namespace {
 
 // Names a text may repeat on every line: a hit takes the lock and a lookup,

@@ -869,7 +869,6 @@ class WorkedExamples(unittest.TestCase):
         put_on_path(bin_dir)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], LC_ALL="C")
         count = 0
-        zones = has_tz_database()
         for document in ("README.md", os.path.join("docs", "parse-date.md")):
             with open(os.path.join(ROOT, document)) as f:
                 text = f.read()
@@ -878,8 +877,6 @@ class WorkedExamples(unittest.TestCase):
                                                     block, re.M):
                     command = re.sub(r"\n> ?", "\n", command)
                     with self.subTest(document=document, command=command.strip()):
-                        if not zones and re.search(r"--(to-)?zone=[A-Za-z]+/", command):
-                            self.skipTest("this build has no tz database")
                         r = subprocess.run(["sh", "-c", command], cwd=examples, env=env,
                                            capture_output=True, timeout=60)
                         self.assertEqual(r.stdout.decode() + r.stderr.decode(), expected)

@@ -468,47 +468,18 @@ INVOCATIONS = [
 ]
 
 
-# The rows that read zones of the tz database by name.
-NAMED_ZONE_ROWS = {
-    "%Z: a zone's name places the local time in that zone",
-    "--output's %z keeps an offset's seconds (local mean time)",
-    "--output gains %f; %s, %z and %Z are the printed zone's",
-    "--zone applies daylight saving",
-    "a skipped or repeated local time is an error by default",
-    "--ambiguous=earlier: Paris",
-    "--ambiguous=later: New York",
-    "--ambiguous=earlier: New York",
-    "--ambiguous in a clear hour changes nothing",
-    "--to-zone prints the zone's offset",
-    "an offset in the line wins over --zone",
-    "a zone the database lacks",
-    "a zone name that leaves the database",
-    "a year-less format rolls into the next year, and a late line stays in its own",
-    "--since in another zone than the log's",
-    "a day --to-zone moves past 9999",
-    "a repeated time under --since: decided where both instants agree, else reported",
-    "a repeated time under --rewrite: written as it was, and counted as failed",
-    "--ambiguous is honoured under --since",
-}
 # The rows that need what Windows lacks, and what that is.
 WINDOWS_LACKS = {
     "a huge format costs a short message": "a command line longer than 32767 characters",
 }
 
 
-def has_tz_database():
-    return run(["--zone=Europe/Paris", ISO, "2021-03-07 14:05:09"]).returncode == 0
-
-
 class Invocations(unittest.TestCase):
     def test_each_invocation(self):
-        zones = has_tz_database()
         for why, args, stdin, stdout, stderr, status in INVOCATIONS:
             with self.subTest(why):
                 if WINDOWS and why in WINDOWS_LACKS:
                     self.skipTest("Windows has no " + WINDOWS_LACKS[why])
-                if not zones and why in NAMED_ZONE_ROWS:
-                    self.skipTest("this build has no tz database")
                 r = run(args, stdin)
                 self.assertEqual(r.returncode, status, r.stderr)
                 if stdout is not None:
@@ -950,7 +921,6 @@ class Files(unittest.TestCase):
                 stamp.strftime("%b %e %H:%M:%S").encode() + b" h x\n")
         self.assertTrue(r.stdout.startswith(b"%d-" % (stamp.year - 1)), r.stdout)
 
-    @unittest.skipUnless(has_tz_database(), "this build has no tz database")
     def test_zones_come_from_tzdir_when_it_is_set(self):
         os.makedirs(os.path.join(self.dir.name, "Test"))
         shutil.copy("/usr/share/zoneinfo/Europe/Paris", os.path.join(self.dir.name, "Test", "Zone"))

@@ -233,6 +233,53 @@ void appendEpoch(std::string& out, const Instant& instant) {
     appendNumber(out, unit - instant.fraction, instant.fractionDigits);
 }
 
+#if defined(_WIN32)
+namespace {
+
+// Windows' C runtime (msvcrt.dll) has C89's strftime, which prints nothing
+// at all for a directive of C99 or POSIX: those are put in here, as glibc
+// prints them, the composites as what they stand for.
+bool appendWindowsLacks(std::string& ready, char directive, const tm& t) {
+    switch (directive) {
+    case 'F':
+        ready += "%Y-%m-%d";
+        return true;
+    case 'T':
+        ready += "%H:%M:%S";
+        return true;
+    case 'D':
+        ready += "%m/%d/%y";
+        return true;
+    case 'R':
+        ready += "%H:%M";
+        return true;
+    case 'h':
+        ready += "%b";
+        return true;
+    case 'n':
+        ready += '\n';
+        return true;
+    case 't':
+        ready += '\t';
+        return true;
+    case 'e':
+        if (t.tm_mday < 10) ready += ' ';
+        appendNumber(ready, t.tm_mday, 1);
+        return true;
+    case 'C':
+        appendNumber(ready, (t.tm_year + 1900) / 100, 2);
+        return true;
+    case 'u':
+        appendNumber(ready, t.tm_wday == 0 ? 7 : t.tm_wday, 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+#endif
+
 void appendStrftime(std::string& out, const std::string& format, const tm& t,
                     const OutputExtras& extras) {
     if (format.empty()) return;
@@ -242,6 +289,12 @@ void appendStrftime(std::string& out, const std::string& format, const tm& t,
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
         const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+#if defined(_WIN32)
+        if (c == '%' && appendWindowsLacks(ready, next, t)) {
+            ++i;
+            continue;
+        }
+#endif
         if (c != '%' || (next != 's' && next != 'z' && next != 'Z' && next != 'f')) {
             ready += c;
             if (c == '%' && next != '\0') ready += format[++i];
