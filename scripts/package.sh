@@ -133,6 +133,8 @@ done
 # import library the MSVC-ABI build makes for it.
 for machine in x64 x86; do
   cp "$zip_root/mingw-$machine/bin/korvane-timestamps.dll" "$zip_root/msvc-$machine/bin/"
+  # and the tz database it reads, beside it
+  cp -r "$zip_root/mingw-$machine/bin/zoneinfo" "$zip_root/msvc-$machine/bin/"
 done
 for folder in msvc-x64 msvc-x86 mingw-x64 mingw-x86; do
   if [[ $folder == msvc-* ]]; then
@@ -140,7 +142,7 @@ for folder in msvc-x64 msvc-x86 mingw-x64 mingw-x86; do
   else
     import_libraries="libkorvane-module-date.dll.a libkorvane-timestamps.dll.a"
   fi
-  for file in bin/korvane-module-date.dll bin/korvane-timestamps.dll \
+  for file in bin/korvane-module-date.dll bin/korvane-timestamps.dll bin/zoneinfo/Europe/Paris \
       include/korvane/date_parser.h include/korvane/timestamps.h \
       include/korvane/timestamps.hpp include/korvane/timestamp_directives.h; do
     [[ -f $zip_root/$folder/$file ]] || { echo "the Windows zip lacks $folder/$file" >&2; exit 1; }
@@ -171,16 +173,16 @@ korvane-timestamps $ts_version: include/korvane/timestamps.h (C), timestamps.hpp
   lib/korvane-timestamps.lib         its import library for MSVC and clang-cl (msvc-*)
   lib/libkorvane-timestamps.dll.a    its import library for MinGW-w64 (mingw-*)
 
-Zones on Windows: UTC and fixed offsets only, for this build reads no tz database.
+Zones on Windows: the compiled tz files of TZDIR, or else of bin/zoneinfo beside the DLL
+(Debian's tzdata, in every folder). Without either, UTC and fixed offsets only:
 korvane_ts_zone_load takes "UTC" and an offset as %z writes it ("+05:30", "-0800"),
-korvane_ts_zone_fixed any offset under a day, and korvane_ts_has_tz_database() returns 0.
-A tz database name ("Europe/Paris", "America/New_York") fails with KORVANE_TS_UNKNOWN_ZONE,
-through korvane_ts_zone_load and korvane_ts_zone_load_from alike. In a text, %z reads every
-offset, and %Z reads Z, UTC and GMT alone.
+korvane_ts_zone_fixed any offset under a day, and korvane_ts_has_tz_database() returns 0;
+a tz database name ("Europe/Paris", "America/New_York") fails with KORVANE_TS_UNKNOWN_ZONE,
+and in a text, %z reads every offset, and %Z reads Z, UTC and GMT alone.
 
 parse-date.exe (mingw-x64/bin, mingw-x86/bin), the log tool, as on Linux but for this:
 gzip input is read (zlib linked in), xz, zstd and bzip2 are not (parse-date --help says
-so); zones are UTC and fixed offsets; --follow looks at its files every 200 ms and tells
+so); zones come from TZDIR or bin/zoneinfo; --follow looks at its files every 200 ms and tells
 them apart by volume serial number and file index; -i swaps the new file in with
 ReplaceFile; input and output are bytes as they are (binary mode: \r\n stays \r\n).
 TEXT

@@ -15,6 +15,8 @@
 #include <absl/time/time.h>
 #elif KORVANE_TIMESTAMPS_TZIF
 #include "tzif_zone.h"
+#endif
+#if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -36,7 +38,7 @@ long long floorDiv(long long a, long long b) {
 }
 
 #if KORVANE_TIMESTAMPS_ZONE_FILES
-#if KORVANE_TIMESTAMPS_TZIF
+#if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
 // TZDIR, or the folder zoneinfo beside the program or DLL this code is in,
 // where the zip carries Debian's compiled tzdata.
 std::string databaseFolder() {
@@ -77,6 +79,29 @@ bool isSafeName(const std::string& name) {
         begin = end + 1;
     }
 }
+
+#if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
+// Whether each part of `name` under `folder` is written as the file system
+// has it: Windows finds "us/pacific" as US/Pacific, which POSIX (and so
+// every other build) refuses.
+bool hasTheCaseOfItsFile(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = name.find('/', begin);
+        const std::string part = name.substr(begin, end - begin);
+        path += '/';
+        path += part;
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA(path.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        FindClose(search);
+        if (part != found.cFileName) return false;
+        if (end == std::string::npos) return true;
+        begin = end + 1;
+    }
+}
+#endif
 
 // A file of the database starts with the magic "TZif": the tz library would
 // also take names it makes up itself ("Fixed/UTC+01"), which are no zones.
@@ -283,8 +308,12 @@ bool TimeZone::load(const std::string& name, TimeZone& zone) {
         return true;
     }
 #if KORVANE_TIMESTAMPS_ZONE_FILES
-    const std::string path = databaseFolder() + "/" + name;
+    const std::string folder = databaseFolder();
+    const std::string path = folder + "/" + name;
     if (!isSafeName(name) || !isZoneFile(path)) return false;
+#if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
+    if (!hasTheCaseOfItsFile(folder, name)) return false;
+#endif
 #if KORVANE_TIMESTAMPS_TZ_DATABASE
     std::shared_ptr<const Database> database = loadedDatabase(name);
 #else
@@ -306,6 +335,9 @@ bool TimeZone::loadFrom(const std::string& folder, const std::string& name, Time
     if (path.back() != '/') path += '/';
     path += name;
     if (!isZoneFile(path)) return false;
+#if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
+    if (!hasTheCaseOfItsFile(folder, name)) return false;
+#endif
     std::shared_ptr<const Database> database = loadedDatabase(path);
     if (database == nullptr) return false;
     zone = withDatabase(std::move(database));

@@ -1,7 +1,9 @@
 // Zones: UTC, a fixed offset, or a zone of the system's tz database read
-// through absl's public TimeZone. A TimeZone is immutable once made, so any
-// number of threads may use one at once; nothing process-wide (TZ) is read or
-// changed. Builds without the tz library know UTC and fixed offsets only.
+// through absl's public TimeZone, or on Windows, which has no absl, from the
+// compiled tz files read by the layer itself (tzif_zone.h). A TimeZone is
+// immutable once made, so any number of threads may use one at once; nothing
+// process-wide (TZ) is read or changed. Other builds without the tz library
+// know UTC and fixed offsets only.
 #ifndef KORVANE_TIMESTAMPS_TIME_ZONE_H
 #define KORVANE_TIMESTAMPS_TIME_ZONE_H
 
@@ -47,8 +49,9 @@ class TimeZone {
     // and always in a build without the tz library.
     static bool loadFrom(const std::string& folder, const std::string& name, TimeZone& zone);
 
-    // Whether this build reads the system's tz database; without it, load()
-    // takes "UTC" alone.
+    // Whether this build reads the system's tz database (on Windows: whether
+    // TZDIR or the zoneinfo folder beside the program has one); without it,
+    // load() takes "UTC" alone.
     static bool hasDatabase();
 
     bool isUtc() const { return database_ == nullptr && fixed_ == 0; }

@@ -27,14 +27,14 @@ long long signedAt(const unsigned char* bytes, int size) {
     return static_cast<long long>(value);
 }
 
-// The six counts of a header, and the size of the block after it.
+// The six counts of a header, bounded so that any block fits a size_t,
+// and the size of the block after it.
 struct Header {
-    std::uint64_t utIndicators, standardIndicators, leaps, times, types, characters;
+    std::size_t utIndicators, standardIndicators, leaps, times, types, characters;
 
-    std::uint64_t blockSize(int timeSize) const {
-        return times * static_cast<std::uint64_t>(timeSize) + times + types * 6 + characters +
-               leaps * static_cast<std::uint64_t>(timeSize + 4) + standardIndicators +
-               utIndicators;
+    std::size_t blockSize(std::size_t timeSize) const {
+        return times * timeSize + times + types * 6 + characters + leaps * (timeSize + 4) +
+               standardIndicators + utIndicators;
     }
 };
 
@@ -44,10 +44,15 @@ bool readHeader(const std::vector<unsigned char>& file, std::size_t at, Header& 
         return false;
     }
     const unsigned char* counts = file.data() + at + 20;
-    header = {numberAt(counts, 4),      numberAt(counts + 4, 4),  numberAt(counts + 8, 4),
-              numberAt(counts + 12, 4), numberAt(counts + 16, 4), numberAt(counts + 20, 4)};
-    return header.types > 0 && header.types <= 256 && header.characters <= 4096 &&
-           header.times <= 100000 && header.leaps <= 100000;
+    constexpr std::uint64_t limits[6] = {256, 256, 100000, 100000, 256, 4096};
+    std::size_t values[6];
+    for (int i = 0; i < 6; ++i) {
+        const std::uint64_t count = numberAt(counts + 4 * i, 4);
+        if (count > limits[i]) return false;
+        values[i] = static_cast<std::size_t>(count);
+    }
+    header = {values[0], values[1], values[2], values[3], values[4], values[5]};
+    return header.types > 0;
 }
 
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
@@ -177,7 +182,7 @@ bool TzifZone::load(const std::string& path) {
     // Version 2 and later repeat the data with 64-bit times, then a footer.
     const bool wide = file[4] >= '2';
     std::size_t at = 44;
-    int timeSize = 4;
+    std::size_t timeSize = 4;
     if (wide) {
         at += header.blockSize(4);
         if (!readHeader(file, at, header)) return false;
@@ -186,7 +191,7 @@ bool TzifZone::load(const std::string& path) {
     }
     if (file.size() < at + header.blockSize(timeSize)) return false;
     const unsigned char* times = file.data() + at;
-    const unsigned char* indices = times + header.times * static_cast<std::uint64_t>(timeSize);
+    const unsigned char* indices = times + header.times * timeSize;
     const unsigned char* types = indices + header.times;
     const unsigned char* characters = types + header.types * 6;
 
@@ -202,22 +207,21 @@ bool TzifZone::load(const std::string& path) {
         kinds.push_back(kind);
         return static_cast<int>(kinds.size() - 1);
     };
-    for (std::uint64_t t = 0; t < header.types; ++t) {
+    for (std::size_t t = 0; t < header.types; ++t) {
         const unsigned char* type = types + t * 6;
         Kind kind;
         kind.offset = static_cast<int>(signedAt(type, 4));
         kind.daylight = type[4] != 0;
-        const std::uint64_t name = type[5];
+        const std::size_t name = type[5];
         if (name >= header.characters || kind.offset <= -day || kind.offset >= day) return false;
-        for (std::uint64_t c = name; c < header.characters && characters[c] != '\0'; ++c) {
+        for (std::size_t c = name; c < header.characters && characters[c] != '\0'; ++c) {
             kind.abbreviation += static_cast<char>(characters[c]);
         }
         kindOfType.push_back(kindIndex(kind));
     }
     std::vector<Change> changes;
-    for (std::uint64_t i = 0; i < header.times; ++i) {
-        const long long instant = signedAt(times + i * static_cast<std::uint64_t>(timeSize),
-                                           timeSize);
+    for (std::size_t i = 0; i < header.times; ++i) {
+        const long long instant = signedAt(times + i * timeSize, static_cast<int>(timeSize));
         if (indices[i] >= header.types || (!changes.empty() && instant <= changes.back().instant)) {
             return false;
         }
@@ -317,7 +321,8 @@ void TzifZone::offsetAt(long long instant, int& seconds, std::string* abbreviati
 
 bool TzifZone::nextChange(long long instant, long long& change) const {
     const auto differs = [](const Kind& a, const Kind& b) {
-        return a.offset != b.offset || a.abbreviation != b.abbreviation;
+        return a.offset != b.offset || a.daylight != b.daylight ||
+               a.abbreviation != b.abbreviation;
     };
     auto next = std::upper_bound(
         changes_.begin(), changes_.end(), instant,

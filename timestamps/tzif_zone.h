@@ -19,8 +19,8 @@ class TzifZone {
     // Seconds east of UTC at `instant`, and its abbreviation when asked.
     void offsetAt(long long instant, int& seconds, std::string* abbreviation) const;
 
-    // The first instant after `instant` where the offset or the
-    // abbreviation changes; false when there is none.
+    // The first instant after `instant` where the offset, daylight time
+    // or the abbreviation changes; false when there is none.
     bool nextChange(long long instant, long long& change) const;
 
     struct Kind {

@@ -132,7 +132,8 @@ KORVANE_TS_API korvane_ts_zone* korvane_ts_zone_fixed(int32_t seconds_east,
 /* Null is ignored. */
 KORVANE_TS_API void korvane_ts_zone_free(korvane_ts_zone* zone);
 
-/* 1 when this build reads the tz database; without it zones are UTC and
+/* 1 when this build reads the tz database (on Windows: when TZDIR, or the
+ * folder zoneinfo beside the DLL, holds one); without it zones are UTC and
  * fixed offsets. */
 KORVANE_TS_API int32_t korvane_ts_has_tz_database(void);
 
