@@ -1,8 +1,8 @@
 #include "tzif_zone.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "calendar.h"
 
@@ -46,7 +46,7 @@ bool readHeader(const std::vector<unsigned char>& file, std::size_t at, Header& 
     const unsigned char* counts = file.data() + at + 20;
     constexpr std::uint64_t limits[6] = {256, 256, 100000, 100000, 256, 4096};
     std::size_t values[6];
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         const std::uint64_t count = numberAt(counts + 4 * i, 4);
         if (count > limits[i]) return false;
         values[i] = static_cast<std::size_t>(count);
@@ -128,8 +128,8 @@ bool readRule(const char*& at, const char* end, TzifZone::Rule& rule) {
         long long week = 0;
         long long weekday = 0;
         if (!readNumber(at, end, 2, number) || number < 1 || number > 12 || at == end ||
-            *at++ != '.' || !readNumber(at, end, 1, week) || week < 1 || week > 5 ||
-            at == end || *at++ != '.' || !readNumber(at, end, 1, weekday) || weekday > 6) {
+            *at++ != '.' || !readNumber(at, end, 1, week) || week < 1 || week > 5 || at == end ||
+            *at++ != '.' || !readNumber(at, end, 1, weekday) || weekday > 6) {
             return false;
         }
         rule.month = static_cast<int>(number);
@@ -321,12 +321,11 @@ void TzifZone::offsetAt(long long instant, int& seconds, std::string* abbreviati
 
 bool TzifZone::nextChange(long long instant, long long& change) const {
     const auto differs = [](const Kind& a, const Kind& b) {
-        return a.offset != b.offset || a.daylight != b.daylight ||
-               a.abbreviation != b.abbreviation;
+        return a.offset != b.offset || a.daylight != b.daylight || a.abbreviation != b.abbreviation;
     };
-    auto next = std::upper_bound(
-        changes_.begin(), changes_.end(), instant,
-        [](long long value, const Change& c) { return value < c.instant; });
+    auto next =
+        std::upper_bound(changes_.begin(), changes_.end(), instant,
+                         [](long long value, const Change& c) { return value < c.instant; });
     for (; next != changes_.end(); ++next) {
         if (differs(kindAt(next->instant - 1), kinds_[static_cast<std::size_t>(next->kind)])) {
             change = next->instant;

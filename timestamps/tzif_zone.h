@@ -34,10 +34,10 @@ class TzifZone {
     struct Rule {
         enum class Day { julianNoLeap, zeroBased, monthWeekDay };
         Day day = Day::monthWeekDay;
-        int month = 0;   // monthWeekDay: 1-12
-        int week = 0;    // 1-5, 5 the last
-        int weekday = 0; // 0 Sunday
-        int number = 0;  // julianNoLeap 1-365, zeroBased 0-365
+        int month = 0;         // monthWeekDay: 1-12
+        int week = 0;          // 1-5, 5 the last
+        int weekday = 0;       // 0 Sunday
+        int number = 0;        // julianNoLeap 1-365, zeroBased 0-365
         long long time = 7200; // seconds after local midnight, -167 h to 167 h
     };
 

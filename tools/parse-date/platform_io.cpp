@@ -146,9 +146,9 @@ int openForReading(const char* path) {
     // Shared for deleting and renaming too: a log followed or read here must
     // not keep its writer from rotating it, as on POSIX. A folder opens, as
     // there, and reading it fails.
-    const HANDLE file = CreateFileA(path, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         setErrnoFromWindows(GetLastError());
         return -1;
@@ -296,9 +296,9 @@ bool identityOfHandle(HANDLE handle, FileIdentity& identity) {
     identity.device = information.dwVolumeSerialNumber;
     identity.inode = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
                      information.nFileIndexLow;
-    identity.size = static_cast<long long>(
-        (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
-        information.nFileSizeLow);
+    identity.size =
+        static_cast<long long>((static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
+                               information.nFileSizeLow);
     return true;
 }
 } // namespace
@@ -307,10 +307,9 @@ bool identityOfName(const char* path, FileIdentity& identity) {
     // Attributes alone, shared every way: looking at a file must disturb
     // neither its writer nor one that renames or deletes it. Backup
     // semantics let a folder be opened too.
-    const HANDLE file =
-        CreateFileA(path, FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         setErrnoFromWindows(GetLastError());
         return false;
