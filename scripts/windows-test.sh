@@ -8,7 +8,7 @@
 # runs under 32-bit wine, through qemu-i386 where the kernel runs no 32-bit
 # code (scripts/wine32.sh). The MinGW suites include parse-date.exe's own
 # tests, the Linux ones with the program and wine as their parameters: all
-# of them on x64, those of reading, arithmetic and output on x86.
+# of them on x64, all but those of --follow on x86.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
