@@ -181,8 +181,8 @@ a tz database name ("Europe/Paris", "America/New_York") fails with KORVANE_TS_UN
 and in a text, %z reads every offset, and %Z reads Z, UTC and GMT alone.
 
 parse-date.exe (mingw-x64/bin, mingw-x86/bin), the log tool, as on Linux but for this:
-gzip input is read (zlib linked in), xz, zstd and bzip2 are not (parse-date --help says
-so); zones come from TZDIR or bin/zoneinfo; --follow looks at its files every 200 ms and tells
+gzip, xz, zstd and bzip2 input is read (their decoders linked in, as parse-date --help
+says); zones come from TZDIR or bin/zoneinfo; --follow looks at its files every 200 ms and tells
 them apart by volume serial number and file index; -i swaps the new file in with
 ReplaceFile; input and output are bytes as they are (binary mode: \r\n stays \r\n).
 TEXT

@@ -13,6 +13,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# parse-date.exe's xz, zstd and bzip2 decoders are compiled from Debian's
+# sources; without them it reads gzip alone, and its tests say so.
+scripts/fetch-codec-sources.sh >/dev/null ||
+  echo "Debian's xz, bzip2 and zstd sources could not be had: parse-date.exe reads gzip alone"
 for preset in windows-x64 windows-x86 windows-msvc-x64 windows-msvc-x86; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
