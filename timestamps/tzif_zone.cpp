@@ -169,7 +169,10 @@ long long dayOf(long long year, const TzifZone::Rule& rule) {
 }
 
 long long yearOf(long long instant) {
-    const std::tm record = recordOf(instant);
+    // Past some 30,000 years either way the calendar's arithmetic would
+    // overflow; the rule there is the same as at its edge.
+    constexpr long long edge = 1000000000000LL;
+    const std::tm record = recordOf(std::min(std::max(instant, -edge), edge));
     return static_cast<long long>(record.tm_year) + 1900;
 }
 
