@@ -1,5 +1,7 @@
 #include "field_readers.h"
 
+#include <cstddef>
+
 #include "characters.h"
 #include "zone_names.h"
 
@@ -28,6 +30,32 @@ const char* readZoneDatabaseName(const char* at, ExtraFields& fields) {
     return end;
 }
 
+// The abbreviations read as an offset: UTC and Z, and the names RFC 2822
+// gives one. Others are not: one abbreviation names several offsets (IST
+// is India's, Ireland's and Israel's; CST China's and the US's) and a
+// zone's changes its abbreviation with the seasons, so only a zone the
+// caller names places the time.
+struct NamedOffset {
+    char name[4];
+    int hours; // east of UTC
+};
+constexpr NamedOffset namedOffsets[] = {
+    {"Z", 0},    {"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"EST", -5}, {"EDT", -4},
+    {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7},
+};
+
+const NamedOffset* namedOffset(const char* at, std::ptrdiff_t length) {
+    for (const NamedOffset& named : namedOffsets) {
+        if (named.name[length] != '\0') continue;
+        bool same = true;
+        for (std::ptrdiff_t i = 0; i < length && same; ++i) {
+            same = named.name[i] == at[i];
+        }
+        if (same) return &named;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const char* readZoneName(const char* at, ExtraFields& fields) {
@@ -36,12 +64,14 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
         ++end;
     }
     const auto length = end - at;
-    const bool known = (length == 1 && at[0] == 'Z') ||
-                       (length == 3 && ((at[0] == 'U' && at[1] == 'T' && at[2] == 'C') ||
-                                        (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
-    if (!known || isLetter(*end)) return readZoneDatabaseName(at, fields);
+    const NamedOffset* named = length >= 1 && length <= 3 ? namedOffset(at, length) : nullptr;
+    // "EST5EDT" is a name of the database, not EST.
+    const bool zeroOnly = named != nullptr && named->hours == 0 && length != 2;
+    if (named == nullptr || isLetter(*end) || (!zeroOnly && isDigit(*end))) {
+        return readZoneDatabaseName(at, fields);
+    }
     fields.hasOffset = true;
-    if (!fields.offsetFromNumber) fields.offsetSeconds = 0;
+    if (!fields.offsetFromNumber) fields.offsetSeconds = named->hours * 3600;
     fields.zoneName = at;
     fields.zoneNameLength = static_cast<std::uint8_t>(length);
     return end;

@@ -100,10 +100,12 @@ KORVANE_TIMESTAMPS_INLINE const char* readOffsetWithin(const char* at, const cha
     return readOffset(at, fields);
 }
 
-// %Z: "UTC", "GMT" or "Z", a whole word, as offset zero; or a name of the tz
-// database (US/Pacific, Europe/Paris, Japan), whose local time the text is.
-// Other abbreviations name no single offset (CST is three) and are refused,
-// as is any word of capitals alone. An offset %z read stays: "+0100 UTC" is
+// %Z: "UTC", "GMT", "UT" or "Z", a whole word, as offset zero; RFC 2822's
+// names of North American zones (EST, EDT, CST, CDT, MST, MDT, PST, PDT) as
+// the offset it gives each; or a name of the tz database (US/Pacific,
+// Europe/Paris, Japan), whose local time the text is. Other abbreviations
+// name no single offset (IST is three) and are refused, as is any word of
+// capitals alone. An offset %z read stays: "+0100 UTC" is
 // an hour east of UTC, whichever comes first.
 const char* readZoneName(const char* at, ExtraFields& fields);
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "case_fold.h"
+#include "shape_fit.h"
 
 namespace korvane::timestamps {
 
@@ -19,6 +20,7 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Pla
       foldedStarts(foldFormatCase(text, parsed.elements), parsed.elements),
       formatFolded(foldFormatCase(text, parsed.elements) != text), stored(parsed.fields),
       dateRule(dateRuleOf(parsed.fields)), readsYear(parsed.fields.year || parsed.fields.isoYear) {
+    if (settings.asShapes) shapeRow = shapeRowOf(text.c_str());
     // Every parse starts here: a real date whatever FORMAT leaves out.
     start.tm_mday = 1;
     if (!readsYear) {

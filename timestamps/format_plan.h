@@ -21,6 +21,9 @@ struct PlanSettings {
     bool hasYear = false;     // `year` was given, for FORMATs that read none
     int year = 1900;
     bool foldsCase = true; // made ready too for lines whose letters were folded
+    // A FORMAT that is a row of the table of log shapes is taken only where
+    // it fits the row's shape (shape_fit.h), as detection found it.
+    bool asShapes = false;
 };
 
 struct FormatPlan {
@@ -41,6 +44,7 @@ struct FormatPlan {
     FormatFields stored; // what a match sets: FORMAT's fields, the year's, %j's or a week's date
     DateRule dateRule;   // which fields give the date
     bool readsYear;      // a year of its own, so a given year and a roll-over leave it be
+    int shapeRow = -1;   // under asShapes, the row of the table FORMAT is
 };
 
 } // namespace korvane::timestamps

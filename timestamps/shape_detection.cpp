@@ -1,9 +1,14 @@
 #include "shape_detection.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <map>
 
+#include "characters.h"
 #include "format_check.h"
 #include "log_shapes.h"
+#include "shape_fit.h"
 
 namespace korvane::timestamps {
 namespace {
@@ -37,7 +42,47 @@ PlanSettings searchedFor(const PlanSettings& given) {
     settings.hasYear = given.hasYear;
     settings.year = given.year;
     settings.foldsCase = false;
+    settings.asShapes = true;
     return settings;
+}
+
+// Where a line's timestamp stands: its byte from the line's start, and the
+// blank-separated field it begins in.
+struct Place {
+    std::size_t offset = 0;
+    std::size_t field = 0;
+};
+
+std::size_t fieldOf(const char* line, const char* at) {
+    std::size_t field = 0;
+    bool inField = false;
+    bool any = false;
+    for (const char* c = line; c < at; ++c) {
+        if (isBlank(*c)) {
+            inField = false;
+            continue;
+        }
+        if (!inField && any) ++field;
+        inField = true;
+        any = true;
+    }
+    // A match right after a blank begins a field of its own.
+    return at > line && isBlank(at[-1]) && any ? field + 1 : field;
+}
+
+// The most lines of `lines` that agree on one place, by offset or by field.
+std::size_t mostAtOnePlace(const std::vector<Place>& places, const std::vector<std::size_t>& lines) {
+    std::map<std::size_t, std::size_t> offsets;
+    std::map<std::size_t, std::size_t> fields;
+    std::size_t most = 0;
+    for (const std::size_t i : lines) {
+        most = std::max({most, ++offsets[places[i].offset], ++fields[places[i].field]});
+    }
+    return most;
+}
+
+bool readsZone(const char* format) {
+    return std::strstr(format, "%z") != nullptr || std::strstr(format, "%Z") != nullptr;
 }
 
 } // namespace
@@ -71,8 +116,12 @@ Detection ShapeDetector::detect(const std::string& text) {
     Detection detection;
     std::vector<ShapeSet> found;        // per line, the rows that read its timestamp
     std::vector<unsigned char> atStart; // per line, whether that timestamp begins it
+    std::vector<Place> places;          // per line, where it stands
+    std::vector<std::string> zoneWords; // per line, a zone's word after it, or ""
     found.reserve(detectionLines);
     atStart.reserve(detectionLines);
+    places.reserve(detectionLines);
+    zoneWords.reserve(detectionLines);
     Match match; // what find() leaves is kept from line to line, unread
     Match other;
     // The lines are read where they lie in one copy of the text, each ended
@@ -100,8 +149,14 @@ Detection ShapeDetector::detect(const std::string& text) {
                 rows |= ShapeSet{1} << swapped;
             }
             atStart.push_back(offset == 0 ? 1 : 0);
+            places.push_back({offset, fieldOf(line, match.begin)});
+            const std::size_t word =
+                readsZone(logShapes[match.format].format) ? 0 : zoneWordAfter(match.end, line + length);
+            zoneWords.emplace_back(word == 0 ? std::string() : std::string(match.end + 1, word));
         } else {
             atStart.push_back(0);
+            places.push_back({});
+            zoneWords.emplace_back();
         }
         line[length] = kept;
         found.push_back(rows);
@@ -131,10 +186,35 @@ Detection ShapeDetector::detect(const std::string& text) {
             return detection;
         }
         DetectedFormat format{best, bestLines, true};
+        std::vector<std::size_t> its;
         for (std::size_t i = 0; i < found.size(); ++i) {
             if (covered[i] != 0 || (found[i] >> best & 1U) == 0) continue;
             covered[i] = 1;
             format.atStart = format.atStart && atStart[i] != 0;
+            its.push_back(i);
+        }
+        const char* const row = logShapes[best].format;
+        const std::size_t agree = mostAtOnePlace(places, its);
+        if (agree * 2 <= its.size()) {
+            // A date a message quotes stands anywhere; a log's own stamp at
+            // one place.
+            if (!detection.formats.empty()) continue;
+            detection.refused = std::to_string(its.size()) + " of " +
+                                std::to_string(detection.linesRead) + " lines hold " + row +
+                                ", but only " + std::to_string(agree) +
+                                " of them at one place: give -F";
+            detection.formats.clear();
+            return detection;
+        }
+        for (const std::size_t i : its) {
+            if (zoneWords[i].empty()) continue;
+            detection.refused = std::to_string(its.size()) + " of " +
+                                std::to_string(detection.linesRead) + " lines hold " + row +
+                                " followed by the zone's abbreviation " + zoneWords[i] +
+                                ", which no row reads: give the zone it names with --zone, "
+                                "and -F '" + row + "'";
+            detection.formats.clear();
+            return detection;
         }
         detection.formats.push_back(format);
     }

@@ -2,8 +2,11 @@
 layer's table of shapes (the table parse-date's --detect uses): the row
 that reads the most of a sample of the values wins; rows that read a date's
 day and month swapped are told apart by a value over 12, or else by
-dayfirst; two rows that read every sampled value but give different times
+dayfirst; a row reads a value only where each field is as wide as the row
+writes it (%Y four digits, %m two: "17/06/09" is no %Y/%m/%d); two rows that read every sampled value but give different times
 decide nothing, and the values need a format."""
+import re
+
 from . import _native
 
 # Values looked at, spread over the input, and of them the few every row
@@ -68,11 +71,43 @@ def sample(values, size=SAMPLE_SIZE):
     return taken
 
 
+# What each directive of a row is written as: the parse reads a number of
+# one or two digits where a row writes two, which is how "17/06/09" came to
+# be the year 17 under %Y/%m/%d.
+_FIELDS = {
+    "Y": r"\d{4}", "y": r"\d{2}", "m": r"\d{2}", "d": r"\d{2}", "H": r"\d{2}",
+    "M": r"\d{2}", "S": r"\d{2}", "I": r"\d{1,2}", "j": r"\d{3}", "e": r"\s*\d{1,2}",
+    "f": r"\d{1,9}", "s": r"-?\d+", "Q": r"\d+", "a": r"[A-Za-z]+", "b": r"[A-Za-z]+",
+    "p": r"[A-Za-z]+", "Z": r"[A-Za-z0-9/_+-]*", "z": r"[0-9+:Zz-]*", "%": "%",
+}
+_widths = {}
+
+
+def _width_pattern(format):
+    """The regular expressions (for str and for bytes) a row's texts fit."""
+    if format not in _widths:
+        parts = []
+        for directive, literal in re.findall(r"%(.)|(.)", format, re.S):
+            if directive:
+                parts.append(_FIELDS.get(directive, ".*?"))
+            else:
+                parts.append(r"\s*" if literal.isspace() else re.escape(literal))
+        text = "".join(parts)
+        _widths[format] = (re.compile(text, re.S), re.compile(text.encode(), re.S))
+    return _widths[format]
+
+
 def _read(texts, format):
     """Each text's time (nanoseconds since the epoch, UTC where it says an
-    offset), or _NOT_A_TIME where the format does not read it all."""
+    offset), or _NOT_A_TIME where the format does not read it all, or reads
+    it with a field not as wide as the row writes it."""
     ticks, _, _ = _native.parse_array(texts, format, True, True, True, None, 0, 0,
                                       (None, None), 1, None)
+    as_text, as_bytes = _width_pattern(format)
+    for i in (ticks != _NOT_A_TIME).nonzero()[0]:
+        text = texts[int(i)]
+        if (as_bytes if isinstance(text, bytes) else as_text).fullmatch(text) is None:
+            ticks[i] = _NOT_A_TIME
     return ticks
 
 

@@ -25,6 +25,8 @@ ROWS = documented_rows()
 PANDAS_READS_OTHERWISE = {
     "%d.%m.%Y %H:%M:%S": "month first unless dayfirst=True",
     "%y%m%d %H:%M:%S": "as 2007-03-21",
+    "%y/%m/%d %H:%M:%S": "year last, as 2009-06-17",
+    "%Y-%m-%d-%H-%M-%S": "as 21:00 at an offset of -10:00",
 }
 
 

@@ -469,6 +469,7 @@ def render(fmt, when, offset, digits, zone_style):
         "z": "Z" if offset == 0 and zone_style == 0 else "%s%02d%s%02d" % (
             sign, hh, ":" if zone_style == 1 else "", mm),
         "Z": "GMT" if zone_style else "UTC", "s": str(epoch),
+        "j": "%03d" % when.timetuple().tm_yday,
         "Q": "%d%s" % (epoch, ("%06d" % when.microsecond)[:digits]),
     }
     return re.sub(r"%(.)", lambda m: values[m.group(1)], fmt)
@@ -484,6 +485,13 @@ SURROUNDINGS = {
     "%m%d %H:%M:%S.%f": ("I", "    7 main.go:12] started"),
     "%d-%b-%Y %H:%M:%S %Z": ("[", "] PHP Warning: x"),
     "%Q": ('{"ts":', ',"level":"info","msg":"started"}'),
+    "%y/%m/%d %H:%M:%S": ("", " INFO SparkContext: Running Spark version 2.1.0"),
+    "%m/%d/%y,%H:%M:%S": ("10,", ",Assign,10.0.0.5,host.example.com,00155D0A0B0C,,0,6"),
+    "%m-%d %H:%M:%S.%f": ("", "  1234  5678 I ActivityManager: Start proc 42"),
+    "%Y-%jT%H:%M:%S,%f": ("", ":DEBUG:foo:started"),
+    "%Y-%m-%d-%H-%M-%S": ("#open\t", ""),
+    "%Y-%m-%d,%H:%M:%S": ("1,", ",widget,3"),
+    "%a %Y-%m-%d %H:%M:%S %Z": ("", " host sshd[42]: accepted"),
 }
 
 

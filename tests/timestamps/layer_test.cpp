@@ -60,6 +60,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readZoneName, "CET", -1, 0},  // names no single offset
     {__LINE__, ts::readZoneName, "UTCX", -1, 0}, // not a whole word
     {__LINE__, ts::readZoneName, "EST5", -1, 0}, // capitals and digits: no such zone
+    {__LINE__, ts::readZoneName, "EST", 3, -18000}, // RFC 2822's names of an offset
+    {__LINE__, ts::readZoneName, "PDT]", 3, -25200},
+    {__LINE__, ts::readZoneName, "UT", 2, 0},
+    {__LINE__, ts::readZoneName, "ESTX", -1, 0},
     {__LINE__, ts::readFraction, "5", 1, 5},
     {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
     {__LINE__, ts::readFraction, "x", -1, 0},
@@ -117,7 +121,7 @@ TEST(FieldReaders, ZoneNameTakesANameOfTheDatabase) {
     ts::ExtraFields again;
     ts::readZoneName("US/Pacific", again);
     EXPECT_EQ(again.zone, fields.zone);
-    for (const char* refused : {"EST", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
+    for (const char* refused : {"CET", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
         ts::ExtraFields none;
         EXPECT_EQ(ts::readZoneName(refused, none), nullptr) << refused;
     }

@@ -44,6 +44,9 @@ std::string exampleOf(const std::string& format) {
         case 'e':
             text += " 7";
             break;
+        case 'j':
+            text += "066";
+            break;
         case 'H':
             text += "14";
             break;

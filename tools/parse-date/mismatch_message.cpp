@@ -30,8 +30,9 @@ const char* layerHintFor(char conversion) {
     case 'z':
         return " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
     case 'Z':
-        return " (UTC, GMT, Z or a tz database name such as US/Pacific; an abbreviation such "
-               "as CET names no single offset: give the zone with --zone)";
+        return " (UTC, GMT, Z, RFC 2822's EST, EDT, CST, CDT, MST, MDT, PST or PDT, or a tz "
+               "database name such as US/Pacific; an abbreviation such as CET names no single "
+               "offset: give the zone with --zone)";
     case 'f':
         return " (1 to 9 digits)";
     case 's':

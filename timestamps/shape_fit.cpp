@@ -1,0 +1,145 @@
+#include "shape_fit.h"
+
+#include <cstring>
+
+#include "characters.h"
+
+namespace korvane::timestamps {
+namespace {
+
+const char* digits(const char* at, const char* end, int fewest, int most) {
+    int n = 0;
+    while (at < end && isDigit(*at) && n < most) {
+        ++at;
+        ++n;
+    }
+    // A run longer than a variable field takes is no number of it.
+    if (n < fewest || (fewest != most && at < end && isDigit(*at))) return nullptr;
+    return at;
+}
+
+template <class Keep> const char* run(const char* at, const char* end, Keep keep) {
+    while (at < end && keep(*at)) {
+        ++at;
+    }
+    return at;
+}
+
+bool isCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Where `field`, which the library read, ends, when it is as wide as a
+// row writes it; null when not.
+const char* field(char conversion, const char* at, const char* end) {
+    switch (conversion) {
+        case 'Y': return digits(at, end, 4, 4);
+        case 'y': case 'm': case 'd': case 'H': case 'M': case 'S':
+            return digits(at, end, 2, 2);
+        // A 12-hour clock is written "2:05:09 PM" as often as "02:05:09 PM".
+        case 'I': return digits(at, end, 1, 2);
+        case 'j': return digits(at, end, 3, 3);
+        case 'e': return digits(run(at, end, isBlank), end, 1, 2);
+        case 'f': return digits(at, end, 1, 9);
+        case 's': case 'Q': return digits(at, end, 1, 19);
+        case 'a': case 'b': case 'p': {
+            const char* stop = run(at, end, isLetter);
+            return stop == at ? nullptr : stop;
+        }
+        case 'Z':
+            return run(at, end, [](char c) {
+                return isLetter(c) || isDigit(c) || c == '/' || c == '_' || c == '+' || c == '-';
+            });
+        case 'z':
+            return run(at, end, [](char c) {
+                return isDigit(c) || c == '+' || c == '-' || c == ':' || c == 'Z' || c == 'z';
+            });
+        default: return nullptr;
+    }
+}
+
+bool widthsFit(const char* format, const char* at, const char* end) {
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (*f == '%' && f[1] != '\0' && f[1] != '%') {
+            ++f;
+            at = field(*f, at, end);
+            if (at == nullptr) return false;
+        } else if (isBlank(*f)) {
+            at = run(at, end, isBlank);
+        } else {
+            if (*f == '%') ++f;
+            if (at == end || *at != *f) return false;
+            ++at;
+        }
+    }
+    return at == end;
+}
+
+// A separator inside a number's run ("0/0/1", "10.20190313", "2017-04-16-21")
+// between `digit` and the match.
+bool joinsNumber(char separator, char digit) {
+    return (separator == '-' || separator == '/' || separator == '.' || separator == ':') &&
+           isDigit(digit);
+}
+
+bool placeFits(ShapePlace place, const char* line, const char* begin, const char* end,
+               const char* lineEnd) {
+    const char before = begin > line ? begin[-1] : '\0';
+    switch (place) {
+        case ShapePlace::anywhere: return true;
+        case ShapePlace::levelLetter:
+            return begin == line ||
+                   ((before == 'I' || before == 'W' || before == 'E' || before == 'F') &&
+                    (begin - 1 == line || !(isLetter(begin[-2]) || isDigit(begin[-2]))));
+        case ShapePlace::numberField: {
+            if (begin == line) return end == lineEnd || !isLetter(*end);
+            const bool opens = std::strchr(":=([{\",", before) != nullptr;
+            if (!opens) return false;
+            if (end == lineEnd) return true;
+            if (before == '"') return *end == '"';
+            return std::strchr(",;)]}\" :", *end) != nullptr || isBlank(*end);
+        }
+    }
+    return true;
+}
+
+// Capitals ending in T that are words, not zones.
+constexpr const char* wordsNotZones[] = {"GET",  "PUT",  "POST", "SET",  "NOT",  "OUT",
+                                         "EXIT", "WAIT", "INIT", "TEST", "LIST", "TEXT",
+                                         "HOST", "REST", "LAST", "NEXT", "BOOT", "ROOT",
+                                         "QUIT", "SENT", "START", "ALERT", "RESET", "EVENT",
+                                         "INPUT", "PRINT", "ABORT", "FIRST", "AT", "IT"};
+
+} // namespace
+
+bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
+               const char* lineEnd) {
+    if (begin > line + 1 && joinsNumber(begin[-1], begin[-2])) return false;
+    if (end + 1 < lineEnd && (*end == '-' || *end == '/' || *end == '.') && isDigit(end[1])) {
+        return false;
+    }
+    return widthsFit(row.format, begin, end) && placeFits(row.place, line, begin, end, lineEnd);
+}
+
+int shapeRowOf(const char* format) {
+    for (std::size_t i = 0; i < logShapeCount; ++i) {
+        if (std::strcmp(logShapes[i].format, format) == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::size_t zoneWordAfter(const char* at, const char* lineEnd) {
+    if (at >= lineEnd || !isBlank(*at)) return 0;
+    ++at;
+    const char* stop = run(at, lineEnd, isCapital);
+    const auto length = static_cast<std::size_t>(stop - at);
+    if (length < 2 || length > 5 || stop[-1] != 'T' || (stop < lineEnd && isLetter(*stop))) {
+        return 0;
+    }
+    for (const char* word : wordsNotZones) {
+        if (std::strlen(word) == length && std::memcmp(word, at, length) == 0) return 0;
+    }
+    return length;
+}
+
+} // namespace korvane::timestamps
