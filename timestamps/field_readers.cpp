@@ -219,6 +219,43 @@ const char* readSubsecondEpoch(const char* at, ExtraFields& fields) {
     return at + digits;
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+const char* readTai64n(const char* at, ExtraFields& fields) {
+    if (*at != '@') return nullptr;
+    std::uint64_t label = 0;
+    std::uint32_t nanoseconds = 0;
+    for (int i = 1; i <= 24; ++i) {
+        const int digit = hexValue(at[i]);
+        if (digit < 0) return nullptr;
+        if (i <= 16) {
+            label = label << 4 | static_cast<std::uint64_t>(digit);
+        } else {
+            nanoseconds = nanoseconds << 4 | static_cast<std::uint32_t>(digit);
+        }
+    }
+    constexpr std::uint64_t epochLabel = (std::uint64_t{1} << 62) + 10;
+    // Before the epoch, or past what the years 0-9999 hold, is no clock's.
+    if (label < epochLabel || label - epochLabel > 253402300799ULL || nanoseconds > 999999999U) {
+        return nullptr;
+    }
+    fields.hasEpoch = true;
+    fields.epochNegative = false;
+    fields.epoch = static_cast<long long>(label - epochLabel);
+    fields.fraction = nanoseconds;
+    fields.fractionDigits = 9;
+    return at + 25;
+}
+
 Instant epochInstant(const ExtraFields& fields) {
     Instant instant;
     instant.seconds = fields.epoch;

@@ -169,6 +169,13 @@ const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits);
 // hold). The part below the second is the fraction.
 const char* readSubsecondEpoch(const char* at, ExtraFields& fields);
 
+// %@: a TAI64N label, "@" and 16 hexadecimal digits of a TAI64 label, then 8
+// of nanoseconds, read as tai64nlocal reads it: the label less 2^62 + 10 is
+// the seconds since the epoch. The 10 is TAI's lead on UTC in 1972, which
+// the writers (tai64n) add to the system's clock; the leap seconds since
+// are not counted by either side, so the time read is the clock's.
+const char* readTai64n(const char* at, ExtraFields& fields);
+
 // The instant %s read, with the fraction %f read: the fraction belongs to
 // the number, so "-1.25" is -2 and .75, and "-0.75" is -1 and .25.
 Instant epochInstant(const ExtraFields& fields);

@@ -53,6 +53,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
                         : conversion == 'Z' ? Piece::Kind::zoneName
                         : conversion == 'f' ? Piece::Kind::fraction
                         : conversion == 'Q' ? Piece::Kind::subsecondEpoch
+                        : conversion == '@' ? Piece::Kind::tai64n
                         : conversion == 's' ? Piece::Kind::epoch
                         : conversion == 'G' ? Piece::Kind::isoYear
                         : conversion == 'u' ? Piece::Kind::isoWeekday
@@ -204,6 +205,9 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             break;
         case Piece::Kind::subsecondEpoch:
             position = readSubsecondEpoch(here, extra);
+            break;
+        case Piece::Kind::tai64n:
+            position = readTai64n(here, extra);
             break;
         case Piece::Kind::week:
             position = readWeekNumber(here, piece.weekRule, extra);

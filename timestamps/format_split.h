@@ -97,6 +97,7 @@ class CompiledFormat {
             fraction,
             epoch,
             subsecondEpoch,
+            tai64n,     // %@
             week,       // %U, %W, %V
             isoYear,    // %G
             isoWeekday, // %u

@@ -63,6 +63,7 @@ constexpr LogShape logShapes[] = {
     {"%Y-%m-%d-%H-%M-%S", "Zeek's log headers (#open)", -1},
     {"%Y-%m-%d,%H:%M:%S", "a date column and a time column (CSV)", -1},
     {"%a %Y-%m-%d %H:%M:%S %Z", "journalctl -o short-full", -1},
+    {"%@", "TAI64N labels (daemontools, runit and s6 logs)", -1},
 };
 
 // More rows than logShapeCount do not compile; fewer leave rows empty.

@@ -48,7 +48,7 @@ struct LogShape {
 };
 
 // The table's rows; the definition fails to compile when they disagree.
-constexpr std::size_t logShapeCount = 55;
+constexpr std::size_t logShapeCount = 56;
 extern const LogShape logShapes[logShapeCount];
 
 } // namespace korvane::timestamps

@@ -144,6 +144,9 @@ std::vector<Item> itemsOf(const std::string& format, const std::vector<FormatEle
             case 'Q': // seconds to nanoseconds
                 items.push_back(run(digitBytes(), 10, 19));
                 continue;
+            case '@': // a TAI64N label's sign; its digits are not told apart
+                items.push_back(run(setOf("@"), 1, 1));
+                break;
             default:
                 break;
             }

@@ -30,6 +30,8 @@ const char* startsOf(char conversion) {
         return "UGZECMP"; // UTC, GMT, Z, and RFC 2822's EST to PDT
     case 's':
         return "-0123456789";
+    case '@':
+        return "@";
     default:
         return digits;
     }

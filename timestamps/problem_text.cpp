@@ -60,6 +60,9 @@ Misfit findMisfit(const CheckedFormat& format, const char* text, std::size_t siz
     case 'f':
         why += " (1 to 9 digits)";
         break;
+    case '@':
+        why += " (@ and 24 hexadecimal digits, a TAI64N label)";
+        break;
     case 'Q':
         why += " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of "
                "nanoseconds since the epoch)";

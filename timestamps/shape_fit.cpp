@@ -42,6 +42,7 @@ const char* field(char conversion, const char* at, const char* end) {
         case 'e': return digits(run(at, end, isBlank), end, 1, 2);
         case 'f': return digits(at, end, 1, 9);
         case 's': case 'Q': return digits(at, end, 1, 19);
+        case '@': return end - at >= 25 && *at == '@' ? at + 25 : nullptr;
         case 'a': case 'b': case 'p': {
             const char* stop = run(at, end, isLetter);
             return stop == at ? nullptr : stop;

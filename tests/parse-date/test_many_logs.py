@@ -470,6 +470,7 @@ def render(fmt, when, offset, digits, zone_style):
             sign, hh, ":" if zone_style == 1 else "", mm),
         "Z": "GMT" if zone_style else "UTC", "s": str(epoch),
         "j": "%03d" % when.timetuple().tm_yday,
+        "@": "@%016x%08x" % (2 ** 62 + 10 + epoch, when.microsecond * 1000),
         "Q": "%d%s" % (epoch, ("%06d" % when.microsecond)[:digits]),
     }
     return re.sub(r"%(.)", lambda m: values[m.group(1)], fmt)
@@ -492,6 +493,7 @@ SURROUNDINGS = {
     "%Y-%m-%d-%H-%M-%S": ("#open\t", ""),
     "%Y-%m-%d,%H:%M:%S": ("1,", ",widget,3"),
     "%a %Y-%m-%d %H:%M:%S %Z": ("", " host sshd[42]: accepted"),
+    "%@": ("", " run: job of 2021-03-07 14:05:09 done"),
 }
 
 
@@ -515,7 +517,9 @@ class Detection(Folder):
             when = start + datetime.timedelta(hours=7 * i, seconds=rng.randrange(3600),
                                               microseconds=rng.randrange(10**6))
             when = when.replace(microsecond=when.microsecond // 1000 * 1000)
-            if "%s" not in fmt and "%Q" not in fmt:
+            if fmt == "%@":
+                pass  # seconds and nanoseconds since the epoch, as %s and %Q
+            elif "%s" not in fmt and "%Q" not in fmt:
                 # What the FORMAT does not read is not in the instant either.
                 if "%S" not in fmt:
                     when = when.replace(second=0, microsecond=0)
@@ -527,7 +531,7 @@ class Detection(Folder):
             text = render(fmt, when, offset, digits, rng.randrange(3))
             lines.append(before + text + after + "\n")
             seconds = calendar.timegm(when.timetuple()) - offset
-            fraction = when.microsecond / 1e6 if "%f" in fmt else 0
+            fraction = when.microsecond / 1e6 if "%f" in fmt or fmt == "%@" else 0
             if "%s" in fmt or "%Q" in fmt:
                 fraction = int(("%06d" % when.microsecond)[:digits]) / 10 ** digits
             instants.append(seconds + fraction)
@@ -555,6 +559,23 @@ class Detection(Folder):
                 self.assertEqual(len(got), len(instants))
                 for a, b in zip(got, instants):
                     self.assertAlmostEqual(a, b, places=5)
+
+    def test_no_sample_line_is_read_at_a_wrong_instant(self):
+        """Each block of shape_samples.txt prints its instants, or is refused with nothing
+        printed: never a wrong instant."""
+        with open(os.path.join(ROOT, "tests", "parse-date", "shape_samples.txt")) as f:
+            blocks = f.read().split("\n== ")[1:]
+        self.assertGreaterEqual(len(blocks), 15)
+        for block in blocks:
+            name, expected, *lines = block.split("\n")
+            with self.subTest(name):
+                path = self.write("sample.log", "".join(line + "\n" for line in lines if line))
+                r = self.run_here(["-F", "auto", "--rest=ignore", "--year=2021", "-f", path])
+                if expected == "refused":
+                    self.assertEqual((r.stdout, r.returncode), (b"", 1), r.stderr)
+                    self.assertRegex(r.stderr.decode(), r"give (-F|the zone)|no timestamp")
+                else:
+                    self.assertEqual(r.stdout.decode().split(), expected.split(), r.stderr)
 
     def test_mixed_shapes_undecided_days_and_nothing_found(self):
         iso = "".join("2021-03-07 14:00:%02d,123 a\n" % i for i in range(30))

@@ -37,6 +37,8 @@ const char* layerHintFor(char conversion) {
         return " (1 to 9 digits)";
     case 's':
         return " (seconds since the epoch, within the years 0-9999)";
+    case '@':
+        return " (@ and 24 hexadecimal digits, a TAI64N label)";
     case 'Q':
         return " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of "
                "nanoseconds since the epoch)";
