@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "case_fold.h"
-#include "shape_fit.h"
 
 namespace korvane::timestamps {
 
@@ -21,6 +20,7 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Pla
       formatFolded(foldFormatCase(text, parsed.elements) != text), stored(parsed.fields),
       dateRule(dateRuleOf(parsed.fields)), readsYear(parsed.fields.year || parsed.fields.isoYear) {
     if (settings.asShapes) shapeRow = shapeRowOf(text.c_str());
+    if (shapeRow >= 0) shapeCheck = ShapeCheck(logShapes[static_cast<std::size_t>(shapeRow)]);
     // Every parse starts here: a real date whatever FORMAT leaves out.
     start.tm_mday = 1;
     if (!readsYear) {

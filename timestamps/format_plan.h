@@ -11,6 +11,7 @@
 #include "format_check.h"
 #include "format_split.h"
 #include "match_starts.h"
+#include "shape_fit.h"
 
 namespace korvane::timestamps {
 
@@ -45,6 +46,7 @@ struct FormatPlan {
     DateRule dateRule;   // which fields give the date
     bool readsYear;      // a year of its own, so a given year and a roll-over leave it be
     int shapeRow = -1;   // under asShapes, the row of the table FORMAT is
+    ShapeCheck shapeCheck; // and its check
 };
 
 } // namespace korvane::timestamps

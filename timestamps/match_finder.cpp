@@ -4,7 +4,6 @@
 
 #include "case_fold.h"
 #include "characters.h"
-#include "shape_fit.h"
 
 namespace korvane::timestamps {
 
@@ -147,10 +146,7 @@ bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* en
     const char* stop = compiled.run(at, end, match.t, match.tool, meridiem_);
     if (stop == nullptr) return false;
     if (search_ && stop != end && stop != at && splitsRun(stop[-1], *stop)) return false;
-    if (plan.shapeRow >= 0 &&
-        !fitsShape(logShapes[static_cast<std::size_t>(plan.shapeRow)], line, at, stop, end)) {
-        return false;
-    }
+    if (plan.shapeRow >= 0 && !plan.shapeCheck.fits(line, at, stop, end)) return false;
     match.begin = at;
     match.end = stop;
     return true;

@@ -59,6 +59,15 @@ const char* field(char conversion, const char* at, const char* end) {
     }
 }
 
+int fixedWidth(char conversion) {
+    switch (conversion) {
+        case 'Y': return 4;
+        case 'y': case 'm': case 'd': case 'H': case 'M': case 'S': return 2;
+        case 'j': return 3;
+        default: return 0;
+    }
+}
+
 bool widthsFit(const char* format, const char* at, const char* end) {
     for (const char* f = format; *f != '\0'; ++f) {
         if (*f == '%' && f[1] != '\0' && f[1] != '%') {
@@ -115,11 +124,55 @@ constexpr const char* wordsNotZones[] = {"GET",  "PUT",  "POST", "SET",  "NOT", 
 
 bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
                const char* lineEnd) {
+    return ShapeCheck(row).fits(line, begin, end, lineEnd);
+}
+
+ShapeCheck::ShapeCheck(const LogShape& row) : row_(&row) {
+    const char* f = row.format;
+    while (*f != '\0') {
+        const int width = f[0] == '%' ? fixedWidth(f[1]) : 0;
+        if (width != 0) {
+            fixedLength_ += static_cast<std::size_t>(width);
+            endsWithDigit_ = true;
+            f += 2;
+        } else if ((f[0] != '%' || f[1] == '%') && literals_ < sizeof literal_ &&
+                   fixedLength_ <= 255) {
+            // A blank of FORMAT takes any run of them, mostly one.
+            literalAt_[literals_] = static_cast<unsigned char>(fixedLength_++);
+            literal_[literals_++] = isBlank(f[0]) ? ' ' : f[0];
+            endsWithDigit_ = false;
+            f += f[0] == '%' ? 2 : 1;
+        } else {
+            break;
+        }
+    }
+    rest_ = nullptr;
+    for (const char* r = f; *r != '\0'; ++r) {
+        if (r[0] == '%' && r[1] != '\0' && std::strchr("YymdHMSjeI", r[1]) != nullptr) rest_ = f;
+        if (r[0] == '%' && r[1] != '\0') ++r;
+    }
+    restless_ = *f == '\0';
+}
+
+bool ShapeCheck::fits(const char* line, const char* begin, const char* end,
+                      const char* lineEnd) const {
     if (begin > line + 1 && joinsNumber(begin[-1], begin[-2])) return false;
     if (end + 1 < lineEnd && (*end == '-' || *end == '/' || *end == '.') && isDigit(end[1])) {
         return false;
     }
-    return widthsFit(row.format, begin, end) && placeFits(row.place, line, begin, end, lineEnd);
+    bool fixedFits = static_cast<std::size_t>(end - begin) >= fixedLength_ &&
+                     (!endsWithDigit_ || isDigit(begin[fixedLength_ - 1]));
+    for (std::size_t i = 0; i < literals_ && fixedFits; ++i) {
+        fixedFits = begin[literalAt_[i]] == literal_[i];
+    }
+    bool widths;
+    if (fixedFits) {
+        const char* const after = begin + fixedLength_;
+        widths = restless_ ? after == end : rest_ == nullptr || widthsFit(rest_, after, end);
+    } else {
+        widths = widthsFit(row_->format, begin, end);
+    }
+    return widths && placeFits(row_->place, line, begin, end, lineEnd);
 }
 
 int shapeRowOf(const char* format) {

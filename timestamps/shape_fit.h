@@ -17,6 +17,33 @@ namespace korvane::timestamps {
 bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
                const char* lineEnd);
 
+// fitsShape for one row, made ready: most matches of a row are its fields
+// at their widths with one blank between them, which a byte-for-byte look
+// at the row's first fixed stretch tells.
+class ShapeCheck {
+  public:
+    ShapeCheck() = default;
+    explicit ShapeCheck(const LogShape& row);
+
+    bool fits(const char* line, const char* begin, const char* end, const char* lineEnd) const;
+
+  private:
+    const LogShape* row_ = nullptr;
+    // The row's fixed stretch: its length, and where its literal bytes are.
+    // A match has them there only when each field before one is as wide as
+    // the row writes it (the library's numbers are digits alone).
+    std::size_t fixedLength_ = 0;
+    unsigned char literalAt_[16] = {};
+    char literal_[16] = {};
+    std::size_t literals_ = 0;
+    bool endsWithDigit_ = false; // the stretch's last byte is a field's
+    bool restless_ = false;      // the stretch is the whole FORMAT
+    // Where in the row's FORMAT the rest starts, after the fixed stretch;
+    // null when the stretch is all of it, or when the rest has no number of
+    // a width to check (a fraction and an offset, as their readers take them).
+    const char* rest_ = nullptr;
+};
+
 // The row of the table whose FORMAT is `format`, or -1.
 int shapeRowOf(const char* format);
 

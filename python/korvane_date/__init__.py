@@ -37,6 +37,8 @@ Added to it, as datetime.strptime reads them:
   other abbreviations name no single offset: use tz=;
 - %U or %W with a weekday: that day of that week; %G %V %u: an ISO week date;
 - %s: seconds since the epoch, optionally negative;
+- %@: a TAI64N label, @ and 24 hexadecimal digits, as tai64nlocal reads it
+  (the label less 2^62 + 10);
 - %Q: an epoch in seconds, milliseconds, microseconds or nanoseconds (10,
   13, 16 or 19 digits);
 - %F: %Y-%m-%d.

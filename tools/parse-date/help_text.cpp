@@ -148,6 +148,7 @@ const char* const helpText = PARSE_DATE_USAGE
     "  %f  a fraction of a second, 1-9 digits, kept exactly\n"
     "  %s  seconds since the epoch, optionally negative: the whole date and time\n"
     "      (under --search, nine digits or more: an epoch, not a pid)\n"
+    "  %@  a TAI64N label (@ and 24 hex digits), as tai64nlocal reads it\n"
     "  %Q  an epoch in seconds, milliseconds, microseconds or nanoseconds (10,\n"
     "      13, 16 or 19 digits)\n"
     "  %F  %Y-%m-%d\n"
