@@ -83,11 +83,13 @@ MatchPrefilter prefilterOf(const std::vector<FormatPlan>& plans) {
     if (plans.size() < 2 || plans.size() > MatchPrefilter::maxFormats) return {};
     std::vector<const std::string*> formats;
     std::vector<const std::vector<FormatElement>*> elements;
+    bool shapes = true;
     for (const FormatPlan& plan : plans) {
         formats.push_back(&plan.text);
         elements.push_back(&plan.parsed.elements);
+        shapes = shapes && plan.shapeRow >= 0;
     }
-    return MatchPrefilter(formats, elements);
+    return MatchPrefilter(formats, elements, shapes);
 }
 
 } // namespace

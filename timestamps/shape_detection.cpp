@@ -51,14 +51,23 @@ PlanSettings searchedFor(const PlanSettings& given) {
 struct Place {
     std::size_t offset = 0;
     std::size_t field = 0;
+    // A zone's abbreviation right after the timestamp, which the row does
+    // not read: where it is in the lines, and its length (0: none).
+    std::size_t zoneWord = 0;
+    std::size_t zoneLength = 0;
 };
+
+// Fields are split by spaces and tabs, as logs write them.
+bool splitsFields(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::size_t fieldOf(const char* line, const char* at) {
     std::size_t field = 0;
     bool inField = false;
     bool any = false;
     for (const char* c = line; c < at; ++c) {
-        if (isBlank(*c)) {
+        if (splitsFields(*c)) {
             inField = false;
             continue;
         }
@@ -67,10 +76,30 @@ std::size_t fieldOf(const char* line, const char* at) {
         any = true;
     }
     // A match right after a blank begins a field of its own.
-    return at > line && isBlank(at[-1]) && any ? field + 1 : field;
+    return at > line && splitsFields(at[-1]) && any ? field + 1 : field;
 }
 
-// The most lines of `lines` that agree on one place, by offset or by field.
+// Whether more than half of `lines` agree on one place, by offset or by
+// field: a majority vote of each, checked.
+template <class PlaceOf>
+bool halfAgreeOn(const std::vector<std::size_t>& lines, const PlaceOf& placeOf) {
+    std::size_t candidate = 0;
+    std::size_t votes = 0;
+    for (const std::size_t i : lines) {
+        if (votes == 0) candidate = placeOf(i);
+        votes += placeOf(i) == candidate ? std::size_t{1} : ~std::size_t{0};
+    }
+    std::size_t agree = 0;
+    for (const std::size_t i : lines) agree += placeOf(i) == candidate ? std::size_t{1} : std::size_t{0};
+    return agree * 2 > lines.size();
+}
+
+bool halfAgree(const std::vector<Place>& places, const std::vector<std::size_t>& lines) {
+    return halfAgreeOn(lines, [&](std::size_t i) { return places[i].offset; }) ||
+           halfAgreeOn(lines, [&](std::size_t i) { return places[i].field; });
+}
+
+// The most of `lines` that agree on one place, for the message that says so.
 std::size_t mostAtOnePlace(const std::vector<Place>& places, const std::vector<std::size_t>& lines) {
     std::map<std::size_t, std::size_t> offsets;
     std::map<std::size_t, std::size_t> fields;
@@ -109,6 +138,9 @@ ShapeDetector::ShapeDetector(const PlanSettings& settings) : settings_(searchedF
         swapped_[i] = &anchored_.back();
     }
     finder_.reset(new MatchFinder(plans_, true, false));
+    for (std::size_t i = 0; i < logShapeCount; ++i) {
+        readsZone_[i] = readsZone(logShapes[i].format) ? 1 : 0;
+    }
 }
 
 Detection ShapeDetector::detect(const std::string& text) {
@@ -117,11 +149,9 @@ Detection ShapeDetector::detect(const std::string& text) {
     std::vector<ShapeSet> found;        // per line, the rows that read its timestamp
     std::vector<unsigned char> atStart; // per line, whether that timestamp begins it
     std::vector<Place> places;          // per line, where it stands
-    std::vector<std::string> zoneWords; // per line, a zone's word after it, or ""
     found.reserve(detectionLines);
     atStart.reserve(detectionLines);
     places.reserve(detectionLines);
-    zoneWords.reserve(detectionLines);
     Match match; // what find() leaves is kept from line to line, unread
     Match other;
     // The lines are read where they lie in one copy of the text, each ended
@@ -149,14 +179,13 @@ Detection ShapeDetector::detect(const std::string& text) {
                 rows |= ShapeSet{1} << swapped;
             }
             atStart.push_back(offset == 0 ? 1 : 0);
-            places.push_back({offset, fieldOf(line, match.begin)});
             const std::size_t word =
-                readsZone(logShapes[match.format].format) ? 0 : zoneWordAfter(match.end, line + length);
-            zoneWords.emplace_back(word == 0 ? std::string() : std::string(match.end + 1, word));
+                readsZone_[match.format] != 0 ? 0 : zoneWordAfter(match.end, line + length);
+            places.push_back({offset, fieldOf(line, match.begin),
+                              static_cast<std::size_t>(match.end + 1 - lines.data()), word});
         } else {
             atStart.push_back(0);
-            places.push_back({});
-            zoneWords.emplace_back();
+            places.emplace_back();
         }
         line[length] = kept;
         found.push_back(rows);
@@ -194,23 +223,23 @@ Detection ShapeDetector::detect(const std::string& text) {
             its.push_back(i);
         }
         const char* const row = logShapes[best].format;
-        const std::size_t agree = mostAtOnePlace(places, its);
-        if (agree * 2 <= its.size()) {
+        if (!halfAgree(places, its)) {
             // A date a message quotes stands anywhere; a log's own stamp at
             // one place.
             if (!detection.formats.empty()) continue;
             detection.refused = std::to_string(its.size()) + " of " +
                                 std::to_string(detection.linesRead) + " lines hold " + row +
-                                ", but only " + std::to_string(agree) +
+                                ", but only " + std::to_string(mostAtOnePlace(places, its)) +
                                 " of them at one place: give -F";
             detection.formats.clear();
             return detection;
         }
         for (const std::size_t i : its) {
-            if (zoneWords[i].empty()) continue;
+            if (places[i].zoneLength == 0) continue;
+            const std::string word = lines.substr(places[i].zoneWord, places[i].zoneLength);
             detection.refused = std::to_string(its.size()) + " of " +
                                 std::to_string(detection.linesRead) + " lines hold " + row +
-                                " followed by the zone's abbreviation " + zoneWords[i] +
+                                " followed by the zone's abbreviation " + word +
                                 ", which no row reads: give the zone it names with --zone, "
                                 "and -F '" + row + "'";
             detection.formats.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format_plan.h"
+#include "log_shapes.h"
 #include "match_finder.h"
 
 namespace korvane::timestamps {
@@ -66,6 +67,7 @@ class ShapeDetector {
     std::vector<MatchFinder*>
         swapped_; // per row, the finder of the row that swaps its day and month
     std::unique_ptr<MatchFinder> finder_; // every row, searched for
+    unsigned char readsZone_[logShapeCount] = {}; // per row, whether it reads an offset or a zone
 };
 
 } // namespace korvane::timestamps

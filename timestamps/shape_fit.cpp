@@ -18,6 +18,11 @@ const char* digits(const char* at, const char* end, int fewest, int most) {
     return at;
 }
 
+// isspace's "C" locale, without its call.
+bool blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 template <class Keep> const char* run(const char* at, const char* end, Keep keep) {
     while (at < end && keep(*at)) {
         ++at;
@@ -39,7 +44,7 @@ const char* field(char conversion, const char* at, const char* end) {
         // A 12-hour clock is written "2:05:09 PM" as often as "02:05:09 PM".
         case 'I': return digits(at, end, 1, 2);
         case 'j': return digits(at, end, 3, 3);
-        case 'e': return digits(run(at, end, isBlank), end, 1, 2);
+        case 'e': return digits(run(at, end, blank), end, 1, 2);
         case 'f': return digits(at, end, 1, 9);
         case 's': case 'Q': return digits(at, end, 1, 19);
         case '@': return end - at >= 25 && *at == '@' ? at + 25 : nullptr;
@@ -75,7 +80,7 @@ bool widthsFit(const char* format, const char* at, const char* end) {
             at = field(*f, at, end);
             if (at == nullptr) return false;
         } else if (isBlank(*f)) {
-            at = run(at, end, isBlank);
+            at = run(at, end, blank);
         } else {
             if (*f == '%') ++f;
             if (at == end || *at != *f) return false;
@@ -139,7 +144,7 @@ ShapeCheck::ShapeCheck(const LogShape& row) : row_(&row) {
                    fixedLength_ <= 255) {
             // A blank of FORMAT takes any run of them, mostly one.
             literalAt_[literals_] = static_cast<unsigned char>(fixedLength_++);
-            literal_[literals_++] = isBlank(f[0]) ? ' ' : f[0];
+            literal_[literals_++] = blank(f[0]) ? ' ' : f[0];
             endsWithDigit_ = false;
             f += f[0] == '%' ? 2 : 1;
         } else {
@@ -183,7 +188,7 @@ int shapeRowOf(const char* format) {
 }
 
 std::size_t zoneWordAfter(const char* at, const char* lineEnd) {
-    if (at >= lineEnd || !isBlank(*at)) return 0;
+    if (at >= lineEnd || !blank(*at)) return 0;
     ++at;
     const char* stop = run(at, lineEnd, isCapital);
     const auto length = static_cast<std::size_t>(stop - at);
