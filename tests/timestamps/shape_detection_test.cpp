@@ -7,6 +7,7 @@
 
 #include "log_shapes.h"
 #include "shape_detection.h"
+#include "value_detection.h"
 
 namespace ts = korvane::timestamps;
 
@@ -187,6 +188,28 @@ TEST(ShapeDetection, LooksAtTheFirstLinesAlone) {
     EXPECT_EQ(detection.linesRead, ts::detectionLines);
     EXPECT_EQ(foundIn(detection),
               (std::vector<Found>{{"%Y-%m-%d %H:%M:%S,%f", ts::detectionLines, true}}));
+}
+
+TEST(ValueDetection, FieldsAsWideAsTheRowWritesThem) {
+    // (value, the FORMAT found, or null where detection refuses)
+    const std::vector<std::pair<std::string, const char*>> rows = {
+        {"17/06/09 20:10:40", "%y/%m/%d %H:%M:%S"}, // not %Y/%m/%d's year 17
+        {"03/25/21,09:38:19", "%m/%d/%y,%H:%M:%S"},
+        {"22 22:25:22.532", nullptr}, // not klog's 2 February
+        {"2021-066", "%Y-%j"},
+        {"@4000000060448f5b1d3a5c2c", "%@"},
+    };
+    for (const auto& [value, format] : rows) {
+        SCOPED_TRACE(value);
+        const ts::ValueDetection found = ts::detectValues({value}, ts::DayOrder::either);
+        if (format == nullptr) {
+            EXPECT_TRUE(found.rows.empty());
+            EXPECT_FALSE(found.problem.empty());
+        } else {
+            ASSERT_EQ(found.rows.size(), 1U) << found.problem;
+            EXPECT_STREQ(ts::logShapes[found.rows[0].shape].format, format);
+        }
+    }
 }
 
 } // namespace
