@@ -125,6 +125,13 @@ constexpr const char* wordsNotZones[] = {"GET",  "PUT",  "POST", "SET",  "NOT", 
                                          "QUIT", "SENT", "START", "ALERT", "RESET", "EVENT",
                                          "INPUT", "PRINT", "ABORT", "FIRST", "AT", "IT"};
 
+// Zones' abbreviations that do not end in T.
+constexpr const char* zonesNotEndingInT[] = {"MSK", "MSD", "WIB", "WITA"};
+
+bool isWord(const char* word, const char* at, std::size_t length) {
+    return std::strlen(word) == length && std::memcmp(word, at, length) == 0;
+}
+
 } // namespace
 
 bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
@@ -192,11 +199,15 @@ std::size_t zoneWordAfter(const char* at, const char* lineEnd) {
     ++at;
     const char* stop = run(at, lineEnd, isCapital);
     const auto length = static_cast<std::size_t>(stop - at);
-    if (length < 2 || length > 5 || stop[-1] != 'T' || (stop < lineEnd && isLetter(*stop))) {
+    if (length < 2 || length > 5 || (stop < lineEnd && isLetter(*stop))) return 0;
+    if (stop[-1] != 'T') {
+        for (const char* zone : zonesNotEndingInT) {
+            if (isWord(zone, at, length)) return length;
+        }
         return 0;
     }
     for (const char* word : wordsNotZones) {
-        if (std::strlen(word) == length && std::memcmp(word, at, length) == 0) return 0;
+        if (isWord(word, at, length)) return 0;
     }
     return length;
 }

@@ -49,7 +49,8 @@ int shapeRowOf(const char* format);
 
 // A zone's abbreviation after a blank at `at` (a run of 2 to 5 capitals
 // ending in T, "CET", "PDT", "AEST", and no common word such as GET or
-// START): its length, or 0. Used where a row read no zone, so that the
+// START; or one of the few that end otherwise, MSK): its length, or 0.
+// Log levels (INFO, ERROR) are no zones. Used where a row read no zone, so that the
 // time is not taken as UTC or as local time silently.
 std::size_t zoneWordAfter(const char* at, const char* lineEnd);
 
