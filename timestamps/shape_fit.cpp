@@ -38,56 +38,64 @@ bool isCapital(char c) {
 // row writes it; null when not.
 const char* field(char conversion, const char* at, const char* end) {
     switch (conversion) {
-        case 'Y': return digits(at, end, 4, 4);
-        case 'y': case 'm': case 'd': case 'H': case 'M': case 'S':
-            return digits(at, end, 2, 2);
-        // A 12-hour clock is written "2:05:09 PM" as often as "02:05:09 PM".
-        case 'I': return digits(at, end, 1, 2);
-        case 'j': return digits(at, end, 3, 3);
-        case 'e': return digits(run(at, end, blank), end, 1, 2);
-        case 'f': return digits(at, end, 1, 9);
-        case 's': case 'Q': return digits(at, end, 1, 19);
-        case '@': return end - at >= 25 && *at == '@' ? at + 25 : nullptr;
-        case 'a': case 'b': case 'p': {
-            const char* stop = run(at, end, isLetter);
-            return stop == at ? nullptr : stop;
-        }
-        case 'Z':
-            return run(at, end, [](char c) {
-                return isLetter(c) || isDigit(c) || c == '/' || c == '_' || c == '+' || c == '-';
-            });
-        case 'z':
-            return run(at, end, [](char c) {
-                return isDigit(c) || c == '+' || c == '-' || c == ':' || c == 'Z' || c == 'z';
-            });
-        default: return nullptr;
+    case 'Y':
+        return digits(at, end, 4, 4);
+    case 'y':
+    case 'm':
+    case 'd':
+    case 'H':
+    case 'M':
+    case 'S':
+        return digits(at, end, 2, 2);
+    // A 12-hour clock is written "2:05:09 PM" as often as "02:05:09 PM".
+    case 'I':
+        return digits(at, end, 1, 2);
+    case 'j':
+        return digits(at, end, 3, 3);
+    case 'e':
+        return digits(run(at, end, blank), end, 1, 2);
+    case 'f':
+        return digits(at, end, 1, 9);
+    case 's':
+    case 'Q':
+        return digits(at, end, 1, 19);
+    case '@':
+        return end - at >= 25 && *at == '@' ? at + 25 : nullptr;
+    case 'a':
+    case 'b':
+    case 'p': {
+        const char* stop = run(at, end, isLetter);
+        return stop == at ? nullptr : stop;
+    }
+    case 'Z':
+        return run(at, end, [](char c) {
+            return isLetter(c) || isDigit(c) || c == '/' || c == '_' || c == '+' || c == '-';
+        });
+    case 'z':
+        return run(at, end, [](char c) {
+            return isDigit(c) || c == '+' || c == '-' || c == ':' || c == 'Z' || c == 'z';
+        });
+    default:
+        return nullptr;
     }
 }
 
 int fixedWidth(char conversion) {
     switch (conversion) {
-        case 'Y': return 4;
-        case 'y': case 'm': case 'd': case 'H': case 'M': case 'S': return 2;
-        case 'j': return 3;
-        default: return 0;
+    case 'Y':
+        return 4;
+    case 'y':
+    case 'm':
+    case 'd':
+    case 'H':
+    case 'M':
+    case 'S':
+        return 2;
+    case 'j':
+        return 3;
+    default:
+        return 0;
     }
-}
-
-bool widthsFit(const char* format, const char* at, const char* end) {
-    for (const char* f = format; *f != '\0'; ++f) {
-        if (*f == '%' && f[1] != '\0' && f[1] != '%') {
-            ++f;
-            at = field(*f, at, end);
-            if (at == nullptr) return false;
-        } else if (isBlank(*f)) {
-            at = run(at, end, blank);
-        } else {
-            if (*f == '%') ++f;
-            if (at == end || *at != *f) return false;
-            ++at;
-        }
-    }
-    return at == end;
 }
 
 // A separator inside a number's run ("0/0/1", "10.20190313", "2017-04-16-21")
@@ -101,29 +109,29 @@ bool placeFits(ShapePlace place, const char* line, const char* begin, const char
                const char* lineEnd) {
     const char before = begin > line ? begin[-1] : '\0';
     switch (place) {
-        case ShapePlace::anywhere: return true;
-        case ShapePlace::levelLetter:
-            return begin == line ||
-                   ((before == 'I' || before == 'W' || before == 'E' || before == 'F') &&
-                    (begin - 1 == line || !(isLetter(begin[-2]) || isDigit(begin[-2]))));
-        case ShapePlace::numberField: {
-            if (begin == line) return end == lineEnd || !isLetter(*end);
-            const bool opens = std::strchr(":=([{\",", before) != nullptr;
-            if (!opens) return false;
-            if (end == lineEnd) return true;
-            if (before == '"') return *end == '"';
-            return std::strchr(",;)]}\" :", *end) != nullptr || isBlank(*end);
-        }
+    case ShapePlace::anywhere:
+        return true;
+    case ShapePlace::levelLetter:
+        return begin == line ||
+               ((before == 'I' || before == 'W' || before == 'E' || before == 'F') &&
+                (begin - 1 == line || !(isLetter(begin[-2]) || isDigit(begin[-2]))));
+    case ShapePlace::numberField: {
+        if (begin == line) return end == lineEnd || !isLetter(*end);
+        const bool opens = std::strchr(":=([{\",", before) != nullptr;
+        if (!opens) return false;
+        if (end == lineEnd) return true;
+        if (before == '"') return *end == '"';
+        return std::strchr(",;)]}\" :", *end) != nullptr || isBlank(*end);
+    }
     }
     return true;
 }
 
 // Capitals ending in T that are words, not zones.
-constexpr const char* wordsNotZones[] = {"GET",  "PUT",  "POST", "SET",  "NOT",  "OUT",
-                                         "EXIT", "WAIT", "INIT", "TEST", "LIST", "TEXT",
-                                         "HOST", "REST", "LAST", "NEXT", "BOOT", "ROOT",
-                                         "QUIT", "SENT", "START", "ALERT", "RESET", "EVENT",
-                                         "INPUT", "PRINT", "ABORT", "FIRST", "AT", "IT"};
+constexpr const char* wordsNotZones[] = {
+    "GET",   "PUT",   "POST",  "SET",   "NOT",   "OUT",   "EXIT",  "WAIT",  "INIT", "TEST",
+    "LIST",  "TEXT",  "HOST",  "REST",  "LAST",  "NEXT",  "BOOT",  "ROOT",  "QUIT", "SENT",
+    "START", "ALERT", "RESET", "EVENT", "INPUT", "PRINT", "ABORT", "FIRST", "AT",   "IT"};
 
 // Zones' abbreviations that do not end in T.
 constexpr const char* zonesNotEndingInT[] = {"MSK", "MSD", "WIB", "WITA"};
@@ -139,31 +147,37 @@ bool fitsShape(const LogShape& row, const char* line, const char* begin, const c
     return ShapeCheck(row).fits(line, begin, end, lineEnd);
 }
 
-ShapeCheck::ShapeCheck(const LogShape& row) : row_(&row) {
-    const char* f = row.format;
-    while (*f != '\0') {
-        const int width = f[0] == '%' ? fixedWidth(f[1]) : 0;
-        if (width != 0) {
-            fixedLength_ += static_cast<std::size_t>(width);
-            endsWithDigit_ = true;
+ShapeCheck::ShapeCheck(const LogShape& row) : place_(row.place) {
+    for (const char* f = row.format; *f != '\0';) {
+        if (count_ == sizeof stretches_ / sizeof stretches_[0]) return;
+        Stretch& stretch = stretches_[count_++];
+        if (blank(*f)) {
+            stretch.before = ' ';
+            ++f;
+        } else if (f[0] == '%' && f[1] != '%' && fixedWidth(f[1]) == 0) {
+            if (f[1] == '\0') return;
+            stretch.before = f[1];
             f += 2;
-        } else if ((f[0] != '%' || f[1] == '%') && literals_ < sizeof literal_ &&
-                   fixedLength_ <= 255) {
-            // A blank of FORMAT takes any run of them, mostly one.
-            literalAt_[literals_] = static_cast<unsigned char>(fixedLength_++);
-            literal_[literals_++] = blank(f[0]) ? ' ' : f[0];
-            endsWithDigit_ = false;
-            f += f[0] == '%' ? 2 : 1;
-        } else {
-            break;
+        }
+        for (;;) {
+            const int width = f[0] == '%' ? fixedWidth(f[1]) : 0;
+            if (width != 0) {
+                if (stretch.length + width > 255) return;
+                stretch.length = static_cast<unsigned char>(stretch.length + width);
+                stretch.endsWithDigit = true;
+                f += 2;
+            } else if (*f != '\0' && !blank(*f) && (f[0] != '%' || f[1] == '%')) {
+                if (stretch.literals == sizeof stretch.literal || stretch.length == 255) return;
+                stretch.literalAt[stretch.literals] = stretch.length++;
+                stretch.literal[stretch.literals++] = *f;
+                stretch.endsWithDigit = false;
+                f += f[0] == '%' ? 2 : 1;
+            } else {
+                break;
+            }
         }
     }
-    rest_ = nullptr;
-    for (const char* r = f; *r != '\0'; ++r) {
-        if (r[0] == '%' && r[1] != '\0' && std::strchr("YymdHMSjeI", r[1]) != nullptr) rest_ = f;
-        if (r[0] == '%' && r[1] != '\0') ++r;
-    }
-    restless_ = *f == '\0';
+    usable_ = true;
 }
 
 bool ShapeCheck::fits(const char* line, const char* begin, const char* end,
@@ -172,19 +186,28 @@ bool ShapeCheck::fits(const char* line, const char* begin, const char* end,
     if (end + 1 < lineEnd && (*end == '-' || *end == '/' || *end == '.') && isDigit(end[1])) {
         return false;
     }
-    bool fixedFits = static_cast<std::size_t>(end - begin) >= fixedLength_ &&
-                     (!endsWithDigit_ || isDigit(begin[fixedLength_ - 1]));
-    for (std::size_t i = 0; i < literals_ && fixedFits; ++i) {
-        fixedFits = begin[literalAt_[i]] == literal_[i];
+    if (usable_) {
+        const char* at = begin;
+        for (std::size_t k = 0; k < count_; ++k) {
+            const Stretch& stretch = stretches_[k];
+            if (stretch.before == ' ') {
+                at = run(at, end, blank);
+            } else if (stretch.before != 0) {
+                at = field(stretch.before, at, end);
+                if (at == nullptr) return false;
+            }
+            if (end - at < stretch.length ||
+                (stretch.endsWithDigit && !isDigit(at[stretch.length - 1]))) {
+                return false;
+            }
+            for (std::size_t i = 0; i < stretch.literals; ++i) {
+                if (at[stretch.literalAt[i]] != stretch.literal[i]) return false;
+            }
+            at += stretch.length;
+        }
+        if (at != end) return false;
     }
-    bool widths;
-    if (fixedFits) {
-        const char* const after = begin + fixedLength_;
-        widths = restless_ ? after == end : rest_ == nullptr || widthsFit(rest_, after, end);
-    } else {
-        widths = widthsFit(row_->format, begin, end);
-    }
-    return widths && placeFits(row_->place, line, begin, end, lineEnd);
+    return placeFits(place_, line, begin, end, lineEnd);
 }
 
 int shapeRowOf(const char* format) {

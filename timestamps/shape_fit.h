@@ -17,9 +17,13 @@ namespace korvane::timestamps {
 bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
                const char* lineEnd);
 
-// fitsShape for one row, made ready: most matches of a row are its fields
-// at their widths with one blank between them, which a byte-for-byte look
-// at the row's first fixed stretch tells.
+// fitsShape for one row, made ready: the row's FORMAT as stretches of
+// fixed width (numbers of a date and a time and literal bytes), each after
+// at most one field of its own width (a name, a fraction, a blank run). A
+// match that has a stretch's literal bytes at their places, and a digit as
+// its last byte when a number ends it, has each number there as wide as
+// the row writes it: the library's numbers are digits alone, and each
+// takes at most its width.
 class ShapeCheck {
   public:
     ShapeCheck() = default;
@@ -28,20 +32,18 @@ class ShapeCheck {
     bool fits(const char* line, const char* begin, const char* end, const char* lineEnd) const;
 
   private:
-    const LogShape* row_ = nullptr;
-    // The row's fixed stretch: its length, and where its literal bytes are.
-    // A match has them there only when each field before one is as wide as
-    // the row writes it (the library's numbers are digits alone).
-    std::size_t fixedLength_ = 0;
-    unsigned char literalAt_[16] = {};
-    char literal_[16] = {};
-    std::size_t literals_ = 0;
-    bool endsWithDigit_ = false; // the stretch's last byte is a field's
-    bool restless_ = false;      // the stretch is the whole FORMAT
-    // Where in the row's FORMAT the rest starts, after the fixed stretch;
-    // null when the stretch is all of it, or when the rest has no number of
-    // a width to check (a fraction and an offset, as their readers take them).
-    const char* rest_ = nullptr;
+    struct Stretch {
+        char before = 0; // the field before it: its conversion, ' ' for blanks, 0 for none
+        unsigned char length = 0;
+        unsigned char literals = 0;
+        bool endsWithDigit = false;
+        unsigned char literalAt[12] = {};
+        char literal[12] = {};
+    };
+    ShapePlace place_ = ShapePlace::anywhere;
+    Stretch stretches_[8];
+    std::size_t count_ = 0;
+    bool usable_ = false; // else the row is checked by its place alone
 };
 
 // The row of the table whose FORMAT is `format`, or -1.
