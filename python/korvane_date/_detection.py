@@ -150,6 +150,23 @@ def candidates(texts, dayfirst=False):
     return top
 
 
+# A zone's abbreviation after a time, as parse-date's detection takes one:
+# two to five capitals ending in T, or a few that end otherwise, short of
+# words that end so.
+_ZONE_WORD = re.compile(r"\d\s+([A-Z]{2,4}T|MSK|MSD|WIB|WITA)$")
+_NOT_ZONES = frozenset(["GET", "PUT", "POST", "SET", "NOT", "OUT", "EXIT", "WAIT", "INIT",
+                        "TEST", "LIST", "TEXT", "HOST", "REST", "LAST", "NEXT", "BOOT", "ROOT",
+                        "QUIT", "SENT", "START", "ALERT", "RESET", "EVENT", "INPUT", "PRINT",
+                        "ABORT", "FIRST", "AT", "IT"])
+
+
+def _zone_word(text):
+    if isinstance(text, bytes):
+        text = text.decode("latin-1")
+    found = _ZONE_WORD.search(text)
+    return found.group(1) if found and found.group(1) not in _NOT_ZONES else None
+
+
 # Shapes one column may mix (ISO 8601 with and without a fraction, say, as
 # str() of pandas' times writes them), at most.
 MOST_SHAPES = 4
@@ -191,6 +208,11 @@ def detect(values, dayfirst=False):
         found.append((row, count))
         left = [text for text, time in zip(left, times) if time == _NOT_A_TIME]
     if not found:
+        word = _zone_word(texts[0])
+        if word:
+            raise NoShape("%r ends in %r, a zone's abbreviation, which names no single offset "
+                          "and no row reads; give format= and tz= for the zone it names"
+                          % (texts[0], word))
         raise NoShape("no FORMAT of the table of timestamp shapes reads %r, the first of "
                          "the %d values looked at; give format=" % (texts[0], len(texts)))
     return [(rows[row][0], count) for row, count in found]

@@ -75,6 +75,8 @@ def test_values_once_read_at_a_wrong_instant_are_read_right_or_refused():
                                      utc=True)
     assert list(times) == [pandas.Timestamp("2021-03-07 21:05:09.123", tz="UTC"),
                            pandas.Timestamp("2021-03-07 19:05:09.123", tz="UTC")]
+    with pytest.raises(ValueError, match=r"ends in 'CET', a zone's abbreviation.*tz="):
+        korvane_date.to_datetime(["2021-03-07 14:05:09.123 CET"])
     # As epochs are (%s, %Q): the instant, with no zone.
     assert korvane_date.to_datetime(["@4000000060448f5b1d3a5c2c"])[0] == pandas.Timestamp(
         "2021-03-07 08:31:13.490363948")
