@@ -224,6 +224,8 @@ std::size_t zoneWordAfter(const char* at, const char* lineEnd) {
     const auto length = static_cast<std::size_t>(stop - at);
     if (length < 2 || length > 5 || (stop < lineEnd && isLetter(*stop))) return 0;
     if (stop[-1] != 'T') {
+        // Log levels (INFO, ERROR) come here: most of them are told at once.
+        if (*at != 'M' && *at != 'W') return 0;
         for (const char* zone : zonesNotEndingInT) {
             if (isWord(zone, at, length)) return length;
         }
