@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 
-#include "characters.h"
 #include "format_check.h"
 #include "log_shapes.h"
 #include "shape_fit.h"
