@@ -1,6 +1,7 @@
 #include "field_readers.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "characters.h"
 #include "zone_names.h"
@@ -56,9 +57,61 @@ const NamedOffset* namedOffset(const char* at, std::ptrdiff_t length) {
     return nullptr;
 }
 
+bool isWord(const char* word, const char* at, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (word[i] != at[i]) return false;
+    }
+    return word[length] == '\0';
+}
+
+// Capitals ending in T that are words, not zones.
+constexpr const char* wordsNotZones[] = {"GET",  "PUT",   "POST",  "SET",   "NOT",   "OUT",
+                                         "EXIT", "WAIT",  "INIT",  "TEST",  "LIST",  "TEXT",
+                                         "HOST", "REST",  "LAST",  "NEXT",  "BOOT",  "ROOT",
+                                         "QUIT", "SENT",  "START", "ALERT", "RESET", "EVENT",
+                                         "INPUT", "PRINT", "ABORT", "FIRST", "AT",    "IT"};
+// Zones' abbreviations that do not end in T.
+constexpr const char* zonesNotEndingInT[] = {"MSK", "MSD", "WIB", "WITA"};
+
 } // namespace
 
-const char* readZoneName(const char* at, ExtraFields& fields) {
+std::size_t zoneAbbreviationLength(const char* at, const char* end) {
+    const char* stop = at;
+    while (stop < end && *stop >= 'A' && *stop <= 'Z') {
+        ++stop;
+    }
+    const auto length = static_cast<std::size_t>(stop - at);
+    if (length < 2 || length > 5 || (stop < end && (isLetter(*stop) || isDigit(*stop)))) {
+        return 0;
+    }
+    if (stop[-1] != 'T') {
+        // Log levels (INFO, ERROR) come here: most of them are told at once.
+        if (*at != 'M' && *at != 'W') return 0;
+        for (const char* zone : zonesNotEndingInT) {
+            if (isWord(zone, at, length)) return length;
+        }
+        return 0;
+    }
+    for (const char* word : wordsNotZones) {
+        if (isWord(word, at, length)) return 0;
+    }
+    return length;
+}
+
+namespace {
+
+const char* readAbbreviation(const char* at, ExtraFields& fields) {
+    const std::size_t length = zoneAbbreviationLength(at, at + std::strlen(at));
+    if (length == 0) return nullptr;
+    fields.abbreviation = true;
+    fields.zoneName = at;
+    fields.zoneNameLength = static_cast<std::uint8_t>(length);
+    return at + length;
+}
+
+} // namespace
+
+const char* readZoneName(const char* at, ExtraFields& fields, bool abbreviations) {
     const char* end = at;
     while (isLetter(*end) && end - at < 4) {
         ++end;
@@ -68,7 +121,8 @@ const char* readZoneName(const char* at, ExtraFields& fields) {
     // "EST5EDT" is a name of the database, not EST.
     const bool zeroOnly = named != nullptr && named->hours == 0 && length != 2;
     if (named == nullptr || isLetter(*end) || (!zeroOnly && isDigit(*end))) {
-        return readZoneDatabaseName(at, fields);
+        const char* stop = readZoneDatabaseName(at, fields);
+        return stop != nullptr || !abbreviations ? stop : readAbbreviation(at, fields);
     }
     fields.hasOffset = true;
     if (!fields.offsetFromNumber) fields.offsetSeconds = named->hours * 3600;

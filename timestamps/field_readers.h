@@ -28,6 +28,9 @@ struct ExtraFields {
     // once the whole format is read.
     std::uint8_t meridiem = 0;
     std::uint8_t fractionDigits = 0; // 0: no fraction read
+    // What %Z read is a zone's abbreviation (CET), which the caller's zone
+    // must have at the time read; no offset is read with it.
+    bool abbreviation = false;
     std::int16_t isoYear = 0;        // %G
     int offsetSeconds = 0;           // east of UTC, -86399 to 86399
     int offsetMicroseconds = 0;      // the offset's fraction of a second, signed as it
@@ -107,7 +110,18 @@ KORVANE_TIMESTAMPS_INLINE const char* readOffsetWithin(const char* at, const cha
 // name no single offset (IST is three) and are refused, as is any word of
 // capitals alone. An offset %z read stays: "+0100 UTC" is
 // an hour east of UTC, whichever comes first.
-const char* readZoneName(const char* at, ExtraFields& fields);
+// Under `abbreviations`, a zone's abbreviation (zoneAbbreviationLength) is
+// read too, as `abbreviation`, for the caller to check against its zone.
+const char* readZoneName(const char* at, ExtraFields& fields, bool abbreviations);
+inline const char* readZoneName(const char* at, ExtraFields& fields) {
+    return readZoneName(at, fields, false);
+}
+
+// The length of the zone's abbreviation at `at`, before `end`: 2 to 5
+// capitals ending in T (CET, CEST, PDT, AEST) short of common words that end
+// so (GET, POST, START), or one of the few that end otherwise (MSK); 0 for
+// anything else, log levels (INFO, ERROR) among them.
+std::size_t zoneAbbreviationLength(const char* at, const char* end);
 
 // A number as the library reads one: at most as many digits as `highest`
 // has, no digit taken once it would pass `highest`, and then in range.

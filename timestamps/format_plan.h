@@ -25,6 +25,9 @@ struct PlanSettings {
     // A FORMAT that is a row of the table of log shapes is taken only where
     // it fits the row's shape (shape_fit.h), as detection found it.
     bool asShapes = false;
+    // %Z reads a zone's abbreviation too (CET), which the caller's zone must
+    // have at the time read: a zone was given.
+    bool readsAbbreviations = false;
 };
 
 struct FormatPlan {

@@ -19,8 +19,8 @@ char* findMeridiem(char* from, char* end) {
 
 CompiledFormat::CompiledFormat(const std::string& format,
                                const std::vector<FormatElement>& elements, std::size_t count,
-                               bool restAllowed, int epochMinDigits)
-    : epochMinDigits_(epochMinDigits) {
+                               bool restAllowed, int epochMinDigits, bool abbreviations)
+    : epochMinDigits_(epochMinDigits), abbreviations_(abbreviations) {
     bool meridiem = false;
     // The library reads AM or PM only as the whole rest of what it is given,
     // so a stretch ends after a %p that follows its 12-hour hour (or after
@@ -202,7 +202,7 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             position = readOffset(here, extra);
             break;
         case Piece::Kind::zoneName:
-            position = readZoneName(here, extra);
+            position = readZoneName(here, extra, abbreviations_);
             break;
         case Piece::Kind::fraction:
             position = Fast ? readFractionWithin(here, end, extra) : readFraction(here, extra);

@@ -28,9 +28,11 @@ class CompiledFormat {
     // The first `count` elements of a checked FORMAT. `restAllowed`: text
     // may follow a match, so a 12-hour time may be followed by text.
     // `epochMinDigits`: the fewest digits %s takes (a search asks for an
-    // epoch's, not a pid's).
+    // epoch's, not a pid's). `abbreviations`: %Z reads a zone's
+    // abbreviation too, for a caller that checks it against its zone.
     CompiledFormat(const std::string& format, const std::vector<FormatElement>& elements,
-                   std::size_t count, bool restAllowed, int epochMinDigits = 1);
+                   std::size_t count, bool restAllowed, int epochMinDigits = 1,
+                   bool abbreviations = false);
 
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
@@ -143,6 +145,7 @@ class CompiledFormat {
     bool wholeFirst_ = false;
     std::vector<Piece> pieces_;
     int epochMinDigits_;
+    bool abbreviations_ = false;
     bool cutsText_ = false;
     bool meridiem_ = false; // a %p the layer reads
 };

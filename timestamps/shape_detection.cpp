@@ -40,6 +40,7 @@ PlanSettings searchedFor(const PlanSettings& given) {
     settings.search = true;
     settings.hasYear = given.hasYear;
     settings.year = given.year;
+    settings.readsAbbreviations = given.readsAbbreviations;
     settings.foldsCase = false;
     settings.asShapes = true;
     return settings;
@@ -239,8 +240,8 @@ Detection ShapeDetector::detect(const std::string& text) {
             detection.refused = std::to_string(its.size()) + " of " +
                                 std::to_string(detection.linesRead) + " lines hold " + row +
                                 " followed by the zone's abbreviation " + word +
-                                ", which no row reads: give the zone it names with --zone, "
-                                "and -F '" + row + "'";
+                                ", which no row reads without a zone: give the zone it names "
+                                "with --zone";
             detection.formats.clear();
             return detection;
         }

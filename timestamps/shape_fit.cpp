@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "characters.h"
+#include "field_readers.h"
 
 namespace korvane::timestamps {
 namespace {
@@ -28,10 +29,6 @@ template <class Keep> const char* run(const char* at, const char* end, Keep keep
         ++at;
     }
     return at;
-}
-
-bool isCapital(char c) {
-    return c >= 'A' && c <= 'Z';
 }
 
 // Where `field`, which the library read, ends, when it is as wide as a
@@ -127,19 +124,6 @@ bool placeFits(ShapePlace place, const char* line, const char* begin, const char
     return true;
 }
 
-// Capitals ending in T that are words, not zones.
-constexpr const char* wordsNotZones[] = {
-    "GET",   "PUT",   "POST",  "SET",   "NOT",   "OUT",   "EXIT",  "WAIT",  "INIT", "TEST",
-    "LIST",  "TEXT",  "HOST",  "REST",  "LAST",  "NEXT",  "BOOT",  "ROOT",  "QUIT", "SENT",
-    "START", "ALERT", "RESET", "EVENT", "INPUT", "PRINT", "ABORT", "FIRST", "AT",   "IT"};
-
-// Zones' abbreviations that do not end in T.
-constexpr const char* zonesNotEndingInT[] = {"MSK", "MSD", "WIB", "WITA"};
-
-bool isWord(const char* word, const char* at, std::size_t length) {
-    return std::strlen(word) == length && std::memcmp(word, at, length) == 0;
-}
-
 } // namespace
 
 bool fitsShape(const LogShape& row, const char* line, const char* begin, const char* end,
@@ -219,22 +203,7 @@ int shapeRowOf(const char* format) {
 
 std::size_t zoneWordAfter(const char* at, const char* lineEnd) {
     if (at >= lineEnd || !blank(*at)) return 0;
-    ++at;
-    const char* stop = run(at, lineEnd, isCapital);
-    const auto length = static_cast<std::size_t>(stop - at);
-    if (length < 2 || length > 5 || (stop < lineEnd && isLetter(*stop))) return 0;
-    if (stop[-1] != 'T') {
-        // Log levels (INFO, ERROR) come here: most of them are told at once.
-        if (*at != 'M' && *at != 'W') return 0;
-        for (const char* zone : zonesNotEndingInT) {
-            if (isWord(zone, at, length)) return length;
-        }
-        return 0;
-    }
-    for (const char* word : wordsNotZones) {
-        if (isWord(word, at, length)) return 0;
-    }
-    return length;
+    return zoneAbbreviationLength(at + 1, lineEnd);
 }
 
 } // namespace korvane::timestamps

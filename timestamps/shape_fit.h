@@ -49,10 +49,8 @@ class ShapeCheck {
 // The row of the table whose FORMAT is `format`, or -1.
 int shapeRowOf(const char* format);
 
-// A zone's abbreviation after a blank at `at` (a run of 2 to 5 capitals
-// ending in T, "CET", "PDT", "AEST", and no common word such as GET or
-// START; or one of the few that end otherwise, MSK): its length, or 0.
-// Log levels (INFO, ERROR) are no zones. Used where a row read no zone, so that the
+// A zone's abbreviation (zoneAbbreviationLength) after a blank at `at`:
+// its length, or 0. Used where a row read no zone, so that the
 // time is not taken as UTC or as local time silently.
 std::size_t zoneWordAfter(const char* at, const char* lineEnd);
 

@@ -577,6 +577,33 @@ class Detection(Folder):
                 else:
                     self.assertEqual(r.stdout.decode().split(), expected.split(), r.stderr)
 
+    def test_a_zones_abbreviation_is_read_only_as_the_given_zone_has_it(self):
+        log = ("2021-03-07 14:05:09.123 CET [1] LOG: winter\n"
+               "2021-07-07 14:05:09.123 CEST [1] LOG: summer\n"
+               "2021-10-31 02:30:00.000 CEST [1] LOG: the first 02:30\n"
+               "2021-10-31 02:30:00.000 CET [1] LOG: the second\n")
+        path = self.write("pg.log", log)
+        # (why, arguments, stdout, what stderr holds, status)
+        cases = [
+            ("no zone: refused, naming the word and --zone", ["-F", "auto"], "",
+             "followed by the zone's abbreviation CET, which no row reads without a zone: give "
+             "the zone it names with --zone", 1),
+            ("the zone's own abbreviations, and which 02:30 each is",
+             ["-F", "auto", "--zone=Europe/Paris"],
+             "2021-03-07T13:05:09.123Z\n2021-07-07T12:05:09.123Z\n2021-10-31T00:30:00.000Z\n"
+             "2021-10-31T01:30:00.000Z\n", "", 0),
+            ("another zone's abbreviation", ["-F", "auto", "--zone=Asia/Tokyo"], "",
+             "has the zone's abbreviation CET, which --zone's is not at that time (it is JST)",
+             1),
+        ]
+        for why, args, out, err, status in cases:
+            with self.subTest(why):
+                r = self.run_here(args + ["-f", path])
+                self.assertEqual((r.stdout.decode(), r.returncode), (out, status), r.stderr)
+                self.assertIn(err, r.stderr.decode())
+        r = self.run_here(["--zone=Europe/Paris", "%Y-%m-%d %H:%M:%S %Z", "2021-07-07 14:05:09 CET"])
+        self.assertIn("which --zone's is not at that time (it is CEST)", r.stderr.decode())
+
     def test_mixed_shapes_undecided_days_and_nothing_found(self):
         iso = "".join("2021-03-07 14:00:%02d,123 a\n" % i for i in range(30))
         plain = "".join("2021-03-07T14:01:%02d b\n" % i for i in range(10))

@@ -127,6 +127,26 @@ TEST(FieldReaders, ZoneNameTakesANameOfTheDatabase) {
     }
 }
 
+TEST(FieldReaders, ZoneNameReadsAnAbbreviationForAZoneToCheck) {
+    // (text, its length read, or -1)
+    const std::pair<const char*, int> rows[] = {
+        {"CET [1]", 3}, {"CEST", 4}, {"MSK", 3}, {"JST]", 3}, {"INFO", -1},
+        {"GET /", -1},  {"ERROR", -1}, {"CETX", -1}, {"AEST5", -1},
+    };
+    for (const auto& [text, length] : rows) {
+        ts::ExtraFields fields;
+        const char* end = ts::readZoneName(text, fields, true);
+        EXPECT_EQ(end == nullptr ? -1 : static_cast<int>(end - text), length) << text;
+        EXPECT_EQ(fields.abbreviation, length > 0) << text;
+        EXPECT_FALSE(fields.hasOffset) << text;
+        ts::ExtraFields without;
+        EXPECT_EQ(ts::readZoneName(text, without), nullptr) << text; // refused without a zone
+    }
+    ts::ExtraFields named;
+    ts::readZoneName("PDT", named, true);
+    EXPECT_TRUE(named.hasOffset && !named.abbreviation); // RFC 2822's names stay offsets
+}
+
 TEST(FormatCheck, SplitsAndRefusesAsTheLanguageSays) {
     for (const FormatRow& row : formatRows) {
         SCOPED_TRACE(row.line);

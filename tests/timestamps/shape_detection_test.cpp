@@ -150,8 +150,13 @@ TEST(ShapeDetection, RefusesNamingTheRowAndWhy) {
     ts::Detection detection = detector.detect("2021-03-07 14:05:09.123 CET [1] LOG: x\n");
     EXPECT_EQ(detection.refused,
               "1 of 1 lines hold %Y-%m-%d %H:%M:%S.%f followed by the zone's abbreviation CET, "
-              "which no row reads: give the zone it names with --zone, and -F '%Y-%m-%d "
-              "%H:%M:%S.%f'");
+              "which no row reads without a zone: give the zone it names with --zone");
+    // Given a zone, the row with %Z reads it, for the zone to check.
+    ts::PlanSettings zoned;
+    zoned.readsAbbreviations = true;
+    ts::ShapeDetector withZone{zoned};
+    detection = withZone.detect("2021-03-07 14:05:09.123 CET [1] LOG: x\n");
+    EXPECT_EQ(foundIn(detection), (std::vector<Found>{{"%Y-%m-%d %H:%M:%S.%f %Z", 1, true}}));
     detection = detector.detect("a 2021-03-07 14:05:09 x\nb c 2021-03-07 14:05:09 x\n"
                                 "d e f 2021-03-07 14:05:09 x\n");
     EXPECT_EQ(detection.refused,

@@ -15,7 +15,8 @@ ShapeDetector& detectorFor(const Options& options) {
     static std::unique_ptr<ShapeDetector> planned;
     const PlanSettings settings = planSettingsOf(options);
     if (!planned || planned->settings().hasYear != settings.hasYear ||
-        planned->settings().year != settings.year) {
+        planned->settings().year != settings.year ||
+        planned->settings().readsAbbreviations != settings.readsAbbreviations) {
         planned.reset(new ShapeDetector(settings));
     }
     return *planned;

@@ -38,6 +38,7 @@ PlanSettings planSettingsOf(const Options& options) {
     // Detected FORMATs are read where detection would find them, so that a
     // line it did not look at is read by the same rule.
     settings.asShapes = options.autoFormats;
+    settings.readsAbbreviations = options.hasZone;
     return settings;
 }
 
