@@ -161,6 +161,12 @@ ShapeCheck::ShapeCheck(const LogShape& row) : place_(row.place) {
             }
         }
     }
+    // Past the last stretch of fixed width, the fields (a fraction, an
+    // offset, a zone) are as wide as their readers took them.
+    for (std::size_t k = 0; k < count_; ++k) {
+        if (stretches_[k].length != 0) checked_ = k + 1;
+    }
+    endsFixed_ = checked_ == count_;
     usable_ = true;
 }
 
@@ -172,7 +178,7 @@ bool ShapeCheck::fits(const char* line, const char* begin, const char* end,
     }
     if (usable_) {
         const char* at = begin;
-        for (std::size_t k = 0; k < count_; ++k) {
+        for (std::size_t k = 0; k < checked_; ++k) {
             const Stretch& stretch = stretches_[k];
             if (stretch.before == ' ') {
                 at = run(at, end, blank);
@@ -189,7 +195,7 @@ bool ShapeCheck::fits(const char* line, const char* begin, const char* end,
             }
             at += stretch.length;
         }
-        if (at != end) return false;
+        if (endsFixed_ && at != end) return false;
     }
     return placeFits(place_, line, begin, end, lineEnd);
 }

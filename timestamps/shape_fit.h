@@ -43,6 +43,8 @@ class ShapeCheck {
     ShapePlace place_ = ShapePlace::anywhere;
     Stretch stretches_[8];
     std::size_t count_ = 0;
+    std::size_t checked_ = 0; // the stretches up to the last of fixed width
+    bool endsFixed_ = false;  // that one ends the FORMAT
     bool usable_ = false; // else the row is checked by its place alone
 };
 
