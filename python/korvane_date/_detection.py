@@ -84,29 +84,54 @@ _FIELDS = {
 _widths = {}
 
 
+_FIXED = {"Y": 4, "y": 2, "m": 2, "d": 2, "H": 2, "M": 2, "S": 2, "j": 3, "%": 1}
+
+
 def _width_pattern(format):
-    """The regular expressions (for str and for bytes) a row's texts fit."""
+    """The regular expressions (for str and for bytes) a row's texts fit;
+    and, where the row has no name, fraction or other field of no one width,
+    the length of its texts with one space for each blank, and where those
+    spaces are: a text the row read whole, of that length and with those
+    spaces, fits (its numbers take at most their widths, so each takes it)."""
     if format not in _widths:
         parts = []
+        length = 0
+        spaces = []
         for directive, literal in re.findall(r"%(.)|(.)", format, re.S):
             if directive:
                 parts.append(_FIELDS.get(directive, ".*?"))
+                length = length + _FIXED[directive] if directive in _FIXED and length is not None \
+                    else None
             else:
                 parts.append(r"\s*" if literal.isspace() else re.escape(literal))
+                if literal.isspace() and length is not None:
+                    spaces.append(length)
+                length = None if length is None else length + 1
         text = "".join(parts)
-        _widths[format] = (re.compile(text, re.S), re.compile(text.encode(), re.S))
+        if len(spaces) > 2:
+            length = None  # no row has as many: the expression tells
+        first, second = (spaces + [0, 0])[:2]
+        _widths[format] = (re.compile(text, re.S), re.compile(text.encode(), re.S), length,
+                           first, second)
     return _widths[format]
 
 
-def _read(texts, format):
+def _read(texts, format, widths=True):
     """Each text's time (nanoseconds since the epoch, UTC where it says an
-    offset), or _NOT_A_TIME where the format does not read it all, or reads
-    it with a field not as wide as the row writes it."""
+    offset), or _NOT_A_TIME where the format does not read it all, or (under
+    `widths`) reads it with a field not as wide as the row writes it."""
     ticks, _, _ = _native.parse_array(texts, format, True, True, True, None, 0, 0,
                                       (None, None), 1, None)
-    as_text, as_bytes = _width_pattern(format)
-    for i in (ticks != _NOT_A_TIME).nonzero()[0]:
-        text = texts[int(i)]
+    if not widths:
+        return ticks
+    as_text, as_bytes, length, first, second = _width_pattern(format)
+    for i in (ticks != _NOT_A_TIME).nonzero()[0].tolist():
+        text = texts[i]
+        # The blanks' places hold a space where there are any (a row without
+        # a blank checks byte 0 twice, which the parse read).
+        if len(text) == length and isinstance(text, str) and \
+                (text[first] == " " or first == 0) and (text[second] == " " or second == 0):
+            continue
         if (as_bytes if isinstance(text, bytes) else as_text).fullmatch(text) is None:
             ticks[i] = _NOT_A_TIME
     return ticks
@@ -129,17 +154,18 @@ def candidates(texts, dayfirst=False):
     times); empty when none reads any."""
     rows = shapes()
     look = texts[::max(1, len(texts) // FIRST_LOOK)]
+    # The look only spares the rows that read none of it a second parse.
     tried = [row for row, (format, _, _) in enumerate(rows)
-             if (_read(look, format) != _NOT_A_TIME).any()]
+             if (_read(look, format, widths=False) != _NOT_A_TIME).any()]
     if not look:
         return []
     read = []
     for row in tried:
         times = _read(texts, rows[row][0])
         read.append((row, int((times != _NOT_A_TIME).sum()), times))
-    if not read:
+    best = max((count for _, count, _ in read), default=0)
+    if best == 0:
         return []
-    best = max(count for _, count, _ in read)
     top = [entry for entry in read if entry[1] == best]
     chosen = {row for row, _, _ in top}
     # Of a day-first row and its month-first twin that read the same values,
