@@ -5,7 +5,8 @@
 //
 // The rule a row is taken by, in both front ends:
 // - Each field is as wide as the row writes it: %Y four digits, %y %m %d
-//   %H %M %S two, %j three, %I and %e one or two (shape_fit.h). "17/06/09" is no %Y/%m/%d.
+//   %H %M %S two, %j three, %I and %e one or two (shape_fit.h): "17/06/09"
+//   is no %Y/%m/%d.
 // - A match neither starts nor ends inside a longer number ("0/0/1/25/3",
 //   "10.2019031300"), and a row's `place` says where else it may stand: a
 //   number (%Q, %s) only as a whole field at the line's start or as a
@@ -17,7 +18,8 @@
 //   start). Rows that read a text's day and month swapped are told apart
 //   by a value over 12, or else by the caller's word (day first or not).
 // - A zone's abbreviation after the time that the row does not read is
-//   never dropped: detection refuses and names it.
+//   never dropped: detection refuses and names it. Given a zone, the rows
+//   with %Z read it, and the zone must have it at the time read.
 #ifndef KORVANE_TIMESTAMPS_LOG_SHAPES_H
 #define KORVANE_TIMESTAMPS_LOG_SHAPES_H
 

@@ -114,11 +114,12 @@ bool placeFits(ShapePlace place, const char* line, const char* begin, const char
                 (begin - 1 == line || !(isLetter(begin[-2]) || isDigit(begin[-2]))));
     case ShapePlace::numberField: {
         if (begin == line) return end == lineEnd || !isLetter(*end);
-        const bool opens = std::strchr(":=([{\",", before) != nullptr;
+        // strchr finds a NUL too, which ends no field here.
+        const bool opens = before != '\0' && std::strchr(":=([{\",", before) != nullptr;
         if (!opens) return false;
         if (end == lineEnd) return true;
         if (before == '"') return *end == '"';
-        return std::strchr(",;)]}\" :", *end) != nullptr || isBlank(*end);
+        return (*end != '\0' && std::strchr(",;)]}\" :", *end) != nullptr) || blank(*end);
     }
     }
     return true;
