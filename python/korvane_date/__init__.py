@@ -438,6 +438,21 @@ def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, 
                                                             dtype=parsed.dtype))
 
 
+def _is_integer(value):
+    import numpy
+    return isinstance(value, (int, numpy.integer)) and not isinstance(value, bool)
+
+
+def _integers_among_texts(values):
+    """Whether a list's values are integers, texts and missing values, with
+    at least one integer."""
+    import pandas
+    missing = (pandas.NA, pandas.NaT)
+    return any(_is_integer(v) for v in values) and all(
+        _is_integer(v) or isinstance(v, str) or _detection.missing_item(v, missing)
+        for v in values)
+
+
 _EIGHT_DIGITS_AS_FLOAT = re.compile(r"(\d{8})\.\d*")
 
 
@@ -633,12 +648,11 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             format = formats[0]
         if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
                 (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")
-                or (isinstance(values, (list, tuple)) and values and all(
-                    isinstance(v, (int, numpy.integer)) and not isinstance(v, bool)
-                    for v in values))):
+                or (isinstance(values, (list, tuple)) and _integers_among_texts(values))):
             # Integers under a format of numbers alone (20210307 and %Y%m%d):
-            # pandas reads their digits.
-            values = numpy.asarray(values).astype("U")
+            # pandas reads their digits, among texts and missing values too.
+            values = (numpy.asarray(values).astype("U") if isinstance(values, numpy.ndarray)
+                      else [str(v) if _is_integer(v) else v for v in values])
         elif format == "%Y%m%d" and _all_floats(values):
             # pandas 1.5 reads the whole part of a float under %Y%m%d.
             values = [None if v != v else str(int(v)) for v in values]
