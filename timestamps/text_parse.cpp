@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "calendar.h"
-#include "case_fold.h"
+#include "characters.h"
 #include "instant.h"
 #include "text_search.h"
 
@@ -44,24 +44,27 @@ CheckedFormat::CheckedFormat(std::string text_)
                               std::strchr("aAbBhcprZ", c) != nullptr);
     }
     if (letters && parsed.problem.kind == FormatProblem::Kind::none) {
-        folded = std::make_unique<const Folded>(text, parsed);
+        anyCase = std::make_unique<const AnyCase>(text, parsed);
     }
 }
 
-CheckedFormat::Folded::Folded(const std::string& format, const ParsedFormat& parsed)
-    : text(foldFormatCase(format, parsed.elements)),
-      whole(text, parsed.elements, parsed.elements.size(), false),
-      partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements),
-      changed(text != format) {}
+CheckedFormat::AnyCase::AnyCase(const std::string& format, const ParsedFormat& parsed)
+    : whole(format, parsed.elements, parsed.elements.size(), false, 1, true),
+      partial(format, parsed.elements, parsed.elements.size(), true, 1, true),
+      starts(format, parsed.elements, true) {}
 
 namespace {
 
-// `text` copied into `scratch` with its letters folded; false when neither
-// the text nor the format changes, so that reading it again would fail again.
-bool foldedCopy(const CheckedFormat::Folded& folded, const char* text, std::size_t size,
-                std::string& scratch) {
-    scratch.assign(text, size);
-    return foldCase(&scratch[0], &scratch[0] + size) || folded.changed;
+// `text` copied into `scratch`, which the any-case reading may write (a
+// zone word in capitals); false when the text has no letter, so that
+// reading it again would fail again.
+bool copyWithLetters(const char* text, std::size_t size, std::string& scratch) {
+    bool letters = false;
+    for (std::size_t i = 0; i < size && !letters; ++i) {
+        letters = isLetter(text[i]);
+    }
+    if (letters) scratch.assign(text, size);
+    return letters;
 }
 
 } // namespace
@@ -120,12 +123,12 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
     char* const begin = copy ? &scratch[0] : const_cast<char*>(text);
     const Fit fit =
         parseWith(format.whole, format.partial, format.starts, begin, size, reach, parsed);
-    if (fit == Fit::matched || !anyCase || format.folded == nullptr) return fit;
+    if (fit == Fit::matched || !anyCase || format.anyCase == nullptr) return fit;
     ParsedText again;
-    if (!foldedCopy(*format.folded, text, size, scratch)) return fit;
-    const CheckedFormat::Folded& folded = *format.folded;
-    if (parseWith(folded.whole, folded.partial, folded.starts, &scratch[0], size, reach, again) !=
-        Fit::matched) {
+    if (!copyWithLetters(text, size, scratch)) return fit;
+    const CheckedFormat::AnyCase& reading = *format.anyCase;
+    if (parseWith(reading.whole, reading.partial, reading.starts, &scratch[0], size, reach,
+                  again) != Fit::matched) {
         return fit;
     }
     parsed = again;
@@ -285,15 +288,15 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, Zone
         MeridiemCache cache;
         if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
             // Names and AM/PM in any case, at no cost to a text that matched.
-            if (!rules.anyCase || format.folded == nullptr ||
-                !foldedCopy(*format.folded, text, size, scratch)) {
+            if (!rules.anyCase || format.anyCase == nullptr ||
+                !copyWithLetters(text, size, scratch)) {
                 return ItemOutcome::noMatch;
             }
             t = startRecord();
             extra = ExtraFields{};
             MeridiemCache again;
             char* const copy = &scratch[0];
-            if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
+            if (format.anyCase->whole.run(copy, copy + size, t, extra, again) != copy + size) {
                 return ItemOutcome::noMatch;
             }
         }

@@ -39,6 +39,11 @@ AGREES = [
     ("%p followed by a literal", "04PM:05:06", "%I%p:%M:%S"),
     ("%p followed by a year", "04:05 PM 2021", "%I:%M %p %Y"),
     ("%p before its hour", "PM 04:05", "%p %I:%M"),
+    ("a name touching a literal letter", "marx", "%bx"),
+    ("a literal letter before a name in capitals", "07xMARCH2021", "%dx%B%Y"),
+    ("a day name between literal letters, mixed case", "dsUnDAYq 7", "d%Aq %d"),
+    ("pm touching a literal letter", "04pmh05", "%I%ph%M"),
+    ("a name touching PM", "MARpm 04", "%b%p %I"),
 ]
 
 
@@ -141,6 +146,26 @@ def test_the_same_as_datetime_strptime_on_random_formats(seed):
         assert ours == expected and ours.utcoffset() == expected.utcoffset(), (text, fmt)
         compared += 1
     assert compared > 2000
+
+
+# Literal letters that touch a name or AM/PM: after a name, letters that
+# continue no full name (which the library's rule would read in full).
+BEFORE = "abcdefghijklmnopqrstuvwxyz"
+AFTER = "hjkqwxz"
+TOUCHED = ["%b", "%B", "%a", "%A", "%p"]
+
+
+@pytest.mark.parametrize("seed", range(2))
+def test_names_touching_literal_letters_in_any_case(seed):
+    rng = random.Random(seed)
+    for _ in range(2000):
+        directive = rng.choice(TOUCHED)
+        before = "".join(rng.choice(BEFORE) for _ in range(rng.randrange(3)))
+        after = "".join(rng.choice(AFTER) for _ in range(rng.randrange(1, 3)))
+        fmt = "%Y " + before + directive + after + (" %I" if directive == "%p" else " %d")
+        when = DT(1900, 1, 1) + datetime.timedelta(hours=rng.randrange(2000 * 366 * 24))
+        text = "".join(c.upper() if rng.random() < 0.5 else c.lower() for c in when.strftime(fmt))
+        assert korvane_date.strptime(text, fmt) == DT.strptime(text, fmt), (text, fmt)
 
 
 NAMED = "%Y-%m-%d %H:%M:%S %Z"
