@@ -145,58 +145,66 @@ def _detected_formats(values, dayfirst):
 
 def _parse_column(values, formats, coerce, *rest, again=None):
     """_native.parse_array over `values` with the first of `formats` that
-    reads each value (formats a column found mixed, all of one kind).
-    `again`, for formats that were found rather than given: the formats that
-    read values none of them reads (a shape the sample missed), or []."""
+    reads each value (formats a column found mixed, all of one kind), in
+    one native pass. `again`, for formats that were found rather than
+    given: the formats that read values none of them reads (a shape the
+    sample missed), or []."""
     if isinstance(formats, (str, bytes)):
         return _native.parse_array(values, formats, coerce, *rest)
-    if len(formats) == 1 and again is None:
-        return _native.parse_array(values, formats[0], coerce, *rest)
-    if len(formats) == 1 and not coerce:
-        # The usual column, all of one shape: one pass, and another look
-        # only once a value fails.
+    formats = tuple(formats)
+    one = formats[0] if len(formats) == 1 else formats
+    if again is None:
+        return _native.parse_array(values, one, coerce, *rest)
+    if not coerce:
+        # The usual column, read by the formats found: one pass, and another
+        # look only once a value fails.
         try:
-            return _native.parse_array(values, formats[0], False, *rest)
+            return _native.parse_array(values, one, False, *rest)
         except ValueError:
             pass
-    import numpy
-
-    missing = rest[5]  # after nanoseconds, exact, zone, ambiguous, nonexistent
-    formats = list(formats)
-    ticks, first, other = _native.parse_array(values, formats[0], True, *rest)
-
-    def failing():
-        return [int(i) for i in numpy.flatnonzero(ticks == _detection._NOT_A_TIME)
-                if not _detection.missing_item(values[int(i)], missing)]
-
-    failed = failing()
-    tried = 1
-    while failed:
-        if tried == len(formats):
-            # Another look, once, at the values no format found reads.
-            more = again([values[i] for i in failed], formats) if again is not None else []
-            more = [f for f in more if f not in formats]
-            again = None
-            if not more:
-                break
-            formats += more
-        format = formats[tried]
-        tried += 1
-        part, part_first, part_other = _native.parse_array(
-            [values[i] for i in failed], format, True, *rest)
-        ticks[failed] = part
-        if first is None:
-            first, other = part_first, part_other
-        elif other is None and part_first is not None and part_first != first:
-            other = part_first
-        failed = [i for i, tick in zip(failed, part) if tick == _detection._NOT_A_TIME]
-    if failed and not coerce:
+    # A first stretch of the column is read alone first, and the shapes of
+    # the values it leaves join before the whole column is read: a column
+    # alternating two shapes, which a sample of every second value sees as
+    # one, is then read in one pass, each value by the first that reads it.
+    probe = values[:_PROBE]
+    _, _, _, unread = _native.parse_array(probe, one, True, *rest, True)
+    if len(unread):
+        formats += tuple(f for f in again(_items(probe, unread), list(formats))
+                         if f not in formats)
+        one = formats[0] if len(formats) == 1 else formats
+    ticks, first, other, failed = _native.parse_array(values, one, True, *rest, True)
+    if len(failed):
+        # Another look, once, at the values no format found reads.
+        left = _items(values, failed)
+        more = tuple(f for f in again(left, list(formats)) if f not in formats)
+        if more:
+            part, part_first, part_other, unread = _native.parse_array(
+                left, more[0] if len(more) == 1 else more, True, *rest, True)
+            ticks[failed] = part
+            if first is None:
+                first, other = part_first, part_other
+            elif other is None and part_first is not None and part_first != first:
+                other = part_first
+            failed = failed[unread]
+    if len(failed) and not coerce:
         try:
-            _native.parse_array([values[failed[0]]], formats[0], False, *rest)
+            _native.parse_array([values[int(failed[0])]], formats[0], False, *rest)
         except ValueError as error:
             # Named by its place in the column, not in the list of one.
             raise type(error)(re.sub(r"^item 0:", "item %d:" % failed[0], str(error))) from None
     return ticks, first, other
+
+
+# How many values of a column found to fail are read before the rest.
+_PROBE = 4096
+
+
+def _items(values, at):
+    """The values at the positions `at` (an int array), as a list or array."""
+    import numpy
+    if isinstance(values, numpy.ndarray):
+        return values[at]
+    return [values[i] for i in at.tolist()]
 
 
 def _look_again(dayfirst):

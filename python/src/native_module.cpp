@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "argument_readers.h"
 #include "calendar.h"
@@ -268,14 +269,39 @@ bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::Ob
     return found;
 }
 
+// The items a coerced column gave NaT without being missing, as an int64
+// numpy array.
+PyObject* unreadArray(const std::vector<Py_ssize_t>& items) {
+    PyObject* numpy = PyImport_ImportModule("numpy");
+    if (numpy == nullptr) return nullptr;
+    PyObject* array = PyObject_CallMethod(numpy, "empty", "ns",
+                                          static_cast<Py_ssize_t>(items.size()), "int64");
+    Py_DECREF(numpy);
+    if (array == nullptr) return nullptr;
+    Py_buffer view;
+    if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
+        Py_DECREF(array);
+        return nullptr;
+    }
+    auto* out = static_cast<std::int64_t*>(view.buf);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        out[k] = static_cast<std::int64_t>(items[k]);
+    }
+    PyBuffer_Release(&view);
+    return array;
+}
+
 // parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous,
-// nonexistent, missing, threads) -> (int64 array, first offset, another
-// offset); missing holds pandas.NA and pandas.NaT (or None).
+// nonexistent, missing, threads, year[, unread]) -> (int64 array, first
+// offset, another offset[, the unread items]); missing holds pandas.NA and
+// pandas.NaT (or None); format is one or a tuple of formats, tried in turn
+// on each item; unread=True adds the items coerce made NaT that were not
+// missing, as an int64 array.
 PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    if (nargs != 11) {
+    if (nargs != 11 && nargs != 12) {
         PyErr_SetString(PyExc_TypeError,
                         "parse_array() takes values, format, coerce, nanoseconds, exact, zone, "
-                        "ambiguous, nonexistent, missing, threads, year");
+                        "ambiguous, nonexistent, missing, threads, year[, unread]");
         return nullptr;
     }
     PyObject* values = args[0];
@@ -285,7 +311,25 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
                      Py_TYPE(values)->tp_name);
         return nullptr;
     }
-    const std::shared_ptr<const ts::CheckedFormat> format = readFormat(args[1]);
+    // One format, or a tuple of them: a column that mixes shapes, each item
+    // read by the first that reads it, and named in an error by the first.
+    PyObject* formatArgument = args[1];
+    std::vector<std::shared_ptr<const ts::CheckedFormat>> held;
+    std::vector<const ts::CheckedFormat*> others;
+    if (PyTuple_Check(formatArgument)) {
+        const Py_ssize_t formats = PyTuple_GET_SIZE(formatArgument);
+        if (formats == 0) {
+            PyErr_SetString(PyExc_TypeError, "format must be a text or a tuple of texts");
+            return nullptr;
+        }
+        for (Py_ssize_t k = 1; k < formats; ++k) {
+            held.push_back(readFormat(PyTuple_GET_ITEM(formatArgument, k)));
+            if (held.back() == nullptr) return nullptr;
+            others.push_back(held.back().get());
+        }
+        formatArgument = PyTuple_GET_ITEM(formatArgument, 0);
+    }
+    const std::shared_ptr<const ts::CheckedFormat> format = readFormat(formatArgument);
     if (format == nullptr) return nullptr;
     ts::ArrayRules rules;
     const int coerce = PyObject_IsTrue(args[2]);
@@ -306,6 +350,13 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         PyErr_SetString(PyExc_TypeError, "missing must be a tuple of two values");
         return nullptr;
     }
+    if (nargs == 12) {
+        const int keep = PyObject_IsTrue(args[11]);
+        if (keep < 0) return nullptr;
+        job.keepUnread = keep != 0;
+    }
+    job.others = others.data();
+    job.otherCount = others.size();
     job.missing[0] = PyTuple_GET_ITEM(args[8], 0);
     job.missing[1] = PyTuple_GET_ITEM(args[8], 1);
     if (!korvane_date_python::readThreads(args[9], job.threads)) return nullptr;
@@ -376,7 +427,8 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         PyObject* item =
             PySequence_GetItem(sequence != nullptr ? sequence : values, column.failure.index);
         if (item != nullptr) {
-            korvane_date_python::raiseItem(item, column.failure, *format, rules, args[1], zoneName);
+            korvane_date_python::raiseItem(item, column.failure, *format, rules, formatArgument,
+                                           zoneName);
             Py_DECREF(item);
         }
         ok = false;
@@ -389,9 +441,19 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         return nullptr;
     }
     const korvane_date_python::OffsetsSeen& seen = column.offsets;
-    return Py_BuildValue("(NNN)", result,
+    if (!job.keepUnread) {
+        return Py_BuildValue("(NNN)", result,
+                             offsetOrNone(seen.firstAt >= 0, seen.first, seen.firstZone),
+                             offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone));
+    }
+    PyObject* unread = unreadArray(column.unread);
+    if (unread == nullptr) {
+        Py_DECREF(result);
+        return nullptr;
+    }
+    return Py_BuildValue("(NNNN)", result,
                          offsetOrNone(seen.firstAt >= 0, seen.first, seen.firstZone),
-                         offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone));
+                         offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone), unread);
 }
 
 // Whether this build reads the system's tz database.
@@ -464,7 +526,7 @@ PyMethodDef methods[] = {
      "format does not store) and where the match stopped. Use korvane_date.parse."},
     {"parse_array", fastCall(parseArray), METH_FASTCALL,
      "parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous, nonexistent, "
-     "missing, threads, year, /)\n--\n\n"
+     "missing, threads, year, unread=False, /)\n--\n\n"
      "Times since the epoch as an int64 array, and the offsets seen. Use\n"
      "korvane_date.parse_array or korvane_date.to_datetime."},
     {"_set_error_classes", fastCall(setErrorClasses), METH_FASTCALL,
