@@ -68,6 +68,8 @@ REFUSED = [
     ("%G with %V but no weekday", "%G-%V", "'%G'"),
     ("%V needs %G", "%V-%u", "'%V': the ISO week %V needs the ISO year %G"),
     ("%V with %Y", "%Y-%V-%u", "'%V'"),
+    ("%V with neither %G nor a weekday: both named, as pandas names them", "%Y %V",
+     "'%V': the ISO week %V needs the ISO year %G and a weekday"),
     ("%j with %G", "%G %V %u %j", "'%j': a day of the year %j needs %Y"),
 ]
 
