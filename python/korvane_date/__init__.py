@@ -102,13 +102,32 @@ def _choose(name, value, allowed):
                          % (name, ", ".join(repr(a) for a in allowed), value))
 
 
+_MISSING = []
+
+
 def _missing():
-    """pandas' missing-value singletons, NA and NaT, checked by identity."""
-    try:
-        import pandas
-    except ImportError:  # pragma: no cover - numpy alone
-        return (None, None)
-    return (pandas.NA, pandas.NaT)
+    """pandas' missing-value singletons, NA and NaT, checked by identity;
+    looked up once."""
+    if not _MISSING:
+        try:
+            import pandas
+        except ImportError:  # pragma: no cover - numpy alone
+            return (None, None)
+        _MISSING.append((pandas.NA, pandas.NaT))
+    return _MISSING[0]
+
+
+# The result's dtype by unit, made once: a dtype named by its text is
+# parsed at each call.
+_UNIT_DTYPES = {}
+
+
+def _unit_dtype(unit):
+    dtype = _UNIT_DTYPES.get(unit)
+    if dtype is None:
+        import numpy
+        dtype = _UNIT_DTYPES[unit] = numpy.dtype("datetime64[%s]" % unit)
+    return dtype
 
 
 # What a format is when there is no text to find one in: anything, since
@@ -252,13 +271,21 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     year: the year of a format that reads none (%b %d %H:%M:%S), 1 to 9999;
     1900, as strptime reads such a text, when not given.
     """
-    _choose("errors", errors, _ERRORS)
-    _choose("unit", unit, _UNITS)
+    if errors not in _ERRORS:
+        _choose("errors", errors, _ERRORS)
+    if unit not in _UNITS:
+        _choose("unit", unit, _UNITS)
+    if isinstance(format, str) and year is None:
+        # One format: straight to the parse, which a call on a few values
+        # would otherwise spend most of its time reaching.
+        ticks = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
+                                    None, 0, 0, _missing(), threads, None)[0]
+        return ticks.view(_unit_dtype(unit))
     formats = format if format is not None else _detected_formats(values, dayfirst)
     ticks, _, _ = _parse_column(values, formats, errors == "coerce", unit == "ns", True,
                                 None, 0, 0, _missing(), threads, _year_of(year),
                                 again=None if format is not None else _look_again(dayfirst))
-    return ticks.view("datetime64[%s]" % unit)
+    return ticks.view(_unit_dtype(unit))
 
 
 # A tz korvane_date cannot name to its zone database: its times are placed

@@ -223,19 +223,48 @@ PyObject* offsetOrNone(bool has, int offset, const ts::TimeZone* zone) {
     return PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
 }
 
+// numpy's ndarray type, its empty() and the int64 dtype, looked up once: a
+// call on one item would spend most of its time finding them. Held for
+// the life of the process, as numpy is, once imported.
+struct Numpy {
+    PyObject* arrayType = nullptr;
+    PyObject* empty = nullptr;
+    PyObject* int64 = nullptr;
+} numpyHandles;
+
+bool haveNumpy() {
+    if (numpyHandles.int64 != nullptr) return true;
+    PyObject* numpy = PyImport_ImportModule("numpy");
+    if (numpy == nullptr) return false;
+    PyObject* arrayType = PyObject_GetAttrString(numpy, "ndarray");
+    PyObject* empty = PyObject_GetAttrString(numpy, "empty");
+    PyObject* int64 = PyObject_CallMethod(numpy, "dtype", "s", "int64");
+    Py_DECREF(numpy);
+    if (arrayType == nullptr || empty == nullptr || int64 == nullptr) {
+        Py_XDECREF(arrayType);
+        Py_XDECREF(empty);
+        Py_XDECREF(int64);
+        return false;
+    }
+    numpyHandles = {arrayType, empty, int64};
+    return true;
+}
+
+// A new int64 array of `count` items, or null with an exception set.
+PyObject* newInt64Array(Py_ssize_t count) {
+    PyObject* size = PyLong_FromSsize_t(count);
+    if (size == nullptr) return nullptr;
+    PyObject* array = PyObject_CallFunctionObjArgs(numpyHandles.empty, size, numpyHandles.int64,
+                                                   nullptr);
+    Py_DECREF(size);
+    return array;
+}
+
 // The pointers of a one-dimensional object array, where they lie: numpy
 // gives object arrays no buffer, but their interface says where the items
 // are. False (no exception) for anything else.
-bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::ObjectItems& items) {
-    PyObject* arrayType = PyObject_GetAttrString(numpy, "ndarray");
-    if (arrayType == nullptr) {
-        PyErr_Clear();
-        return false;
-    }
-    const int isArray = PyObject_IsInstance(values, arrayType);
-    Py_DECREF(arrayType);
-    if (isArray != 1) {
-        PyErr_Clear();
+bool objectArrayItems(PyObject* values, korvane_date_python::ObjectItems& items) {
+    if (PyObject_TypeCheck(values, reinterpret_cast<PyTypeObject*>(numpyHandles.arrayType)) == 0) {
         return false;
     }
     PyObject* interface = PyObject_GetAttrString(values, "__array_interface__");
@@ -272,11 +301,7 @@ bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::Ob
 // The items a coerced column gave NaT without being missing, as an int64
 // numpy array.
 PyObject* unreadArray(const std::vector<Py_ssize_t>& items) {
-    PyObject* numpy = PyImport_ImportModule("numpy");
-    if (numpy == nullptr) return nullptr;
-    PyObject* array = PyObject_CallMethod(numpy, "empty", "ns",
-                                          static_cast<Py_ssize_t>(items.size()), "int64");
-    Py_DECREF(numpy);
+    PyObject* array = newInt64Array(static_cast<Py_ssize_t>(items.size()));
     if (array == nullptr) return nullptr;
     Py_buffer view;
     if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
@@ -371,8 +396,7 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         rules.startYear = job.rules.startYear = static_cast<int>(year);
     }
 
-    PyObject* numpy = PyImport_ImportModule("numpy");
-    if (numpy == nullptr) return nullptr;
+    if (!haveNumpy()) return nullptr;
     // The values where they lie: a fixed-width string array's buffer, an
     // object array's pointers, a list's or tuple's items; anything else is
     // made a list first. Their own count, never a __len__ that may differ.
@@ -381,7 +405,8 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     korvane_date_python::FixedWidthItems fixed;
     korvane_date_python::ObjectItems objects;
     PyObject* sequence = nullptr;
-    if (PyObject_CheckBuffer(values) &&
+    const bool listOrTuple = PyList_CheckExact(values) || PyTuple_CheckExact(values);
+    if (!listOrTuple && PyObject_CheckBuffer(values) &&
         PyObject_GetBuffer(values, &view, PyBUF_FORMAT | PyBUF_STRIDES) == 0) {
         fixed = korvane_date_python::fixedWidthOf(view);
         hasView = fixed.kind != korvane_date_python::FixedWidthItems::Kind::none;
@@ -389,27 +414,22 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     } else {
         PyErr_Clear();
     }
-    if (!hasView && !objectArrayItems(values, numpy, objects)) {
+    if (!hasView && (listOrTuple || !objectArrayItems(values, objects))) {
         // A dict or a set would be read as its keys, in an order of its own.
         if (PyDict_Check(values) || PyAnySet_Check(values)) {
             PyErr_Format(PyExc_TypeError, "values must be a list, tuple or array of texts, not %s",
                          Py_TYPE(values)->tp_name);
-            Py_DECREF(numpy);
             return nullptr;
         }
         sequence = PySequence_Fast(values, "values must be a list, tuple or array of texts");
-        if (sequence == nullptr) {
-            Py_DECREF(numpy);
-            return nullptr;
-        }
+        if (sequence == nullptr) return nullptr;
         objects.base = reinterpret_cast<const char*>(PySequence_Fast_ITEMS(sequence));
         objects.stride = static_cast<Py_ssize_t>(sizeof(PyObject*));
         objects.count = PySequence_Fast_GET_SIZE(sequence);
     }
     const Py_ssize_t count = hasView ? fixed.count : objects.count;
     // The array the values are written into once, which becomes the result.
-    PyObject* result = PyObject_CallMethod(numpy, "empty", "ns", count, "int64");
-    Py_DECREF(numpy);
+    PyObject* result = newInt64Array(count);
     Py_buffer out;
     if (result != nullptr &&
         PyObject_GetBuffer(result, &out, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
