@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 python=/usr/bin/python3
 cd "$root"
+# What the build lacks, named by Debian's package, before a build that would
+# only say "No module named build".
+scripts/python-build-needs.sh "$python"
 rm -rf build/wheel
 "$python" -m build --no-isolation --wheel python --outdir build/wheel >build/wheel.log 2>&1 ||
   { cat build/wheel.log; exit 1; }
