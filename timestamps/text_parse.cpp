@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calendar.h"
+#include "case_fold.h"
 #include "characters.h"
 #include "instant.h"
 #include "text_search.h"
@@ -48,17 +49,64 @@ CheckedFormat::CheckedFormat(std::string text_)
     }
 }
 
+namespace {
+
+// Whether an element reads letters: a literal letter, a name, AM or PM
+// (%p, %r), a zone word (%Z) or the Z of an offset (%z).
+bool hasLetters(const std::string& format, const FormatElement& e) {
+    const char c = format[e.end - 1];
+    if (e.kind == FormatElement::Kind::literal) return isLetter(c);
+    return e.kind != FormatElement::Kind::whiteSpace && std::strchr("aAbBhcprZz", c) != nullptr;
+}
+
+bool takesBlanks(const std::string& format, const FormatElement& e) {
+    const char c = format[e.end - 1];
+    return e.kind == FormatElement::Kind::whiteSpace ||
+           (e.kind == FormatElement::Kind::directive && (c == 'n' || c == 't'));
+}
+
+// Whether two elements with letters touch, but for literal letters beside
+// each other (a word of the format, folded as the text's word is).
+bool lettersTouch(const std::string& format, const std::vector<FormatElement>& elements) {
+    const FormatElement* previous = nullptr;
+    for (const FormatElement& e : elements) {
+        if (takesBlanks(format, e)) continue;
+        const bool letters = hasLetters(format, e);
+        if (letters && previous != nullptr && hasLetters(format, *previous) &&
+            !(e.kind == FormatElement::Kind::literal &&
+              previous->kind == FormatElement::Kind::literal)) {
+            return true;
+        }
+        previous = &e;
+    }
+    return false;
+}
+
+} // namespace
+
 CheckedFormat::AnyCase::AnyCase(const std::string& format, const ParsedFormat& parsed)
-    : whole(format, parsed.elements, parsed.elements.size(), false, 1, true),
-      partial(format, parsed.elements, parsed.elements.size(), true, 1, true),
-      starts(format, parsed.elements, true) {}
+    : AnyCase(format, parsed, !lettersTouch(format, parsed.elements)) {}
+
+CheckedFormat::AnyCase::AnyCase(const std::string& format, const ParsedFormat& parsed,
+                                bool folds_)
+    : text(folds_ ? foldFormatCase(format, parsed.elements) : format),
+      whole(text, parsed.elements, parsed.elements.size(), false, 1, !folds_),
+      partial(text, parsed.elements, parsed.elements.size(), true, 1, !folds_),
+      starts(text, parsed.elements, !folds_), folds(folds_),
+      formatFolded(folds_ && text != format) {}
 
 namespace {
 
-// `text` copied into `scratch`, which the any-case reading may write (a
-// zone word in capitals); false when the text has no letter, so that
-// reading it again would fail again.
-bool copyWithLetters(const char* text, std::size_t size, std::string& scratch) {
+// `text` copied into `scratch` for the any-case reading, which may write
+// it (the runs brought to the library's case, a zone word in capitals);
+// false when reading it again would fail again: the text has no letter,
+// or its runs and the format's are already in the library's case.
+bool anyCaseCopy(const CheckedFormat::AnyCase& reading, const char* text, std::size_t size,
+                 std::string& scratch) {
+    if (reading.folds) {
+        scratch.assign(text, size);
+        return foldCase(&scratch[0], &scratch[0] + size) || reading.formatFolded;
+    }
     bool letters = false;
     for (std::size_t i = 0; i < size && !letters; ++i) {
         letters = isLetter(text[i]);
@@ -125,8 +173,8 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
         parseWith(format.whole, format.partial, format.starts, begin, size, reach, parsed);
     if (fit == Fit::matched || !anyCase || format.anyCase == nullptr) return fit;
     ParsedText again;
-    if (!copyWithLetters(text, size, scratch)) return fit;
     const CheckedFormat::AnyCase& reading = *format.anyCase;
+    if (!anyCaseCopy(reading, text, size, scratch)) return fit;
     if (parseWith(reading.whole, reading.partial, reading.starts, &scratch[0], size, reach,
                   again) != Fit::matched) {
         return fit;
@@ -289,7 +337,7 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, Zone
         if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
             // Names and AM/PM in any case, at no cost to a text that matched.
             if (!rules.anyCase || format.anyCase == nullptr ||
-                !copyWithLetters(text, size, scratch)) {
+                !anyCaseCopy(*format.anyCase, text, size, scratch)) {
                 return ItemOutcome::noMatch;
             }
             t = startRecord();

@@ -36,11 +36,23 @@ struct CheckedFormat {
 
     // The format read in any case (names, AM/PM, the zone words, its
     // literal letters), which reads again a text that failed as written.
+    // Where no two of the format's elements with letters touch (white
+    // space, which may match none, between them counts as touching), each
+    // run of the text's letters is one element's: the text's runs brought
+    // to the library's case ("MAR" to "Mar", "pm" to "PM", see case_fold.h)
+    // then read by the format with its own runs so brought is the same
+    // reading, at the speed of the usual one. Elsewhere ("%bx", whose
+    // "marx" is a name and a letter), the layer reads each element with
+    // letters itself, in any case, where it is read.
     struct AnyCase {
         AnyCase(const std::string& text, const ParsedFormat& parsed);
+        AnyCase(const std::string& text, const ParsedFormat& parsed, bool folds);
+        std::string text; // the format read: its runs brought, where `folds`
         CompiledFormat whole;
         CompiledFormat partial;
         MatchStarts starts;
+        bool folds;        // read through the text's runs brought to the library's case
+        bool formatFolded; // bringing the format's runs changed a letter
     };
     std::unique_ptr<const AnyCase> anyCase; // null when nothing it reads has a case
 };
