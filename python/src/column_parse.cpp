@@ -205,12 +205,11 @@ class ItemTaker {
         if (tookIso(i, text, size)) return true;
         if (isMissingWord(text, size)) return missing(i);
         ts::TextTime time;
-        ts::ItemOutcome outcome =
-            job_.otherCount != 0 && size < shortest_[0]
-                ? ts::ItemOutcome::noMatch
-                : ts::parseItem(job_.format, job_.rules, share_.cursor.get(), text, size,
-                                share_.scratch, job_.out[i], time);
-        if (job_.otherCount != 0 && unread(outcome)) outcome = takeOther(i, text, size, outcome, time);
+        const ts::ItemOutcome outcome =
+            job_.otherCount == 0
+                ? ts::parseItem(job_.format, job_.rules, share_.cursor.get(), text, size,
+                                share_.scratch, job_.out[i], time)
+                : takeMixed(i, text, size, time);
         if (outcome == ts::ItemOutcome::value) {
             if (time.hasOffset) share_.offsets.note(i, time.offset, time.namedZone);
             return true;
@@ -242,10 +241,19 @@ class ItemTaker {
                outcome == ts::ItemOutcome::outOfRange;
     }
 
-    // The first of the other formats that reads the item; where none does,
-    // the first format's outcome, which its error names.
-    ts::ItemOutcome takeOther(Py_ssize_t i, const char* text, std::size_t size,
-                              ts::ItemOutcome first, ts::TextTime& time) {
+    // An item of a mixed column: the first of its formats that reads it;
+    // where none does, the first format's outcome, which its error names.
+    // Apart, so that the usual column's loop stays as small as it was.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    ts::ItemOutcome takeMixed(Py_ssize_t i, const char* text, std::size_t size,
+                              ts::TextTime& time) {
+        const ts::ItemOutcome first =
+            size < shortest_[0] ? ts::ItemOutcome::noMatch
+                                : ts::parseItem(job_.format, job_.rules, share_.cursor.get(),
+                                                text, size, share_.scratch, job_.out[i], time);
+        if (!unread(first)) return first;
         for (std::size_t k = 0; k < job_.otherCount; ++k) {
             if (size < shortest_[k + 1]) continue;
             const ts::ItemOutcome outcome =
