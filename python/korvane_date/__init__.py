@@ -27,7 +27,8 @@ The format language is the library's: %Y %y %C %m %d %e %j %H %k %I %l %M %S
 %p %w %a %A %b %B %h %U %W %n %t %D %x %T %X %R %r %c %%, with E and O
 modifiers where the library takes them. Numbers take at most as many digits
 as their largest value has; names are English, read in any case, as are AM/PM
-and the format's letters; %p may be followed by text or come before its
+and the format's letters, also where they touch ("marx" under "%bx" is March
+and an x); %p may be followed by text or come before its
 hour; %y reads 69-99 as 19xx and 00-68 as 20xx; %c is %m/%d/%y %H:%M:%S.
 Added to it, as datetime.strptime reads them:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
@@ -266,7 +267,9 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     (a reference, 8 bytes an item) for the call, and items other than an
     ASCII str, a bytes or a missing value are read afterwards with the GIL.
 
-    format=None: the format is found as detect(values, dayfirst) finds it.
+    format=None: the format is found as detect(values, dayfirst) finds it; a
+    column mixing shapes of one kind is read in one pass, each value by the
+    first shape found that reads it.
 
     year: the year of a format that reads none (%b %d %H:%M:%S), 1 to 9999;
     1900, as strptime reads such a text, when not given.
@@ -557,7 +560,8 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
       takes them.
     - format=None: found as detect(values, dayfirst) finds it, from a
       sample of the values; dayfirst=True reads a day and month both 12 or
-      under day first.
+      under day first. A column mixing shapes of one kind is read in one
+      pass, each value by the first shape found that reads it.
     - year: the year of a format that reads none (syslog's %b %d %H:%M:%S),
       as parse-date's --year gives it; 1900 otherwise, as strptime reads
       such a text, whose 29 February is then no date.
