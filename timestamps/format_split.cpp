@@ -151,8 +151,11 @@ const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& 
     const bool blocksTried = iso_.width != 0 || wholeFirst_;
     if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
         const Piece& piece = pieces_[0];
+        // What the ISO block or the whole reading refused, the walk reads at
+        // once: the plan's steps would only try again, slower, what it does.
+        if (blocksTried) return walkLibrary(piece, at, end, t, cache);
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
+        const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
         return refused ? nullptr : walkLibrary(piece, at, end, t, cache);
     }
@@ -160,8 +163,12 @@ const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& 
     // a fraction and an offset, CLF, RFC 2822), with no loop around them.
     if (shape_ != TailShape::none) {
         const Piece& piece = pieces_[0];
+        if (blocksTried) {
+            const char* stop = walkLibrary(piece, at, end, t, cache);
+            return stop != nullptr ? readTail(stop, end, extra) : nullptr;
+        }
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
+        const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return readTail(stop, end, extra);
         if (refused) return nullptr;
     }
