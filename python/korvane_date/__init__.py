@@ -186,8 +186,9 @@ def _parse_column(values, formats, coerce, *rest, again=None):
     # the values it leaves join before the whole column is read: a column
     # alternating two shapes, which a sample of every second value sees as
     # one, is then read in one pass, each value by the first that reads it.
+    # (A column no longer than the stretch is its own.)
     probe = values[:_PROBE]
-    _, _, _, unread = _native.parse_array(probe, one, True, *rest, True)
+    unread = _native.parse_array(probe, one, True, *rest, True)[3] if len(values) > _PROBE else ()
     if len(unread):
         formats += tuple(f for f in again(_items(probe, unread), list(formats))
                          if f not in formats)
