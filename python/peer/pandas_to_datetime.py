@@ -104,6 +104,8 @@ def _is_text(arg):
     if isinstance(arg, (pandas.Series, pandas.Index)):
         arg = arg.to_numpy()
     if isinstance(arg, numpy.ndarray):
+        if arg.ndim != 1:
+            return arg.ndim == 0 and isinstance(arg[()], str)
         if arg.dtype.kind == "U":
             return True
         if arg.dtype.kind != "O":
