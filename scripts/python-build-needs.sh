@@ -4,6 +4,8 @@
 # a line for each, naming the package, and exit 1; nothing and exit 0 when
 # all is there. A python3 other than Debian's (a pyenv one first on PATH)
 # is told to leave the build to /usr/bin/python3, which the packages serve.
+# Isolated (-I): the folder it runs in, such as this tree with its build/,
+# holds no module it needs.
 # usage: scripts/python-build-needs.sh [PYTHON]   (default /usr/bin/python3)
 set -euo pipefail
 python=${1:-/usr/bin/python3}
@@ -11,7 +13,7 @@ if ! command -v "$python" >/dev/null; then
   echo "$python: no such python3: install Debian's python3 (apt-get install python3)"
   exit 1
 fi
-"$python" - <<'PY'
+"$python" -I - <<'PY'
 import importlib.util
 import os
 import sys
@@ -31,7 +33,9 @@ NEEDS = [
     ("the module numpy", lambda: importlib.util.find_spec("numpy"), "python3-numpy"),
 ]
 missing = [(what, package) for what, found, package in NEEDS if not found()]
-debian = os.path.realpath(sys.executable) == os.path.realpath("/usr/bin/python3")
+# Debian's own python3, not a venv of it, which the packages do not reach.
+debian = (os.path.realpath(sys.executable) == os.path.realpath("/usr/bin/python3")
+          and sys.prefix == sys.base_prefix)
 for what, package in missing:
     if debian:
         print("%s lacks %s: install Debian's %s (apt-get install %s)"
