@@ -180,8 +180,9 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     ts::ParsedText parsed;
     if (ts::parseText(*format, text, static_cast<std::size_t>(size), ts::Reach::prefix,
                                        heldScratch, parsed, false) != ts::Fit::matched) {
+        // The raw record reads names in the library's case alone.
         raiseMismatch(args[0], args[1],
-                      ts::explainMismatch(*format, text, static_cast<std::size_t>(size)));
+                      ts::explainMismatch(*format, text, static_cast<std::size_t>(size), false));
         return nullptr;
     }
     const char* end = text + parsed.end;

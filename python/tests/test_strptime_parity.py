@@ -88,8 +88,11 @@ def test_mixed_case_costs_no_exactness():
     # A name that is no name in any case stays an error, naming the byte.
     with pytest.raises(ValueError, match=r"%b at byte 3 \(English names, in any case"):
         korvane_date.strptime("07-MXR-2021", "%d-%b-%Y")
+    # A name in another case that touches a letter is read: what fails is named.
+    with pytest.raises(ValueError, match=r"'%bx': expected 'x' at byte 3"):
+        korvane_date.strptime("marz", "%bx")
     # The raw record is the library's own: case-sensitive.
-    with pytest.raises(ValueError, match=r"%b at byte 0"):
+    with pytest.raises(ValueError, match=r"%b at byte 0 \(English names, case-sensitive"):
         korvane_date.parse("MAR", "%b")
     # exact=False finds a timestamp in any case too.
     found = korvane_date.to_datetime(["at 07-mar-2021 10:00 pm"], "%d-%b-%Y %I:%M %p", exact=False)
