@@ -11,11 +11,11 @@ FormatPlan::FormatPlan(const std::string& text_, ParsedFormat parsed_, const Pla
       // In a search, %s takes an epoch, not a pid or a status: nine digits
       // and more (since 1973).
       compiled(text, parsed.elements, parsed.elements.size(), settings.restAllowed,
-               settings.search ? 9 : 1, settings.readsAbbreviations),
+               settings.search ? 9 : 1, false, settings.readsAbbreviations),
       starts(text, parsed.elements), foldsCase(settings.foldsCase),
       foldedCompiled(foldsCase ? foldFormatCase(text, parsed.elements) : std::string(),
                      parsed.elements, foldsCase ? parsed.elements.size() : 0, settings.restAllowed,
-                     settings.search ? 9 : 1, settings.readsAbbreviations),
+                     settings.search ? 9 : 1, false, settings.readsAbbreviations),
       foldedStarts(foldFormatCase(text, parsed.elements), parsed.elements),
       formatFolded(foldFormatCase(text, parsed.elements) != text), stored(parsed.fields),
       dateRule(dateRuleOf(parsed.fields)), readsYear(parsed.fields.year || parsed.fields.isoYear) {
