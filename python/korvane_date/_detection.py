@@ -237,8 +237,8 @@ def detect(values, dayfirst=False):
         word = _zone_word(texts[0])
         if word:
             raise NoShape("%r ends in %r, a zone's abbreviation, which names no single offset "
-                          "and no row reads; give format= and tz= for the zone it names"
-                          % (texts[0], word))
+                          "and which no format reads here; cut it off and give tz= for the "
+                          "zone it names" % (texts[0], word))
         raise NoShape("no FORMAT of the table of timestamp shapes reads %r, the first of "
                          "the %d values looked at; give format=" % (texts[0], len(texts)))
     return [(rows[row][0], count) for row, count in found]
