@@ -84,7 +84,9 @@ struct Column {
     std::vector<std::size_t> starts; // and the end of the last
 };
 
-Column column(const Shape& shape) {
+// The texts `write` gives for instants spread over thirty years, in no
+// order; no column where it gives an empty text.
+template <class Write> Column columnWith(const Write& write) {
     Column texts;
     std::uint64_t state = 0x9E3779B97F4A7C15ULL;
     for (std::size_t i = 0; i < columnLength; ++i) {
@@ -92,13 +94,21 @@ Column column(const Shape& shape) {
         const auto seconds = static_cast<std::time_t>(631152000 + (state >> 33) % 946728000);
         tm t{};
         gmtime_r(&seconds, &t);
-        char text[64];
-        shape.write(text, sizeof text, t);
+        const std::string text = write(t);
+        if (text.empty()) return Column{};
         texts.starts.push_back(texts.bytes.size());
-        texts.bytes.append(text, std::strlen(text) + 1);
+        texts.bytes.append(text.c_str(), text.size() + 1);
     }
     texts.starts.push_back(texts.bytes.size());
     return texts;
+}
+
+Column column(const Shape& shape) {
+    return columnWith([&shape](const tm& t) {
+        char text[64];
+        shape.write(text, sizeof text, t);
+        return std::string(text);
+    });
 }
 
 // The text `format` writes for `t`, as the layer reads it back: the
@@ -141,8 +151,8 @@ std::string written(const std::string& format, const tm& t, bool refused) {
         case 's':
             out += std::to_string(seconds);
             break;
-        case 'Q':
-            out += std::to_string(seconds * 1000 + 123);
+        case 'Q': // milliseconds, of an instant %Q reads (from 2001-09-09 on)
+            out += std::to_string(1000000000LL + seconds % 1000000000LL) + "123";
             break;
         default:
             if (std::string("aAbBcCdDeFgGhHIjmMnpRStTuUVwWxXyY%").find(conversion) ==
@@ -155,22 +165,9 @@ std::string written(const std::string& format, const tm& t, bool refused) {
     return out;
 }
 
-// A column of `shape`'s texts written from its FORMAT.
+// A column of texts written from `format`.
 Column columnOf(const char* format, bool refused) {
-    Column texts;
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    for (std::size_t i = 0; i < columnLength; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const auto seconds = static_cast<std::time_t>(631152000 + (state >> 33) % 946728000);
-        tm t{};
-        gmtime_r(&seconds, &t);
-        const std::string text = written(format, t, refused);
-        if (text.empty()) return Column{};
-        texts.starts.push_back(texts.bytes.size());
-        texts.bytes.append(text.c_str(), text.size() + 1);
-    }
-    texts.starts.push_back(texts.bytes.size());
-    return texts;
+    return columnWith([format, refused](const tm& t) { return written(format, t, refused); });
 }
 
 struct Parsed {

@@ -57,6 +57,7 @@ cmake --workflow --preset bench
 step "the Python benchmark, run once on a few strings (not timed)"
 PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/bench.py --strings 20000
 PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/offsets.py --strings 20000
+PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/mixed.py --strings 20000
 step "instruction counts per parse against their ceilings (callgrind, -O2, g++ and clang)"
 benchmarks/instructions.sh --check
 step "done"

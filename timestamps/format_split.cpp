@@ -3,6 +3,9 @@
 #include <korvane/date_parser.h>
 #include <korvane/format_directives.h>
 
+#include <cstring>
+
+#include "any_case.h"
 #include "characters.h"
 
 namespace korvane::timestamps {
@@ -19,8 +22,9 @@ char* findMeridiem(char* from, char* end) {
 
 CompiledFormat::CompiledFormat(const std::string& format,
                                const std::vector<FormatElement>& elements, std::size_t count,
-                               bool restAllowed, int epochMinDigits)
-    : epochMinDigits_(epochMinDigits) {
+                               bool restAllowed, int epochMinDigits, bool anyCase,
+                               bool abbreviations)
+    : epochMinDigits_(epochMinDigits), abbreviations_(abbreviations), anyCase_(anyCase) {
     bool meridiem = false;
     // The library reads AM or PM only as the whole rest of what it is given,
     // so a stretch ends after a %p that follows its 12-hour hour (or after
@@ -45,6 +49,30 @@ CompiledFormat::CompiledFormat(const std::string& format,
         }
         hourSeen =
             hourSeen || (row != nullptr && (row->stores & DateParser::detail::hourField) != 0);
+        // In any case, the layer reads what has a case: a name, AM or PM, a
+        // literal letter. %p is then applied to the hour at the end, as a %p
+        // before its hour is; %r is its 12-hour time, then its %p.
+        const bool plain = e.end - e.begin == 2; // no E or O modifier
+        if (anyCase && row != nullptr && plain && std::strchr("aAbBhpr", conversion) != nullptr) {
+            if (conversion == 'r') {
+                if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library) {
+                    pieces_.push_back({Piece::Kind::library, {}, false, false, {}});
+                }
+                pieces_.back().text += "%I:%M:%S ";
+                pieces_.back().endsWithBlanks = true;
+            }
+            const bool name = conversion != 'p' && conversion != 'r';
+            pieces_.push_back({name ? Piece::Kind::name : Piece::Kind::meridiem, {}, false, false,
+                               {}});
+            pieces_.back().letter = conversion;
+            meridiem_ = meridiem_ || !name;
+            continue;
+        }
+        if (anyCase && e.kind == FormatElement::Kind::literal && isLetter(format[e.begin])) {
+            pieces_.push_back({Piece::Kind::letter, {}, false, false, {}});
+            pieces_.back().letter = format[e.begin];
+            continue;
+        }
         // The library drops the week numbers it reads; the layer keeps them.
         const bool weekNumber =
             e.kind == FormatElement::Kind::directive && (conversion == 'U' || conversion == 'W');
@@ -53,6 +81,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
                         : conversion == 'Z' ? Piece::Kind::zoneName
                         : conversion == 'f' ? Piece::Kind::fraction
                         : conversion == 'Q' ? Piece::Kind::subsecondEpoch
+                        : conversion == '@' ? Piece::Kind::tai64n
                         : conversion == 's' ? Piece::Kind::epoch
                         : conversion == 'G' ? Piece::Kind::isoYear
                         : conversion == 'u' ? Piece::Kind::isoWeekday
@@ -201,7 +230,11 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             position = readOffset(here, extra);
             break;
         case Piece::Kind::zoneName:
-            position = readZoneName(here, extra);
+            position = readZoneName(here, extra, abbreviations_);
+            // "utc" is UTC: the any-case reading works on a copy of its own.
+            if (position == nullptr && anyCase_ && capitalizeZoneWord(here)) {
+                position = readZoneName(here, extra, abbreviations_);
+            }
             break;
         case Piece::Kind::fraction:
             position = Fast ? readFractionWithin(here, end, extra) : readFraction(here, extra);
@@ -212,6 +245,9 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
         case Piece::Kind::subsecondEpoch:
             position = readSubsecondEpoch(here, extra);
             break;
+        case Piece::Kind::tai64n:
+            position = readTai64n(here, extra);
+            break;
         case Piece::Kind::week:
             position = readWeekNumber(here, piece.weekRule, extra);
             break;
@@ -221,9 +257,20 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
         case Piece::Kind::isoWeekday:
             position = readIsoWeekday(here, t.tm_wday);
             break;
-        case Piece::Kind::meridiem:
-            position = (here[0] == 'A' || here[0] == 'P') && here[1] == 'M' ? here + 2 : nullptr;
-            if (position != nullptr) extra.meridiem = here[0] == 'A' ? 1 : 2;
+        case Piece::Kind::meridiem: {
+            const int meridiem = anyCase_                                  ? meridiemAnyCase(here)
+                                 : (here[0] == 'A' || here[0] == 'P') && here[1] == 'M'
+                                     ? (here[0] == 'A' ? 1 : 2)
+                                     : 0;
+            position = meridiem != 0 ? here + 2 : nullptr;
+            if (position != nullptr) extra.meridiem = static_cast<std::uint8_t>(meridiem);
+            break;
+        }
+        case Piece::Kind::name:
+            position = readNameAnyCase(here, piece.letter == 'a' || piece.letter == 'A', t);
+            break;
+        case Piece::Kind::letter:
+            position = sameLetterAnyCase(*here, piece.letter) ? here + 1 : nullptr;
             break;
         case Piece::Kind::library:
             if (Fast) {

@@ -27,9 +27,11 @@ const char* startsOf(char conversion) {
     case 'z':
         return "Zz+-";
     case 'Z':
-        return "UGZ"; // UTC, GMT, Z
+        return "UGZECMP"; // UTC, GMT, Z, and RFC 2822's EST to PDT
     case 's':
         return "-0123456789";
+    case '@':
+        return "@";
     default:
         return digits;
     }
@@ -37,7 +39,8 @@ const char* startsOf(char conversion) {
 
 } // namespace
 
-MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElement>& elements) {
+MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElement>& elements,
+                         bool anyCase) {
     const char* starts = nullptr;
     char literal[2] = {};
     if (!elements.empty()) {
@@ -60,6 +63,8 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
     }
     for (const char* c = starts; *c != '\0'; ++c) {
         starts_[static_cast<unsigned char>(*c)] = true;
+        if (anyCase && *c >= 'A' && *c <= 'Z') starts_[static_cast<unsigned char>(*c + 32)] = true;
+        if (anyCase && *c >= 'a' && *c <= 'z') starts_[static_cast<unsigned char>(*c - 32)] = true;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "format_check.h"
 #include "format_split.h"
 #include "local_time.h"
+#include "text_parse.h"
 #include "text_search.h"
 #include "time_zone.h"
 
@@ -60,6 +61,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readZoneName, "CET", -1, 0},  // names no single offset
     {__LINE__, ts::readZoneName, "UTCX", -1, 0}, // not a whole word
     {__LINE__, ts::readZoneName, "EST5", -1, 0}, // capitals and digits: no such zone
+    {__LINE__, ts::readZoneName, "EST", 3, -18000}, // RFC 2822's names of an offset
+    {__LINE__, ts::readZoneName, "PDT]", 3, -25200},
+    {__LINE__, ts::readZoneName, "UT", 2, 0},
+    {__LINE__, ts::readZoneName, "ESTX", -1, 0},
     {__LINE__, ts::readFraction, "5", 1, 5},
     {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
     {__LINE__, ts::readFraction, "x", -1, 0},
@@ -117,10 +122,30 @@ TEST(FieldReaders, ZoneNameTakesANameOfTheDatabase) {
     ts::ExtraFields again;
     ts::readZoneName("US/Pacific", again);
     EXPECT_EQ(again.zone, fields.zone);
-    for (const char* refused : {"EST", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
+    for (const char* refused : {"CET", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
         ts::ExtraFields none;
         EXPECT_EQ(ts::readZoneName(refused, none), nullptr) << refused;
     }
+}
+
+TEST(FieldReaders, ZoneNameReadsAnAbbreviationForAZoneToCheck) {
+    // (text, its length read, or -1)
+    const std::pair<const char*, int> rows[] = {
+        {"CET [1]", 3}, {"CEST", 4}, {"MSK", 3}, {"JST]", 3}, {"INFO", -1},
+        {"GET /", -1},  {"ERROR", -1}, {"CETX", -1}, {"AEST5", -1},
+    };
+    for (const auto& [text, length] : rows) {
+        ts::ExtraFields fields;
+        const char* end = ts::readZoneName(text, fields, true);
+        EXPECT_EQ(end == nullptr ? -1 : static_cast<int>(end - text), length) << text;
+        EXPECT_EQ(fields.abbreviation, length > 0) << text;
+        EXPECT_FALSE(fields.hasOffset) << text;
+        ts::ExtraFields without;
+        EXPECT_EQ(ts::readZoneName(text, without), nullptr) << text; // refused without a zone
+    }
+    ts::ExtraFields named;
+    ts::readZoneName("PDT", named, true);
+    EXPECT_TRUE(named.hasOffset && !named.abbreviation); // RFC 2822's names stay offsets
 }
 
 TEST(FormatCheck, SplitsAndRefusesAsTheLanguageSays) {
@@ -184,6 +209,51 @@ TEST(CaseFold, BringsLettersToTheCaseNamesAreWrittenIn) {
     // A format's literal letters fold alike; its directives stay.
     const std::string format = "%d-%b-%YT%H%Mh utc";
     EXPECT_EQ(ts::foldFormatCase(format, ts::parseFormat(format).elements), "%d-%b-%YT%H%MH UTC");
+}
+
+struct AnyCaseRow {
+    int line;
+    const char* format;
+    const char* text;
+    bool read;
+    int month; // tm_mon, where read
+    int hour;
+};
+
+const AnyCaseRow anyCaseRows[] = {
+    // Read through the text's runs brought to the library's case.
+    {__LINE__, "%d-%b-%Y", "07-MAR-2021", true, 2, 0},
+    {__LINE__, "%d-%b-%YT%I%p", "07-mar-2021t04pm", true, 2, 16},
+    // A name or AM/PM touching a letter: each read where it is read.
+    {__LINE__, "%bx", "marx", true, 2, 0},
+    {__LINE__, "%bx", "MARX", true, 2, 0},
+    {__LINE__, "x%B", "XMARCH", true, 2, 0},
+    {__LINE__, "%b%I%p", "DEC04pm", true, 11, 16},
+    {__LINE__, "%I%ph", "04PMH", true, 0, 16},
+    {__LINE__, "%b %p %I", "junpm 04", true, 5, 16}, // a blank may match none
+    // No name in any case stays no match.
+    {__LINE__, "%bx", "mxrx", false, 0, 0},
+    {__LINE__, "%bx", "marchy", false, 0, 0}, // the full name is read, then y is no x
+};
+
+TEST(AnyCase, ReadsNamesAndLettersWhereTheyAreRead) {
+    for (const AnyCaseRow& row : anyCaseRows) {
+        SCOPED_TRACE(row.line);
+        const ts::CheckedFormat format(row.format);
+        std::string scratch;
+        ts::ParsedText parsed;
+        const std::string text = row.text;
+        const ts::Fit fit =
+            ts::parseText(format, text.c_str(), text.size(), ts::Reach::whole, scratch, parsed);
+        EXPECT_EQ(fit == ts::Fit::matched, row.read);
+        if (!row.read) continue;
+        EXPECT_EQ(parsed.t.tm_mon, row.month);
+        EXPECT_EQ(parsed.t.tm_hour, row.hour);
+        // Each text is in another case than the library's: case counts when asked.
+        EXPECT_NE(ts::parseText(format, text.c_str(), text.size(), ts::Reach::whole, scratch,
+                                parsed, false),
+                  ts::Fit::matched);
+    }
 }
 
 TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {
