@@ -69,13 +69,13 @@ TEST(TzifZone, RuleOfTheFooterAnswersPastTheLastChange) {
     paris.offsetAt(10413792000LL, offset, &name); // 2300-01-01T00:00:00Z
     EXPECT_EQ(offset, 3600);
     EXPECT_EQ(name, "CET");
-    paris.offsetAt(10413792000LL + 86400 * 181, offset, &name); // 2300-07-01
+    paris.offsetAt(10413792000LL + 86400LL * 181, offset, &name); // 2300-07-01
     EXPECT_EQ(offset, 7200);
     EXPECT_EQ(name, "CEST");
     // The last Sunday of March 2300 is the 25th: 01:00 UTC.
     long long change = 0;
     ASSERT_TRUE(paris.nextChange(10413792000LL, change));
-    EXPECT_EQ(change, 10413792000LL + 86400 * 83 + 3600);
+    EXPECT_EQ(change, 10413792000LL + 86400LL * 83 + 3600);
 }
 
 TEST(TzifZone, RefusesWhatIsNoZoneFile) {
