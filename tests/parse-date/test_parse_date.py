@@ -474,7 +474,7 @@ INVOCATIONS = [
 
 # The rows that need what Windows lacks, and what that is.
 WINDOWS_LACKS = {
-    "a huge format costs a short message": "a command line longer than 32767 characters",
+    "a huge format costs a short message": "command lines longer than 32767 characters",
 }
 
 

@@ -138,7 +138,7 @@ bool InPlaceFile::commit(const std::string& backupSuffix, std::string& error) {
         return false;
     }
     const std::string backup = backupSuffix.empty() ? std::string() : target_ + backupSuffix;
-    // ReplaceFile does not replace a backup already there.
+    // An older backup gives way, as the POSIX build's does.
     if (!backup.empty() && DeleteFileA(backup.c_str()) == 0 &&
         GetLastError() != ERROR_FILE_NOT_FOUND) {
         error = "cannot keep the original as " + backup + ": " + systemError(GetLastError());
