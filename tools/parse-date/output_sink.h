@@ -23,6 +23,9 @@ class OutputSink {
         if (lineBuffered_ || buffer_.size() >= flushThreshold) flush();
     }
 
+    // Whether each line goes out as it is written.
+    bool lineBuffered() const { return lineBuffered_; }
+
     // False once any write has failed; errno then tells why, and error()
     // later on.
     bool flush();

@@ -36,10 +36,30 @@ class ZonePlacement {
 
     bool printsUtc() const { return toZone_.zone().isUtc(); }
 
+    // The offset of --zone over all of the local day `day` (days since
+    // 1970-01-01), by which place() places every time of it; false where
+    // place() must be asked.
+    bool offsetOfLocalDay(long long day, int& offset) const {
+        return zone_.offsetOfLocalDay(day, offset);
+    }
+
+    // The offset of --to-zone over all of the UTC day `day`, and its
+    // abbreviation when asked, as fieldsIn() gives them; false where
+    // fieldsIn() must be asked.
+    bool offsetOfShownDay(long long day, int& offset, const std::string** abbreviation) const {
+        if (abbreviation != nullptr && printsUtc()) {
+            offset = 0;
+            *abbreviation = &utcName_;
+            return true;
+        }
+        return toZone_.offsetOfInstantDay(day, offset, abbreviation);
+    }
+
   private:
     ZoneCursor zone_;
     ZoneCursor toZone_;
     Options::Ambiguous ambiguous_;
+    const std::string utcName_ = "UTC";
     // The date of the last time placed (day -1: none yet), and its start.
     int day_ = -1;
     int month_ = 0;

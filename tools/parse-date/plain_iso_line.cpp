@@ -1,0 +1,190 @@
+// The plain run's way: a line of ISO 8601 that the block read whole, with a
+// day up to 28 and a second below 60, printed from its fields in every
+// output (ISO 8601, --epoch, --output, in --zone and --to-zone), where the
+// day's offsets are the zone tables' to give; what they do not give (a day
+// of a clock change, a zone beyond the tables, the years 0 and 9999 placed
+// in a zone) goes the general way, which prints the same.
+#include "digit_pairs.h"
+#include "line_processor.h"
+
+namespace parse_date {
+namespace {
+
+// 0 for Sunday: 1970-01-01 was a Thursday.
+int weekdayOfDay(long long day) {
+    const long long weekday = (day + 4) % 7;
+    return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
+}
+
+// The date `days` days on (or back, when negative) from the record's, a
+// day or two: the offsets of two zones are each below a day.
+void moveDays(tm& t, long long days) {
+    for (; days < 0; ++days) {
+        if (--t.tm_mday > 0) continue;
+        if (--t.tm_mon < 0) {
+            t.tm_mon = 11;
+            --t.tm_year;
+        }
+        t.tm_mday = korvane::timestamps::daysInMonthOfYear1To9999(t.tm_year + 1900, t.tm_mon + 1);
+    }
+    for (; days > 0; --days) {
+        if (++t.tm_mday <=
+            korvane::timestamps::daysInMonthOfYear1To9999(t.tm_year + 1900, t.tm_mon + 1)) {
+            continue;
+        }
+        t.tm_mday = 1;
+        if (++t.tm_mon > 11) {
+            t.tm_mon = 0;
+            ++t.tm_year;
+        }
+    }
+}
+
+// What appendIso and appendOffset write, and a newline: the fields of the
+// years 0-9999 and an offset below a day, as the zones have.
+char* putIsoLine(char* c, const tm& t, int offset, bool utc) {
+    const int year = t.tm_year + 1900;
+    c = putDigitPair(c, year / 100);
+    c = putDigitPair(c, year % 100);
+    *c++ = '-';
+    c = putDigitPair(c, t.tm_mon + 1);
+    *c++ = '-';
+    c = putDigitPair(c, t.tm_mday);
+    *c++ = 'T';
+    c = putDigitPair(c, t.tm_hour);
+    *c++ = ':';
+    c = putDigitPair(c, t.tm_min);
+    *c++ = ':';
+    c = putDigitPair(c, t.tm_sec);
+    if (utc && offset == 0) {
+        *c++ = 'Z';
+    } else {
+        *c++ = offset < 0 ? '-' : '+';
+        const int magnitude = offset < 0 ? -offset : offset;
+        c = putDigitPair(c, magnitude / 3600);
+        *c++ = ':';
+        c = putDigitPair(c, magnitude / 60 % 60);
+        if (magnitude % 60 != 0) {
+            *c++ = ':';
+            c = putDigitPair(c, magnitude % 60);
+        }
+    }
+    *c++ = '\n';
+    return c;
+}
+
+} // namespace
+
+std::size_t LineProcessor::plainRoom() const {
+    // ISO 8601 with an offset of seconds, or --epoch, and a newline.
+    constexpr std::size_t isoLine = 30;
+    return options_->hasOutputFormat ? output_.longest() + 1 : isoLine;
+}
+
+// The line's output at `to`, which has plainRoom() bytes, and where it
+// ends; null, with nothing written, where the general way must decide.
+char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
+    const bool epoch = options_->epoch;
+    const bool output = options_->hasOutputFormat;
+    const std::size_t width = plainIso_->width;
+    if (!zoned_ && !epoch && !output) {
+        // In UTC to ISO 8601 the text is its own output, with a T.
+        std::memcpy(to, text, width);
+        to[10] = 'T';
+        to[width] = '\n';
+        return to + width + 1;
+    }
+    // The years 1-9999 the days' table and arithmetic reach, the last one
+    // not in a zone, whose offset could take the instant past the years
+    // 0-9999; the year 0 goes the instant's way.
+    const int year = t.tm_year + 1900;
+    long long days = 0;
+    if (year < 1 || year > (zoned_ ? 9998 : 9999) ||
+        !korvane::timestamps::daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
+        return nullptr;
+    }
+    const int daySecond = t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+    int localOffset = 0;
+    // A local day no clock change touches has one offset for all its times.
+    if (zoned_ && !zones_.offsetOfLocalDay(days, localOffset)) return nullptr;
+    const long long instant = days * 86400 + daySecond - localOffset;
+    if (epoch) return writeSecondsLine(to, instant);
+    // Offsets are below a day: the instant is on the local day or next to it.
+    const int instantSecond = daySecond - localOffset;
+    const long long instantDay = days + (instantSecond < 0 ? -1 : instantSecond >= 86400 ? 1 : 0);
+    int offset = 0;
+    const std::string* abbreviation = nullptr;
+    const bool named = output && output_.readsAbbreviation();
+    if ((zoned_ || named) &&
+        !zones_.offsetOfShownDay(instantDay, offset, named ? &abbreviation : nullptr)) {
+        return nullptr;
+    }
+    tm shown = t;
+    long long shownDays = days;
+    if (offset != localOffset) {
+        int second = daySecond - localOffset + offset;
+        const int moved = second < 0 ? (second < -86400 ? -2 : -1)
+                          : second >= 86400 ? (second >= 2 * 86400 ? 2 : 1)
+                                            : 0;
+        second -= moved * 86400;
+        if (moved != 0) {
+            moveDays(shown, moved);
+            shownDays += moved;
+        }
+        shown.tm_hour = second / 3600;
+        shown.tm_min = second / 60 % 60;
+        shown.tm_sec = second % 60;
+    }
+    if (!output) return putIsoLine(to, shown, offset, zones_.printsUtc());
+    if (output_.readsWeekday()) shown.tm_wday = weekdayOfDay(shownDays);
+    if (output_.readsDayOfYear()) {
+        shown.tm_yday = static_cast<int>(
+            shownDays - korvane::timestamps::daysSinceEpoch(shown.tm_year + 1900LL, 1, 1));
+    }
+    Instant at;
+    at.seconds = instant;
+    char* const end = output_.write(to, shown, {at, offset, named ? *abbreviation : abbreviation_});
+    if (end == nullptr) return nullptr;
+    *end = '\n';
+    return end + 1;
+}
+
+std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
+                                      unsigned long& number) {
+    if (!plainWayOpen() || out_->lineBuffered()) return 0;
+    const std::size_t width = plainIso_->width;
+    // Past --max-line a line is skipped, which the reader decides.
+    if (width > options_->maxLineLength) return 0;
+    std::string& out = out_->buffer();
+    // Lines go out through a block of their own, a few hundred at a time
+    // into the sink: no append a line.
+    char block[1 << 14];
+    char* c = block;
+    char* const last = block + sizeof block - plainRoom();
+    std::size_t used = 0;
+    tm& t = match_.t;
+    while (available - used > width && text[used + width] == '\n') {
+        if (c > last) {
+            out.append(block, static_cast<std::size_t>(c - block));
+            c = block;
+            out_->written();
+            if (out_->failed()) break;
+        }
+        const char* const line = text + used;
+        if (plainIso_->read(line, t) == nullptr || t.tm_mday > 28 || t.tm_sec >= 60) break;
+        char* const end = plainLine(line, t, c);
+        if (end == nullptr) break;
+        c = end;
+        used += width + 1;
+        ++number;
+        ++counts_.parsed;
+    }
+    if (used != 0) {
+        out.append(block, static_cast<std::size_t>(c - block));
+        lastLineUnended_ = false;
+        out_->written();
+    }
+    return used;
+}
+
+} // namespace parse_date
