@@ -87,6 +87,7 @@ class LineProcessor {
     // bytes they took, their newlines included, 0 when it takes none.
     // `number` counts them.
     std::size_t plainLines(const char* text, std::size_t available, unsigned long& number);
+    bool takesPlainLines() const { return plainIso_ != nullptr; }
 
     // An INPUT argument.
     void parseInput(InputLabel label, const std::string& input);
