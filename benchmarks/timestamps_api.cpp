@@ -3,7 +3,7 @@
 // instant (absl::ParseTime, date::parse, glibc's strptime with the rest
 // read by hand and timegm), a column of ISO texts (the library's walk and
 // the days of the date by arithmetic, one thread), and the C ABI's cost
-// (korvane_ts_parse against the layer's own parseText and timeOf, and the
+// (korvane_ts_parse against the same reading called inside the layer, and the
 // bulk call against the layer's ISO 8601 block). Each benchmark checks its
 // last answer after its loop.
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "api/quick_parse.h"
 #include "text_parse.h"
 
 namespace {
@@ -156,9 +157,48 @@ BENCHMARK(BM_Parse_glibc);
 
 // ---- The C ABI's own cost -----------------------------------------------
 
-// The same work inside the layer, as the C call runs it but for the copy of
-// the text, the checks of its arguments and the result's fields.
+// The C call's own work, called inside the layer: what the call costs
+// beyond it is its arguments' checks and the call through the library's
+// boundary.
 void BM_Parse_inside(benchmark::State& state) {
+    namespace ts = korvane::timestamps;
+    const ts::CheckedFormat format{std::string(isoFormat)};
+    korvane_ts_result result;
+    bool parsed = false;
+    for (auto _ : state) {
+        parsed = ts::api::readQuickly(format, nullptr, isoText, isoLength, result);
+        keep(parsed);
+        keep(result);
+    }
+    check(state, parsed ? result.nanoseconds : 0, isoNanoseconds);
+}
+BENCHMARK(BM_Parse_inside);
+
+// The same, called as a function of another file would be, not inlined
+// into the loop: the C call's boundary alone is what differs.
+__attribute__((noinline)) bool readQuicklyCalled(const korvane::timestamps::CheckedFormat& format,
+                                                 const char* text, std::size_t length,
+                                                 korvane_ts_result& result) {
+    return korvane::timestamps::api::readQuickly(format, nullptr, text, length, result);
+}
+
+void BM_Parse_inside_called(benchmark::State& state) {
+    const korvane::timestamps::CheckedFormat format{std::string(isoFormat)};
+    korvane_ts_result result;
+    bool parsed = false;
+    for (auto _ : state) {
+        parsed = readQuicklyCalled(format, isoText, isoLength, result);
+        keep(parsed);
+        keep(result);
+    }
+    check(state, parsed ? result.nanoseconds : 0, isoNanoseconds);
+}
+BENCHMARK(BM_Parse_inside_called);
+
+// The layer's general parse of a text, which the C call hands a text to
+// when its quick reading cannot decide: the copy of the text with its NUL
+// aside, the work of every other call.
+void BM_Parse_layer_general(benchmark::State& state) {
     namespace ts = korvane::timestamps;
     const ts::CheckedFormat format{std::string(isoFormat)};
     std::string scratch;
@@ -176,7 +216,7 @@ void BM_Parse_inside(benchmark::State& state) {
     }
     check(state, nanoseconds, isoNanoseconds);
 }
-BENCHMARK(BM_Parse_inside);
+BENCHMARK(BM_Parse_layer_general);
 
 // ---- A column -----------------------------------------------------------
 
@@ -234,6 +274,25 @@ void BM_Bulk_korvane(benchmark::State& state) {
     korvane_ts_format_free(format);
 }
 BENCHMARK(BM_Bulk_korvane)->Unit(benchmark::kMillisecond);
+
+// The same column as fixed-width records, each text and its NUL: the
+// call's other way in, with no array of spans to read beside the texts.
+void BM_Bulk_korvane_records(benchmark::State& state) {
+    const Column& c = column();
+    korvane_ts_format* format =
+        korvane_ts_format_compile(columnFormat, std::strlen(columnFormat), nullptr);
+    std::vector<std::int64_t> out(columnLength);
+    for (auto _ : state) {
+        std::int32_t status =
+            korvane_ts_parse_records(format, c.bytes.data(), textStride, columnLength, nullptr,
+                                     out.data(), out.size(), nullptr, 1, nullptr);
+        keep(status);
+        keep(out);
+    }
+    checkColumn(state, out);
+    korvane_ts_format_free(format);
+}
+BENCHMARK(BM_Bulk_korvane_records)->Unit(benchmark::kMillisecond);
 
 // The same column through the layer's own fastest way for it, the ISO 8601
 // block that is the whole format and the instant of its fields, as the

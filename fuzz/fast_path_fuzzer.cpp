@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/c_api.h"
 #include "format_check.h"
 #include "format_plan.h"
 #include "format_split.h"
@@ -198,6 +199,16 @@ bool sameFields(const ts::ExtraFields& a, const ts::ExtraFields& b) {
            a.hasEpoch == b.hasEpoch && a.epochNegative == b.epochNegative && a.epoch == b.epoch;
 }
 
+bool sameResult(const korvane_ts_result& a, const korvane_ts_result& b) {
+    return a.nanoseconds == b.nanoseconds && a.seconds == b.seconds &&
+           a.subsecond == b.subsecond && a.offset == b.offset && a.has_offset == b.has_offset &&
+           a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second && a.weekday == b.weekday &&
+           a.yearday == b.yearday && a.fraction == b.fraction &&
+           a.fraction_digits == b.fraction_digits && a.begin == b.begin && a.end == b.end &&
+           a.zone_name_begin == b.zone_name_begin && a.zone_name_length == b.zone_name_length;
+}
+
 // The public parse against the walk, from the record every parse starts at.
 void comparePublic(const std::string& format, const std::string& original) {
     if (format.find('\0') != std::string::npos || format.size() > KORVANE_TS_MAX_FORMAT) return;
@@ -212,6 +223,13 @@ void comparePublic(const std::string& format, const std::string& original) {
         korvane_ts_result result;
         const std::int32_t status =
             korvane_ts_parse(compiled, bytes.data(), bytes.size(), &options, &result, nullptr);
+        // Its quick reading of ISO 8601 texts, field for field against the rest.
+        korvane_ts_result layer;
+        if (ts::api::parseWithoutShortcut(compiled, bytes.data(), bytes.size(), &options, &layer,
+                                          nullptr) != status ||
+            !sameResult(result, layer)) {
+            std::abort();
+        }
         std::string text = original;
         tm t = ts::startRecord();
         ts::ExtraFields extra;

@@ -13,6 +13,16 @@
 #define KORVANE_TIMESTAMPS_INLINE inline
 #endif
 
+// For the rest of a call kept out of the way of its usual case, which then
+// needs no more of a frame than that case does.
+#if defined(__GNUC__)
+#define KORVANE_TIMESTAMPS_OUT_OF_LINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define KORVANE_TIMESTAMPS_OUT_OF_LINE __declspec(noinline)
+#else
+#define KORVANE_TIMESTAMPS_OUT_OF_LINE
+#endif
+
 // For a reader a loop calls through a pointer, whose time moves with where
 // in a cache line its code begins.
 #if defined(__GNUC__)

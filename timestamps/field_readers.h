@@ -155,6 +155,48 @@ inline const char* readFractionWithin(const char* at, const char* end, ExtraFiel
     return at + digits;
 }
 
+// readFraction on a text that ends at `end`, with nothing read past it:
+// what readFraction gives on the same bytes with a NUL after them.
+KORVANE_TIMESTAMPS_INLINE const char* readFractionBounded(const char* at, const char* end, ExtraFields& fields) {
+    // With nine bytes readFraction stops of itself, at its ninth digit.
+    if (end - at >= 9) return readFractionWithin(at, end, fields);
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (; at + digits < end && digits < 9 && at[digits] >= '0' && at[digits] <= '9'; ++digits) {
+        value = value * 10 + static_cast<std::uint32_t>(at[digits] - '0');
+    }
+    if (digits == 0) return nullptr;
+    fields.fraction = value;
+    fields.fractionDigits = static_cast<std::uint8_t>(digits);
+    return at + digits;
+}
+
+// %z as the last bytes of a text that ends at `end`, in the forms most
+// texts write it ("Z", "+hh", "+hhmm", "+hh:mm"), read with nothing past
+// `end`: `end` as readOffset gives it on the same bytes with a NUL after
+// them. Null for any other text, which readOffset then reads on a copy.
+KORVANE_TIMESTAMPS_INLINE const char* readFinalOffset(const char* at, const char* end, ExtraFields& fields) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::ptrdiff_t size = end - at;
+    if (size == 1) return *at == 'Z' || *at == 'z' ? readOffsetGeneral(at, fields) : nullptr;
+    if ((at[0] != '+' && at[0] != '-') || size < 3 || !digit(at[1]) || !digit(at[2])) {
+        return nullptr;
+    }
+    switch (size) {
+    case 3:
+        return storeOffset(at[0], at + 1, "00", end, fields);
+    case 5:
+        return digit(at[3]) && digit(at[4]) ? storeOffset(at[0], at + 1, at + 3, end, fields)
+                                            : nullptr;
+    case 6:
+        return at[3] == ':' && digit(at[4]) && digit(at[5])
+                   ? storeOffset(at[0], at + 1, at + 4, end, fields)
+                   : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 // %s: an optional minus and digits, within the years 0-9999.
 const char* readEpoch(const char* at, ExtraFields& fields);
 

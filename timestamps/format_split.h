@@ -54,6 +54,23 @@ class CompiledFormat {
         return runGeneral(at, end, t, extra, cache);
     }
 
+    // What run reads in a text of ISO 8601's shape (the block, then the
+    // fraction, the offset or both that the format has, and nothing after
+    // them) that ends at `end`, reading no byte past it: `end`, with `t`'s
+    // six fields and `extra` stored. Null where the text is of another
+    // shape or of a form only run decides; run on a copy with its NUL then
+    // does. Only for a format whose run stops there (readsIsoWithin).
+    bool readsIsoWithin() const { return iso_.width != 0; }
+    KORVANE_TIMESTAMPS_INLINE const char* readIsoWithin(const char* at, const char* end, tm& t,
+                                                        ExtraFields& extra) const {
+        if (end - at < iso_.width) return nullptr;
+        const char* stop = iso_.read(at, t);
+        if (stop == nullptr || shape_ == TailShape::none) return stop;
+        if (shape_ != TailShape::offset) stop = readFractionBounded(stop, end, extra);
+        if (stop != nullptr && shape_ != TailShape::fraction) stop = readFinalOffset(stop, end, extra);
+        return stop;
+    }
+
     // The ISO 8601 block that is the whole format, with nothing after it:
     // a text of exactly its width that the block reads is what run reads;
     // null for any other format.

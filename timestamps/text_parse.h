@@ -147,6 +147,30 @@ KORVANE_TIMESTAMPS_INLINE bool isoItemValue(const tm& t, ZoneCursor* zone, const
     return true;
 }
 
+// The same for a record an ISO 8601 block read with the fraction and the
+// offset of its tail, if any, placed by that offset or else in UTC: true
+// with `out` and the days of its date where placeRecord gives that value;
+// otherwise false, and placeRecord decides. `seconds` and `nanoseconds`
+// are the same instant, for a caller who wants both.
+KORVANE_TIMESTAMPS_INLINE bool isoRecordValue(const tm& t, const ExtraFields& extra,
+                                              std::int64_t& out, long long& days,
+                                              long long& seconds, std::uint32_t& nanoseconds) {
+    const int year = t.tm_year + 1900;
+    if (year < 1 || t.tm_sec > 59 || extra.offsetMicroseconds != 0 ||
+        !daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
+        return false;
+    }
+    seconds = days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec -
+              (extra.hasOffset ? extra.offsetSeconds : 0);
+    if (seconds < -9214560000LL || seconds >= 9183110400LL) return false;
+    Instant fraction;
+    fraction.fraction = extra.fraction;
+    fraction.fractionDigits = extra.fractionDigits;
+    nanoseconds = fraction.nanoseconds();
+    out = seconds * 1000000000LL + nanoseconds;
+    return true;
+}
+
 } // namespace korvane::timestamps
 
 #endif // KORVANE_TIMESTAMPS_TEXT_PARSE_H

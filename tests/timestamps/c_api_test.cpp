@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/c_api.h"
 #include "calendar.h"
 #include "layer_cases.h"
 
@@ -222,6 +224,97 @@ TEST(CApi, TheResultCarriesTheFieldsTheZoneWordAndWhereReadingStopped) {
               KORVANE_TS_OK);
     EXPECT_EQ(line.substr(at(r.begin), at(r.end - r.begin)), "2021-03-07 14:05:10");
     EXPECT_EQ(r.nanoseconds, 1615125910000000000);
+}
+
+// Every field of a result, in order, for comparing two of them.
+std::vector<std::int64_t> fieldsOf(const korvane_ts_result& r) {
+    return {r.nanoseconds, r.seconds, r.subsecond, r.offset, r.has_offset, r.year, r.month, r.day,
+            r.hour, r.minute, r.second, r.weekday, r.yearday, r.fraction, r.fraction_digits,
+            static_cast<std::int64_t>(r.begin), static_cast<std::int64_t>(r.end),
+            static_cast<std::int64_t>(r.zone_name_begin),
+            static_cast<std::int64_t>(r.zone_name_length)};
+}
+
+// Whole ISO 8601 texts are read where they lie, without the layer's own
+// parse: every field and every status the same as that parse gives, at the
+// edges of each part the quick reading decides (or hands over).
+TEST(CApi, TheQuickReadingOfIsoTextsEqualsTheLayersParse) {
+    const char* const formats[] = {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%dT%H:%M:%S.%f",
+                                   "%Y-%m-%dT%H:%M:%S%z", "%Y-%m-%d %H:%M:%S.%f%z",
+                                   "%Y-%m-%dT%H:%M:%S,%fZ"};
+    const char* const texts[] = {
+        "2021-03-07T14:05:09", "2021-03-07 14:05:09.123+01:00", "2021-03-07T14:05:09.5Z",
+        "2021-03-07T14:05:09z", "2021-03-07T14:05:09+05", "2021-03-07T14:05:09-0930",
+        "2021-03-07T14:05:09.123456789+01:00", "2021-03-07T14:05:09.1234567891",
+        "2021-03-07T14:05:09.12345678", "2021-03-07T14:05:09.123456789",
+        "2021-03-07T14:05:09+23:59", "2021-03-07T14:05:09+24:00", "2021-03-07T14:05:09+01:60",
+        "2021-03-07T14:05:09+01:00:30", "2021-03-07T14:05:09+01:0", "2021-03-07T14:05:09+1",
+        "2021-03-07T14:05:09.Z", "2021-03-07T14:05:09+01:00 ", "2021-03-07T14:05:60Z",
+        "2020-02-29T00:00:00Z", "2021-02-29T00:00:00Z", "0001-01-01T00:00:00Z",
+        "0000-12-31T23:59:59Z", "1677-09-21T00:12:44Z", "1678-01-01T00:00:00+01:00",
+        "2261-12-31T23:59:59-01:00", "2262-04-11T23:47:16Z", "9999-12-31T23:59:59.999999999Z",
+        "1969-12-31T23:59:59.999Z", "2021-13-07T14:05:09Z", "2021-03-07t14:05:09",
+        "2021-03-07T14:05:09,5Z", "2021-03-07T14:05:09.5+01:00"};
+    for (const char* f : formats) {
+        const Format format = compile(f);
+        ASSERT_NE(format, nullptr) << f;
+        for (const char* text : texts) {
+            for (const bool withZone : {false, true}) {
+                korvane_ts_error error{};
+                korvane_ts_zone* zone =
+                    withZone ? korvane_ts_zone_fixed(3600, &error) : nullptr;
+                const korvane_ts_options options = withFlags(0, zone);
+                korvane_ts_result quick;
+                korvane_ts_result layer;
+                const std::size_t size = std::strlen(text);
+                const std::int32_t status =
+                    korvane_ts_parse(format.get(), text, size, &options, &quick, nullptr);
+                EXPECT_EQ(status, korvane::timestamps::api::parseWithoutShortcut(
+                                      format.get(), text, size, &options, &layer, nullptr))
+                    << f << " on " << text;
+                EXPECT_EQ(fieldsOf(quick), fieldsOf(layer))
+                    << f << " on " << text << (withZone ? " in a zone" : "");
+                korvane_ts_zone_free(zone);
+            }
+        }
+        // The bulk calls read the same items the same way, as spans and as
+        // records of the longest text's size and more.
+        std::vector<korvane_ts_text> spans;
+        std::vector<std::int64_t> expected;
+        std::size_t longest = 0;
+        for (const char* text : texts) {
+            spans.push_back({text, std::strlen(text)});
+            longest = std::max(longest, std::strlen(text));
+            korvane_ts_result r;
+            expected.push_back(korvane_ts_parse(format.get(), text, std::strlen(text), nullptr, &r,
+                                                nullptr) == KORVANE_TS_OK
+                                   ? r.nanoseconds
+                                   : INT64_MIN);
+        }
+        std::vector<std::int64_t> out(spans.size());
+        static_cast<void>(korvane_ts_parse_texts(format.get(), spans.data(), spans.size(), nullptr,
+                                                 out.data(), out.size(), nullptr, 1, nullptr));
+        EXPECT_EQ(out, expected) << f;
+        // Records of 19 bytes cut the longer texts and hold the shortest whole.
+        for (const std::size_t size : {longest, longest + 3, std::size_t{19}}) {
+            std::vector<char> records(spans.size() * size, '\0');
+            std::vector<std::int64_t> cut;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                const std::size_t kept = std::min(size, spans[i].length);
+                std::memcpy(&records[i * size], spans[i].data, kept);
+                korvane_ts_result r;
+                cut.push_back(korvane_ts_parse(format.get(), spans[i].data, kept, nullptr, &r,
+                                               nullptr) == KORVANE_TS_OK
+                                  ? r.nanoseconds
+                                  : INT64_MIN);
+            }
+            std::fill(out.begin(), out.end(), 0);
+            static_cast<void>(korvane_ts_parse_records(format.get(), records.data(), size,
+                                                       spans.size(), nullptr, out.data(),
+                                                       out.size(), nullptr, 1, nullptr));
+            EXPECT_EQ(out, cut) << f << " in records of " << size;
+        }
+    }
 }
 
 TEST(CApi, ZonesComeByNameFromAFolderOrAsOffsets) {

@@ -69,6 +69,12 @@ std::string& threadScratch();
 // The status of an item's outcome.
 std::int32_t statusOf(ItemOutcome outcome);
 
+// korvane_ts_parse without its quick reading of whole ISO 8601 texts: what
+// that reading must equal, field for field.
+std::int32_t parseWithoutShortcut(const korvane_ts_format* format, const char* text,
+                                  std::size_t length, const korvane_ts_options* options,
+                                  korvane_ts_result* result, korvane_ts_error* error);
+
 } // namespace korvane::timestamps::api
 
 #endif // KORVANE_TIMESTAMPS_API_C_API_H

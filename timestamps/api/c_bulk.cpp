@@ -18,6 +18,36 @@ struct Span {
     std::size_t length;
 };
 
+// The items of a call: each as a span, and each that is exactly `width`
+// bytes long as its first byte (null otherwise), which a fixed-width record
+// tells without looking for its NUL.
+struct TextItems {
+    const korvane_ts_text* texts;
+    Span operator()(std::size_t i) const { return Span{texts[i].data, texts[i].length}; }
+    const char* ofWidth(std::size_t i, std::size_t width) const {
+        return texts[i].length == width ? texts[i].data : nullptr;
+    }
+};
+
+struct RecordItems {
+    const char* records;
+    std::size_t size;
+    Span operator()(std::size_t i) const {
+        if (size == 0) return Span{"", 0};
+        const char* record = records + i * size;
+        const void* nul = std::memchr(record, '\0', size);
+        return Span{record, nul != nullptr ? static_cast<std::size_t>(
+                                                 static_cast<const char*>(nul) - record)
+                                           : size};
+    }
+    // Its first `width` bytes hold no NUL where the ISO 8601 block reads
+    // them, the only caller: the block refuses a NUL.
+    const char* ofWidth(std::size_t i, std::size_t width) const {
+        const char* record = records + i * size;
+        return size == width || (size > width && record[width] == '\0') ? record : nullptr;
+    }
+};
+
 // What one stretch of items saw.
 struct Tally {
     std::uint64_t failed = 0;
@@ -57,20 +87,47 @@ const FastPlan::IsoBlock* isoBlockOf(const korvane_ts_format& format, const Call
 // Items from `i` on that the ISO 8601 block reads in UTC: where the first
 // it cannot read is, or `end`.
 template <class ItemAt>
-std::size_t isoRun(const FastPlan::IsoBlock& iso, const ItemAt& itemAt, std::size_t i,
+std::size_t isoRun(const FastPlan::IsoBlock& block, const ItemAt& itemAt, std::size_t i,
                    std::size_t end, std::int64_t* out, std::uint8_t* status) {
+    // A copy the loop's stores cannot reach: the block's words are of the
+    // outputs' types, so each store would read them again from memory.
+    const FastPlan::IsoBlock iso = block;
     ArrayRules rules;
     rules.nanoseconds = true;
     for (; i < end; ++i) {
-        const Span text = itemAt(i);
+        const char* const text = itemAt.ofWidth(i, iso.width);
         tm t;
-        if (text.length != iso.width || text.data == nullptr || iso.read(text.data, t) == nullptr ||
+        if (text == nullptr || iso.read(text, t) == nullptr ||
             !isoItemValue(t, nullptr, rules, out[i])) {
             return i;
         }
         if (status != nullptr) status[i] = KORVANE_TS_OK;
     }
     return end;
+}
+
+// An item read where it lies, by the ISO 8601 block that is the whole
+// format in the call's zone, or (`quick`) by korvane_ts_parse's quick
+// reading: false where the layer's parse must decide.
+KORVANE_TIMESTAMPS_INLINE bool readAtOnce(const CheckedFormat& checked,
+                                          const FastPlan::IsoBlock* iso, bool quick,
+                                          ZoneCursor* zone, const ArrayRules& rules, Span text,
+                                          std::int64_t& out) {
+    if (text.data == nullptr) return false;
+    tm t;
+    if (iso != nullptr) {
+        return zone != nullptr && text.length == iso->width && iso->read(text.data, t) != nullptr &&
+               isoItemValue(t, zone, rules, out);
+    }
+    ExtraFields extra;
+    long long days = 0;
+    long long seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    return quick &&
+           checked.whole.readIsoWithin(text.data, text.data + text.length, t, extra) ==
+               text.data + text.length &&
+           (zone == nullptr || extra.hasOffset) &&
+           isoRecordValue(t, extra, out, days, seconds, nanoseconds);
 }
 
 template <class ItemAt>
@@ -80,6 +137,11 @@ Tally parseStretch(const korvane_ts_format& format, const CallRules& call, const
     ZoneCursor cursor(call.zone != nullptr ? *call.zone : utcZone());
     ZoneCursor* const zone = call.zone != nullptr ? &cursor : nullptr;
     const FastPlan::IsoBlock* const iso = isoBlockOf(format, call);
+    // ISO 8601 with a fraction or an offset: korvane_ts_parse's quick
+    // reading, item by item.
+    const CheckedFormat& checked = format.checked;
+    const bool quick = iso == nullptr && !call.prefix && !call.rules.anyCase &&
+                       checked.whole.readsIsoWithin() && checked.dateRule == DateRule::asRead;
     std::string& scratch = threadScratch(); // looked up once a stretch
     for (std::size_t i = begin; i < end; ++i) {
         // UTC's own loop over the block first, as tight as the column's in
@@ -90,10 +152,7 @@ Tally parseStretch(const korvane_ts_format& format, const CallRules& call, const
         }
         const Span text = itemAt(i);
         std::int32_t result = KORVANE_TS_NO_MEMORY;
-        tm t;
-        if (iso != nullptr && zone != nullptr && text.length == iso->width &&
-            text.data != nullptr && iso->read(text.data, t) != nullptr &&
-            isoItemValue(t, zone, call.rules, out[i])) {
+        if (readAtOnce(format.checked, iso, quick, zone, call.rules, text, out[i])) {
             result = KORVANE_TS_OK;
         } else {
             try {
@@ -205,14 +264,13 @@ KORVANE_TS_API int32_t korvane_ts_parse_texts(const korvane_ts_format* format,
                                               const korvane_ts_options* options, int64_t* out,
                                               size_t out_count, uint8_t* status, int32_t threads,
                                               korvane_ts_bulk_summary* summary) {
-    using korvane::timestamps::api::Span;
     if (texts == nullptr && count != 0) {
         if (summary != nullptr) std::memset(summary, 0, sizeof *summary);
         return korvane::timestamps::api::fail(summary != nullptr ? &summary->first_error : nullptr,
                                               KORVANE_TS_BAD_ARGUMENT, 0,
                                               "the texts are a null pointer");
     }
-    const auto itemAt = [texts](std::size_t i) { return Span{texts[i].data, texts[i].length}; };
+    const korvane::timestamps::api::TextItems itemAt{texts};
     return korvane::timestamps::api::parseAll(format, itemAt, count, options, out, out_count,
                                               status, threads, summary);
 }
@@ -222,7 +280,6 @@ KORVANE_TS_API int32_t korvane_ts_parse_records(const korvane_ts_format* format,
                                                 size_t count, const korvane_ts_options* options,
                                                 int64_t* out, size_t out_count, uint8_t* status,
                                                 int32_t threads, korvane_ts_bulk_summary* summary) {
-    using korvane::timestamps::api::Span;
     if ((records == nullptr && count != 0 && record_size != 0) ||
         (record_size != 0 && count > SIZE_MAX / record_size)) {
         if (summary != nullptr) std::memset(summary, 0, sizeof *summary);
@@ -231,13 +288,7 @@ KORVANE_TS_API int32_t korvane_ts_parse_records(const korvane_ts_format* format,
                                               "the records are a null pointer, or more bytes "
                                               "than memory holds");
     }
-    const auto itemAt = [records, record_size](std::size_t i) {
-        if (record_size == 0) return Span{"", 0};
-        const char* record = records + i * record_size;
-        const void* nul = std::memchr(record, '\0', record_size);
-        return Span{record, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - record)
-                                           : record_size};
-    };
+    const korvane::timestamps::api::RecordItems itemAt{records, record_size};
     return korvane::timestamps::api::parseAll(format, itemAt, count, options, out, out_count,
                                               status, threads, summary);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "c_api.h"
+#include "quick_parse.h"
 #include "calendar.h"
 #include "problem_text.h"
 
@@ -39,7 +40,8 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
     if (result.year >= 1 && result.month >= 1 && result.month <= 12 &&
         daysOfDate(result.year, result.month, result.day, days) &&
         daysOfDate(result.year, 1, 1, newYear)) {
-        result.weekday = static_cast<std::int32_t>(((days % 7) + 11) % 7); // 1970-01-01: Thursday
+        // 1970-01-01 was a Thursday; the years 1-9999 are within 7,000,000 days of it.
+    result.weekday = static_cast<std::int32_t>(static_cast<std::uint32_t>(days + 7000004) % 7);
         result.yearday = static_cast<std::int32_t>(days - newYear + 1);
     } else if (result.month >= 1 && result.month <= 12 && result.day >= 1 &&
                result.day <= daysInMonth(result.year, result.month)) {
@@ -197,6 +199,15 @@ std::int32_t parseOrFind(const korvane_ts_format* format, const char* text, std:
     return placeParsed(*format, call, parsed, copy.data(), length, scratch, reach, *result, error);
 }
 
+// A call with options: readQuickly where they allow it, and the layer's
+// parse for the rest. Out of line, so that a call without options, the
+// usual one, runs readQuickly with no more of a frame than it needs.
+KORVANE_TIMESTAMPS_OUT_OF_LINE std::int32_t parseWithOptions(const korvane_ts_format* format,
+                                                             const char* text, std::size_t length,
+                                                             const korvane_ts_options* options,
+                                                             korvane_ts_result* result,
+                                                             korvane_ts_error* error);
+
 // The layer's containers allocate on the failure paths; running out of
 // memory there is a status, never an exception through a C caller.
 std::int32_t guarded(const korvane_ts_format* format, const char* text, std::size_t length,
@@ -209,7 +220,28 @@ std::int32_t guarded(const korvane_ts_format* format, const char* text, std::siz
     }
 }
 
+std::int32_t parseWithOptions(const korvane_ts_format* format, const char* text,
+                              std::size_t length, const korvane_ts_options* options,
+                              korvane_ts_result* result, korvane_ts_error* error) {
+    if (format != nullptr && result != nullptr && options != nullptr) {
+        CallRules call;
+        std::int32_t status = KORVANE_TS_OK;
+        if (readOptions(options, call, nullptr, status) && !call.prefix && !call.rules.anyCase &&
+            readQuickly(format->checked, call.zone, text, length, *result)) {
+            return KORVANE_TS_OK;
+        }
+    }
+    return guarded(format, text, length, options, result, error, false);
+}
+
 } // namespace
+
+std::int32_t parseWithoutShortcut(const korvane_ts_format* format, const char* text,
+                                  std::size_t length, const korvane_ts_options* options,
+                                  korvane_ts_result* result, korvane_ts_error* error) {
+    return guarded(format, text, length, options, result, error, false);
+}
+
 } // namespace korvane::timestamps::api
 
 extern "C" {
@@ -217,7 +249,12 @@ extern "C" {
 KORVANE_TS_API int32_t korvane_ts_parse(const korvane_ts_format* format, const char* text,
                                         size_t length, const korvane_ts_options* options,
                                         korvane_ts_result* result, korvane_ts_error* error) {
-    return korvane::timestamps::api::guarded(format, text, length, options, result, error, false);
+    if (options == nullptr && format != nullptr && result != nullptr &&
+        korvane::timestamps::api::readQuickly(format->checked, nullptr, text, length, *result)) {
+        return KORVANE_TS_OK;
+    }
+    return korvane::timestamps::api::parseWithOptions(format, text, length, options, result,
+                                                      error);
 }
 
 KORVANE_TS_API int32_t korvane_ts_find(const korvane_ts_format* format, const char* line,
