@@ -144,7 +144,13 @@ class LineProcessor {
                !separateStreams_ && !midLine_;
     }
     std::size_t plainRoom() const;
+    enum class PlainWay { text, epoch, iso, output };
+    PlainWay plainWay() const;
     char* plainLine(const char* text, const tm& t, char* to);
+    template <PlainWay way>
+    char* plainLineAs(const char* text, const tm& t, char* to);
+    template <PlainWay way>
+    std::size_t plainLinesAs(const char* text, std::size_t available, unsigned long& number);
 
     const Options* options_;
     const std::vector<FormatPlan>* plans_;

@@ -334,16 +334,25 @@ void OutputPlan::append(std::string& out, const tm& t, const OutputExtras& extra
     out.append(text, static_cast<std::size_t>(end - text));
 }
 
-char* OutputPlan::write(char* at, const tm& t, const OutputExtras& extras) const {
-    if (!own_ || !inRange(t, readsWeekday_, readsDayOfYear_) ||
+char* OutputPlan::write(char* at, const tm& fields, const OutputExtras& extras) const {
+    if (!own_ || !inRange(fields, readsWeekday_, readsDayOfYear_) ||
         (readsAbbreviation_ && extras.abbreviation.size() > directiveLimit)) {
         return nullptr;
     }
+    // Copies the bytes written cannot be taken to overwrite: the compiler
+    // reads them once, not after every byte.
+    const tm t = fields;
+    const Piece* const first = pieces_.data();
+    const Piece* const end = first + pieces_.size();
+    const char* const literals = literals_.data();
+    const Instant instant = extras.instant;
+    const int zoneOffset = extras.offset;
     char* c = at;
     const int year = t.tm_year + 1900;
     int isoWeek = 0;
     int isoYear = 0;
-    for (const Piece& piece : pieces_) {
+    for (const Piece* next = first; next != end; ++next) {
+        const Piece piece = *next;
         switch (piece.step) {
         case Step::literal:
             break;
@@ -436,11 +445,11 @@ char* OutputPlan::write(char* at, const tm& t, const OutputExtras& extras) const
             }
             break;
         case Step::epochSeconds:
-            c = putNumber(c, extras.instant.seconds);
+            c = putNumber(c, instant.seconds);
             break;
         case Step::offset: {
-            const int magnitude = extras.offset < 0 ? -extras.offset : extras.offset;
-            *c++ = extras.offset < 0 ? '-' : '+';
+            const int magnitude = zoneOffset < 0 ? -zoneOffset : zoneOffset;
+            *c++ = zoneOffset < 0 ? '-' : '+';
             c = putDigitPair(putDigitPair(c, magnitude / 3600), magnitude / 60 % 60);
             // An offset with seconds (read as -01:30:30) keeps them.
             if (magnitude % 60 != 0) c = putTwo(c, magnitude % 60);
@@ -450,18 +459,18 @@ char* OutputPlan::write(char* at, const tm& t, const OutputExtras& extras) const
             c = putText(c, extras.abbreviation.data(), extras.abbreviation.size());
             break;
         case Step::fraction:
-            if (extras.instant.fractionDigits == 0) {
+            if (instant.fractionDigits == 0) {
                 *c++ = '0';
             } else {
-                c = putPadded(c, extras.instant.fraction, extras.instant.fractionDigits);
+                c = putPadded(c, instant.fraction, instant.fractionDigits);
             }
             break;
         }
         // The store has the slack after its last literal too.
         if (piece.length <= slack) {
-            std::memcpy(c, literals_.data() + piece.at, slack);
+            std::memcpy(c, literals + piece.at, slack);
         } else {
-            std::memcpy(c, literals_.data() + piece.at, piece.length);
+            std::memcpy(c, literals + piece.at, piece.length);
         }
         c += piece.length;
     }

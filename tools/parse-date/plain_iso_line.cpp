@@ -81,13 +81,29 @@ std::size_t LineProcessor::plainRoom() const {
     return options_->hasOutputFormat ? output_.longest() + 1 : isoLine;
 }
 
-// The line's output at `to`, which has plainRoom() bytes, and where it
-// ends; null, with nothing written, where the general way must decide.
+LineProcessor::PlainWay LineProcessor::plainWay() const {
+    if (options_->epoch) return PlainWay::epoch;
+    if (options_->hasOutputFormat) return PlainWay::output;
+    return zoned_ ? PlainWay::iso : PlainWay::text;
+}
+
 char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
-    const bool epoch = options_->epoch;
-    const bool output = options_->hasOutputFormat;
+    switch (plainWay()) {
+    case PlainWay::text: return plainLineAs<PlainWay::text>(text, t, to);
+    case PlainWay::epoch: return plainLineAs<PlainWay::epoch>(text, t, to);
+    case PlainWay::iso: return plainLineAs<PlainWay::iso>(text, t, to);
+    case PlainWay::output: break;
+    }
+    return plainLineAs<PlainWay::output>(text, t, to);
+}
+
+// The line's output at `to`, which has plainRoom() bytes, and where it
+// ends; null, with nothing written, where the general way must decide. One
+// a way, so that a run's loop has nothing of the others.
+template <LineProcessor::PlainWay way>
+char* LineProcessor::plainLineAs(const char* text, const tm& t, char* to) {
     const std::size_t width = plainIso_->width;
-    if (!zoned_ && !epoch && !output) {
+    if (way == PlainWay::text) {
         // In UTC to ISO 8601 the text is its own output, with a T.
         std::memcpy(to, text, width);
         to[10] = 'T';
@@ -108,13 +124,13 @@ char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
     // A local day no clock change touches has one offset for all its times.
     if (zoned_ && !zones_.offsetOfLocalDay(days, localOffset)) return nullptr;
     const long long instant = days * 86400 + daySecond - localOffset;
-    if (epoch) return writeSecondsLine(to, instant);
+    if (way == PlainWay::epoch) return writeSecondsLine(to, instant);
     // Offsets are below a day: the instant is on the local day or next to it.
     const int instantSecond = daySecond - localOffset;
     const long long instantDay = days + (instantSecond < 0 ? -1 : instantSecond >= 86400 ? 1 : 0);
     int offset = 0;
     const std::string* abbreviation = nullptr;
-    const bool named = output && output_.readsAbbreviation();
+    const bool named = way == PlainWay::output && output_.readsAbbreviation();
     if ((zoned_ || named) &&
         !zones_.offsetOfShownDay(instantDay, offset, named ? &abbreviation : nullptr)) {
         return nullptr;
@@ -135,7 +151,7 @@ char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
         shown.tm_min = second / 60 % 60;
         shown.tm_sec = second % 60;
     }
-    if (!output) return putIsoLine(to, shown, offset, zones_.printsUtc());
+    if (way == PlainWay::iso) return putIsoLine(to, shown, offset, zones_.printsUtc());
     if (output_.readsWeekday()) shown.tm_wday = weekdayOfDay(shownDays);
     if (output_.readsDayOfYear()) {
         shown.tm_yday = static_cast<int>(
@@ -152,9 +168,21 @@ char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
 std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
                                       unsigned long& number) {
     if (!plainWayOpen() || out_->lineBuffered()) return 0;
-    const std::size_t width = plainIso_->width;
     // Past --max-line a line is skipped, which the reader decides.
-    if (width > options_->maxLineLength) return 0;
+    if (plainIso_->width > options_->maxLineLength) return 0;
+    switch (plainWay()) {
+    case PlainWay::text: return plainLinesAs<PlainWay::text>(text, available, number);
+    case PlainWay::epoch: return plainLinesAs<PlainWay::epoch>(text, available, number);
+    case PlainWay::iso: return plainLinesAs<PlainWay::iso>(text, available, number);
+    case PlainWay::output: break;
+    }
+    return plainLinesAs<PlainWay::output>(text, available, number);
+}
+
+template <LineProcessor::PlainWay way>
+std::size_t LineProcessor::plainLinesAs(const char* text, std::size_t available,
+                                        unsigned long& number) {
+    const std::size_t width = plainIso_->width;
     std::string& out = out_->buffer();
     // Lines go out through a block of their own, a few hundred at a time
     // into the sink: no append a line.
@@ -172,7 +200,7 @@ std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
         }
         const char* const line = text + used;
         if (plainIso_->read(line, t) == nullptr || t.tm_mday > 28 || t.tm_sec >= 60) break;
-        char* const end = plainLine(line, t, c);
+        char* const end = plainLineAs<way>(line, t, c);
         if (end == nullptr) break;
         c = end;
         used += width + 1;
