@@ -148,7 +148,7 @@ class LineProcessor {
     PlainWay plainWay() const;
     char* plainLine(const char* text, const tm& t, char* to);
     template <PlainWay way>
-    char* plainLineAs(const char* text, const tm& t, char* to);
+    KORVANE_TIMESTAMPS_INLINE char* plainLineAs(const char* text, const tm& t, char* to);
     template <PlainWay way>
     std::size_t plainLinesAs(const char* text, std::size_t available, unsigned long& number);
 

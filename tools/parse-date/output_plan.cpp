@@ -334,11 +334,13 @@ void OutputPlan::append(std::string& out, const tm& t, const OutputExtras& extra
     out.append(text, static_cast<std::size_t>(end - text));
 }
 
-char* OutputPlan::write(char* at, const tm& fields, const OutputExtras& extras) const {
-    if (!own_ || !inRange(fields, readsWeekday_, readsDayOfYear_) ||
-        (readsAbbreviation_ && extras.abbreviation.size() > directiveLimit)) {
-        return nullptr;
-    }
+char* OutputPlan::write(char* at, const tm& t, const OutputExtras& extras) const {
+    if (!own_ || !inRange(t, readsWeekday_, readsDayOfYear_)) return nullptr;
+    return writeInRange(at, t, extras);
+}
+
+char* OutputPlan::writeInRange(char* at, const tm& fields, const OutputExtras& extras) const {
+    if (readsAbbreviation_ && extras.abbreviation.size() > directiveLimit) return nullptr;
     // Copies the bytes written cannot be taken to overwrite: the compiler
     // reads them once, not after every byte.
     const tm t = fields;

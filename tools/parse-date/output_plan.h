@@ -40,6 +40,11 @@ class OutputPlan {
     // written, where strftime must write it.
     char* write(char* at, const tm& t, const OutputExtras& extras) const;
 
+    // write() of an own FORMAT on fields known to be in range: those of an
+    // instant of the years 0-9999, with its weekday and day of the year
+    // where the FORMAT reads them.
+    char* writeInRange(char* at, const tm& t, const OutputExtras& extras) const;
+
     enum class Step : std::uint8_t {
         literal, // the FORMAT's bytes before its first directive
         clock,   // %H:%M:%S

@@ -87,21 +87,11 @@ LineProcessor::PlainWay LineProcessor::plainWay() const {
     return zoned_ ? PlainWay::iso : PlainWay::text;
 }
 
-char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
-    switch (plainWay()) {
-    case PlainWay::text: return plainLineAs<PlainWay::text>(text, t, to);
-    case PlainWay::epoch: return plainLineAs<PlainWay::epoch>(text, t, to);
-    case PlainWay::iso: return plainLineAs<PlainWay::iso>(text, t, to);
-    case PlainWay::output: break;
-    }
-    return plainLineAs<PlainWay::output>(text, t, to);
-}
-
 // The line's output at `to`, which has plainRoom() bytes, and where it
 // ends; null, with nothing written, where the general way must decide. One
 // a way, so that a run's loop has nothing of the others.
 template <LineProcessor::PlainWay way>
-char* LineProcessor::plainLineAs(const char* text, const tm& t, char* to) {
+KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, const tm& t, char* to) {
     const std::size_t width = plainIso_->width;
     if (way == PlainWay::text) {
         // In UTC to ISO 8601 the text is its own output, with a T.
@@ -159,10 +149,21 @@ char* LineProcessor::plainLineAs(const char* text, const tm& t, char* to) {
     }
     Instant at;
     at.seconds = instant;
-    char* const end = output_.write(to, shown, {at, offset, named ? *abbreviation : abbreviation_});
+    char* const end =
+        output_.writeInRange(to, shown, {at, offset, named ? *abbreviation : abbreviation_});
     if (end == nullptr) return nullptr;
     *end = '\n';
     return end + 1;
+}
+
+char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
+    switch (plainWay()) {
+    case PlainWay::text: return plainLineAs<PlainWay::text>(text, t, to);
+    case PlainWay::epoch: return plainLineAs<PlainWay::epoch>(text, t, to);
+    case PlainWay::iso: return plainLineAs<PlainWay::iso>(text, t, to);
+    case PlainWay::output: break;
+    }
+    return plainLineAs<PlainWay::output>(text, t, to);
 }
 
 std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
