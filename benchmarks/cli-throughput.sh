@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # parse-date against GNU date on the same million timestamps, side by side:
 # both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601, then into epoch seconds,
-# into RFC 2822 (--output), and in and into Paris time. Then the log modes on
+# into day/month/year (--output), and in and into Paris time. Then the log modes on
 # the same timestamps after a 30-byte prefix and before a message:
 # --search --rewrite, and --search alone. Then --search with a FORMAT that
 # starts with a blank over lines that are a mebibyte of blanks, which must
@@ -76,10 +76,10 @@ epoch=$(best "$work/input" "$tool" --epoch '%Y-%m-%d %H:%M:%S')
 cp "$work/out" "$work/ours-other.txt"
 theirs_epoch=$(best /dev/null date -u -f "$work/input" +%s)
 cmp -s "$work/ours-other.txt" "$work/out" || { echo "cli-throughput.sh: --epoch differs" >&2; exit 1; }
-rfc='%a, %d %b %Y %H:%M:%S %z'
-output=$(best "$work/input" "$tool" --output="$rfc" '%Y-%m-%d %H:%M:%S')
+day_first='%d/%m/%Y %H:%M:%S'
+output=$(best "$work/input" "$tool" --output="$day_first" '%Y-%m-%d %H:%M:%S')
 cp "$work/out" "$work/ours-other.txt"
-theirs_output=$(TZ=UTC best /dev/null date -f "$work/input" "+$rfc")
+theirs_output=$(TZ=UTC best /dev/null date -f "$work/input" "+$day_first")
 cmp -s "$work/ours-other.txt" "$work/out" || { echo "cli-throughput.sh: --output differs" >&2; exit 1; }
 in_paris=$(best "$work/input" "$tool" --zone=Europe/Paris --ambiguous=later '%Y-%m-%d %H:%M:%S')
 to_paris=$(best "$work/input" "$tool" --to-zone=Europe/Paris '%Y-%m-%d %H:%M:%S')
@@ -229,7 +229,7 @@ followed_lines=$(wc -l <"$follow_dir/out")
 
 printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
   "parse-date --epoch" "$epoch" "GNU date -u -f +%s" "$theirs_epoch" \
-  "parse-date --output=RFC 2822" "$output" "GNU date -f +RFC 2822 (TZ=UTC)" "$theirs_output" \
+  "parse-date --output='$day_first'" "$output" "GNU date -f +'$day_first' (TZ=UTC)" "$theirs_output" \
   "parse-date --zone=Europe/Paris" "$in_paris" "parse-date --to-zone=Europe/Paris" "$to_paris" \
   "GNU date -f (TZ=Europe/Paris)" "$theirs_paris" \
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \

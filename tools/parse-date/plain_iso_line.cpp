@@ -6,6 +6,7 @@
 // in a zone) goes the general way, which prints the same.
 #include "digit_pairs.h"
 #include "line_processor.h"
+#include "output_steps.h"
 
 namespace parse_date {
 namespace {
