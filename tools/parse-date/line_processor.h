@@ -144,6 +144,7 @@ class LineProcessor {
                !separateStreams_ && !midLine_;
     }
     std::size_t plainRoom() const;
+    void useShownOffset(int offset, bool utc);
     enum class PlainWay { text, epoch, iso, output };
     PlainWay plainWay() const;
     char* plainLine(const char* text, const tm& t, char* to);
@@ -170,6 +171,11 @@ class LineProcessor {
     // need no carrying is printed from the fields the block read, with no
     // match or instant to make; to ISO 8601 in UTC its text is its output.
     const FastPlan::IsoBlock* plainIso_ = nullptr;
+    // The last offset the plain way printed, and its text with a newline.
+    bool hasShownOffset_ = false;
+    int shownOffset_ = 0;
+    std::size_t shownOffsetLength_ = 0;
+    char shownOffsetText_[16] = {};
     static const FastPlan::IsoBlock* plainIsoOf(const Options& options,
                                                 const std::vector<FormatPlan>& plans,
                                                 const OutputPlan& output, bool records);

@@ -41,22 +41,23 @@ void moveDays(tm& t, long long days) {
     }
 }
 
-// What appendIso and appendOffset write, and a newline: the fields of the
-// years 0-9999 and an offset below a day, as the zones have.
-char* putIsoLine(char* c, const tm& t, int offset, bool utc) {
+// The date as appendIso writes it, of the years 0-9999.
+char* putIsoDate(char* c, const tm& t) {
     const int year = t.tm_year + 1900;
     c = putDigitPair(c, year / 100);
     c = putDigitPair(c, year % 100);
     *c++ = '-';
     c = putDigitPair(c, t.tm_mon + 1);
     *c++ = '-';
-    c = putDigitPair(c, t.tm_mday);
-    *c++ = 'T';
-    c = putDigitPair(c, t.tm_hour);
-    *c++ = ':';
-    c = putDigitPair(c, t.tm_min);
-    *c++ = ':';
-    c = putDigitPair(c, t.tm_sec);
+    return putDigitPair(c, t.tm_mday);
+}
+
+} // namespace
+
+// What appendOffset writes, and a newline, into the processor's copy of
+// the last offset's text.
+void LineProcessor::useShownOffset(int offset, bool utc) {
+    char* c = shownOffsetText_;
     if (utc && offset == 0) {
         *c++ = 'Z';
     } else {
@@ -71,14 +72,15 @@ char* putIsoLine(char* c, const tm& t, int offset, bool utc) {
         }
     }
     *c++ = '\n';
-    return c;
+    shownOffsetLength_ = static_cast<std::size_t>(c - shownOffsetText_);
+    shownOffset_ = offset;
+    hasShownOffset_ = true;
 }
 
-} // namespace
-
 std::size_t LineProcessor::plainRoom() const {
-    // ISO 8601 with an offset of seconds, or --epoch, and a newline.
-    constexpr std::size_t isoLine = 30;
+    // ISO 8601 and the sixteen bytes an offset's text is copied in, or
+    // --epoch, and a newline.
+    constexpr std::size_t isoLine = 40;
     return options_->hasOutputFormat ? output_.longest() + 1 : isoLine;
 }
 
@@ -126,6 +128,35 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
         !zones_.offsetOfShownDay(instantDay, offset, named ? &abbreviation : nullptr)) {
         return nullptr;
     }
+    if (way == PlainWay::iso) {
+        // The text read, its T, and what the offsets between its zone and
+        // the one shown move: the hour, or all the clock, and the date when
+        // it is another day's.
+        std::memcpy(to, text, 16);
+        std::memcpy(to + 16, text + 16, 3);
+        to[10] = 'T';
+        const int shift = offset - localOffset;
+        if (shift != 0) {
+            int second = daySecond + shift;
+            const int moved = second < 0 ? (second < -86400 ? -2 : -1)
+                              : second >= 86400 ? (second >= 2 * 86400 ? 2 : 1)
+                                                : 0;
+            second -= moved * 86400;
+            if (moved != 0) {
+                tm shown = t;
+                moveDays(shown, moved);
+                putIsoDate(to, shown);
+            }
+            putDigitPair(to + 11, second / 3600);
+            if (shift % 3600 != 0) {
+                putDigitPair(to + 14, second / 60 % 60);
+                putDigitPair(to + 17, second % 60);
+            }
+        }
+        if (!hasShownOffset_ || offset != shownOffset_) useShownOffset(offset, zones_.printsUtc());
+        std::memcpy(to + 19, shownOffsetText_, sizeof shownOffsetText_);
+        return to + 19 + shownOffsetLength_;
+    }
     tm shown = t;
     long long shownDays = days;
     if (offset != localOffset) {
@@ -142,7 +173,6 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
         shown.tm_min = second / 60 % 60;
         shown.tm_sec = second % 60;
     }
-    if (way == PlainWay::iso) return putIsoLine(to, shown, offset, zones_.printsUtc());
     if (output_.readsWeekday()) shown.tm_wday = weekdayOfDay(shownDays);
     if (output_.readsDayOfYear()) {
         shown.tm_yday = static_cast<int>(
