@@ -176,6 +176,7 @@ class LineProcessor {
     int shownOffset_ = 0;
     std::size_t shownOffsetLength_ = 0;
     char shownOffsetText_[16] = {};
+    std::vector<char> plainBlock_;
     static const FastPlan::IsoBlock* plainIsoOf(const Options& options,
                                                 const std::vector<FormatPlan>& plans,
                                                 const OutputPlan& output, bool records);

@@ -13,9 +13,11 @@ using namespace output_steps;
 using Step = OutputPlan::Step;
 
 // Longer FORMATs go to strftime: what one line can make here stays within
-// the buffer append() writes it in.
+// the room an output sink keeps past its threshold, where append() writes
+// it. At most 128 directives of up to 24 bytes, or the FORMAT's own bytes.
 constexpr std::size_t ownFormatLimit = 256;
 constexpr std::size_t lineLimit = 4096;
+static_assert(ownFormatLimit / 2 * directiveLimit + slack <= lineLimit, "a line fits the room");
 // Fields outside their ranges (never, from an instant's record) go to
 // strftime; the weekday and the day of the year count where they are read.
 bool inRange(const tm& t, bool weekday, bool dayOfYear) {
@@ -206,16 +208,19 @@ bool OutputPlan::addDirective(char letter) {
 
 void OutputPlan::append(std::string& out, const tm& t, const OutputExtras& extras,
                         std::string& scratch) const {
-    // A FORMAT of up to 256 bytes makes at most 128 directives of up to 24
-    // bytes, or its own bytes.
-    static_assert(ownFormatLimit / 2 * directiveLimit <= lineLimit, "a line fits the buffer");
-    char text[lineLimit];
-    const char* const end = write(text, t, extras);
-    if (end == nullptr) {
-        appendStrftime(out, format_, t, extras, scratch);
-        return;
+    if (own_) {
+        // Written in place: the sink's buffer has room for a line past its
+        // threshold, which is more than longest_.
+        const std::size_t at = out.size();
+        out.resize(at + longest_);
+        const char* const end = write(&out[at], t, extras);
+        if (end != nullptr) {
+            out.resize(static_cast<std::size_t>(end - out.data()));
+            return;
+        }
+        out.resize(at);
     }
-    out.append(text, static_cast<std::size_t>(end - text));
+    appendStrftime(out, format_, t, extras, scratch);
 }
 
 char* OutputPlan::write(char* at, const tm& t, const OutputExtras& extras) const {

@@ -34,10 +34,10 @@ class OutputSink {
     int error() const { return error_; }
 
   private:
-    // A file takes a quarter of a mebibyte a write: a few hundred system
-    // calls fewer over a large output. What is held for an owner (--merge,
-    // one an input) is kept smaller.
-    static constexpr std::size_t fileThreshold = 1 << 18;
+    // A file takes an eighth of a mebibyte a write: half the system calls
+    // over a large output, for what a run holds no more than that. What is
+    // held for an owner (--merge, one an input) is kept smaller.
+    static constexpr std::size_t fileThreshold = 1 << 17;
     static constexpr std::size_t heldThreshold = 1 << 16;
     std::FILE* out_;
     bool lineBuffered_;

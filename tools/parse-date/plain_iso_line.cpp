@@ -217,17 +217,26 @@ std::size_t LineProcessor::plainLinesAs(const char* text, std::size_t available,
     const std::size_t width = plainIso_->width;
     std::string& out = out_->buffer();
     // Lines go out through a block of their own, a few hundred at a time
-    // into the sink: no append a line.
-    char block[1 << 14];
+    // into the sink: no append a line. The block is the processor's, made
+    // once: on the stack, a sanitizer's frames for it would grow with the
+    // calls.
+    if (plainBlock_.empty()) plainBlock_.resize(1 << 14);
+    char* const block = plainBlock_.data();
     char* c = block;
-    char* const last = block + sizeof block - plainRoom();
+    char* const last = block + plainBlock_.size() - plainRoom();
     std::size_t used = 0;
     tm& t = match_.t;
+    // The sink's buffer has room for a line past its threshold, not for a
+    // block: one that would not fit goes after what the buffer holds.
+    const auto hand = [&out, this](const char* bytes, std::size_t length) {
+        if (out.size() + length > out.capacity()) out_->flush();
+        out.append(bytes, length);
+        out_->written();
+    };
     while (available - used > width && text[used + width] == '\n') {
         if (c > last) {
-            out.append(block, static_cast<std::size_t>(c - block));
+            hand(block, static_cast<std::size_t>(c - block));
             c = block;
-            out_->written();
             if (out_->failed()) break;
         }
         const char* const line = text + used;
@@ -240,9 +249,8 @@ std::size_t LineProcessor::plainLinesAs(const char* text, std::size_t available,
         ++counts_.parsed;
     }
     if (used != 0) {
-        out.append(block, static_cast<std::size_t>(c - block));
+        hand(block, static_cast<std::size_t>(c - block));
         lastLineUnended_ = false;
-        out_->written();
     }
     return used;
 }
