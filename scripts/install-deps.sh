@@ -17,6 +17,9 @@ packages=(
   # offline wheel build and a venv to install it in
   python3-dev python3-numpy python3-pandas python3-pytest python3-dask python3-distributed
   python3-build python3-setuptools python3-wheel python3-venv
+  # pandas' own tests of to_datetime, run against the module: their conftest
+  # imports hypothesis
+  python3-hypothesis
   # the type stubs, checked by mypy
   mypy
   # benchmarks and their peers (the Python module's: ciso8601, dateutil,

@@ -8,6 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 python=/usr/bin/python3
 cd "$root"
+# What the build lacks, named by Debian's package, before a build that would
+# only say "No module named build".
+scripts/python-build-needs.sh "$python"
 rm -rf build/wheel
 "$python" -m build --no-isolation --wheel python --outdir build/wheel >build/wheel.log 2>&1 ||
   { cat build/wheel.log; exit 1; }
@@ -16,6 +19,16 @@ wheel=$(ls build/wheel/korvane_date-*.whl)
 "$python" -c 'import sys, zipfile; names = zipfile.ZipFile(sys.argv[1]).namelist(); assert any(n.endswith("LICENSE") for n in names), names' "$wheel"
 venv=$(mktemp -d)
 trap 'rm -rf "$venv"' EXIT
+# A python3 that lacks what the build needs is told which package to install
+# and which python3 to build with.
+"$python" -m venv --without-pip "$venv/bare"
+if needs=$(scripts/python-build-needs.sh "$venv/bare/bin/python3"); then
+  echo "python-build-needs.sh found nothing missing in a bare venv" >&2
+  exit 1
+fi
+grep -q "lacks the module build (python3 -m build), which Debian's python3-build gives /usr/bin/python3: build with /usr/bin/python3" <<<"$needs" ||
+  { echo "python-build-needs.sh said: $needs" >&2; exit 1; }
+rm -rf "$venv/bare"
 "$python" -m venv --system-site-packages "$venv"
 "$venv/bin/python" -m pip install --quiet --no-index --no-deps "$wheel"
 cd "$venv"

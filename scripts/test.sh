@@ -21,21 +21,26 @@ step() {
   [[ $current == done ]] || printf '\n==== %s\n' "$current"
 }
 
+# A Linux preset's workflow, its tests run side by side on every core.
+linux_workflow() {
+  CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset "$1"
+}
+
 step "plain suite"
-cmake --workflow --preset dev
+linux_workflow dev
 step "clang-tidy over the library, the tool, the tests and the fuzz targets"
 scripts/tidy.sh
 step "AddressSanitizer and UBSan"
-cmake --workflow --preset asan
+linux_workflow asan
 step "ThreadSanitizer, g++"
-cmake --workflow --preset tsan
+linux_workflow tsan
 step "ThreadSanitizer, clang"
-cmake --workflow --preset tsan-clang
+linux_workflow tsan-clang
 step "32-bit x86 Linux (natively or under qemu-i386)"
-cmake --workflow --preset linux-x86
+linux_workflow linux-x86
 for arch in aarch64 armhf s390x ppc64el; do
   step "Linux $arch (clang --target, under qemu-user)"
-  cmake --workflow --preset linux-cross-$arch
+  linux_workflow linux-cross-$arch
 done
 step "fuzz smoke"
 fuzz/smoke.sh "${KORVANE_DATE_FUZZ_SECONDS:-30}"
@@ -52,6 +57,7 @@ cmake --workflow --preset bench
 step "the Python benchmark, run once on a few strings (not timed)"
 PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/bench.py --strings 20000
 PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/offsets.py --strings 20000
+PYTHONPATH=build/bench/python /usr/bin/python3 benchmarks/python/mixed.py --strings 20000
 step "instruction counts per parse against their ceilings (callgrind, -O2, g++ and clang)"
 benchmarks/instructions.sh --check
 step "done"

@@ -41,11 +41,7 @@ class FastPlan {
     // walk fails too, with `refused` set and `t` as the walk leaves it; or
     // when the plan cannot prove what the walk does, with `t` untouched.
     // Never reads past the terminator or `end`.
-    // `blocksTried`: the caller has tried the ISO block or the whole
-    // stretch already, which would fail again: step by step at once.
-    const char* run(const char* at, const char* end, tm& t, bool& refused,
-                    bool blocksTried = false) const {
-        if (blocksTried) return runSteps(at, end, t, refused);
+    const char* run(const char* at, const char* end, tm& t, bool& refused) const {
         if (iso_.width != 0 && end - at >= iso_.width) {
             const char* stop = iso_.read(at, t);
             if (stop != nullptr) return stop;

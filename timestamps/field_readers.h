@@ -179,7 +179,7 @@ KORVANE_TIMESTAMPS_INLINE const char* readFinalOffset(const char* at, const char
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const std::ptrdiff_t size = end - at;
     if (size == 1) return *at == 'Z' || *at == 'z' ? readOffsetGeneral(at, fields) : nullptr;
-    if ((at[0] != '+' && at[0] != '-') || size < 3 || !digit(at[1]) || !digit(at[2])) {
+    if (size < 3 || (at[0] != '+' && at[0] != '-') || !digit(at[1]) || !digit(at[2])) {
         return nullptr;
     }
     switch (size) {

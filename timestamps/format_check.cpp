@@ -76,7 +76,10 @@ FormatProblem checkWeekDate(const char* format, const std::vector<FormatElement>
                             const FormatFields& f) {
     if (f.isoWeek && (!f.isoYear || f.year)) {
         return combinationProblem(format, elements, 'V',
-                                  "the ISO week %V needs the ISO year %G, not %Y, %y or %C");
+                                  f.weekday ? "the ISO week %V needs the ISO year %G, not %Y, %y "
+                                              "or %C"
+                                            : "the ISO week %V needs the ISO year %G and a "
+                                              "weekday (%a, %A, %w or %u), not %Y, %y or %C");
     }
     if (f.isoYear && (!f.isoWeek || !f.weekday)) {
         return combinationProblem(format, elements, 'G',

@@ -3,6 +3,9 @@
 #include <korvane/date_parser.h>
 #include <korvane/format_directives.h>
 
+#include <cstring>
+
+#include "any_case.h"
 #include "characters.h"
 
 namespace korvane::timestamps {
@@ -19,8 +22,8 @@ char* findMeridiem(char* from, char* end) {
 
 CompiledFormat::CompiledFormat(const std::string& format,
                                const std::vector<FormatElement>& elements, std::size_t count,
-                               bool restAllowed, int epochMinDigits)
-    : epochMinDigits_(epochMinDigits) {
+                               bool restAllowed, int epochMinDigits, bool anyCase)
+    : epochMinDigits_(epochMinDigits), anyCase_(anyCase) {
     bool meridiem = false;
     // The library reads AM or PM only as the whole rest of what it is given,
     // so a stretch ends after a %p that follows its 12-hour hour (or after
@@ -45,6 +48,30 @@ CompiledFormat::CompiledFormat(const std::string& format,
         }
         hourSeen =
             hourSeen || (row != nullptr && (row->stores & DateParser::detail::hourField) != 0);
+        // In any case, the layer reads what has a case: a name, AM or PM, a
+        // literal letter. %p is then applied to the hour at the end, as a %p
+        // before its hour is; %r is its 12-hour time, then its %p.
+        const bool plain = e.end - e.begin == 2; // no E or O modifier
+        if (anyCase && row != nullptr && plain && std::strchr("aAbBhpr", conversion) != nullptr) {
+            if (conversion == 'r') {
+                if (pieces_.empty() || pieces_.back().kind != Piece::Kind::library) {
+                    pieces_.push_back({Piece::Kind::library, {}, false, false, {}});
+                }
+                pieces_.back().text += "%I:%M:%S ";
+                pieces_.back().endsWithBlanks = true;
+            }
+            const bool name = conversion != 'p' && conversion != 'r';
+            pieces_.push_back({name ? Piece::Kind::name : Piece::Kind::meridiem, {}, false, false,
+                               {}});
+            pieces_.back().letter = conversion;
+            meridiem_ = meridiem_ || !name;
+            continue;
+        }
+        if (anyCase && e.kind == FormatElement::Kind::literal && isLetter(format[e.begin])) {
+            pieces_.push_back({Piece::Kind::letter, {}, false, false, {}});
+            pieces_.back().letter = format[e.begin];
+            continue;
+        }
         // The library drops the week numbers it reads; the layer keeps them.
         const bool weekNumber =
             e.kind == FormatElement::Kind::directive && (conversion == 'U' || conversion == 'W');
@@ -124,8 +151,11 @@ const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& 
     const bool blocksTried = iso_.width != 0 || wholeFirst_;
     if (pieces_.size() == 1 && pieces_[0].kind == Piece::Kind::library) {
         const Piece& piece = pieces_[0];
+        // What the ISO block or the whole reading refused, the walk reads at
+        // once: the plan's steps would only try again, slower, what it does.
+        if (blocksTried) return walkLibrary(piece, at, end, t, cache);
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
+        const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return piece.cutAfterMeridiem ? afterCut(piece, stop, stop) : stop;
         return refused ? nullptr : walkLibrary(piece, at, end, t, cache);
     }
@@ -133,8 +163,12 @@ const char* CompiledFormat::runGeneral(char* at, char* end, tm& t, ExtraFields& 
     // a fraction and an offset, CLF, RFC 2822), with no loop around them.
     if (shape_ != TailShape::none) {
         const Piece& piece = pieces_[0];
+        if (blocksTried) {
+            const char* stop = walkLibrary(piece, at, end, t, cache);
+            return stop != nullptr ? readTail(stop, end, extra) : nullptr;
+        }
         bool refused = false;
-        const char* stop = piece.fast.run(at, end, t, refused, blocksTried);
+        const char* stop = piece.fast.run(at, end, t, refused);
         if (stop != nullptr) return readTail(stop, end, extra);
         if (refused) return nullptr;
     }
@@ -195,6 +229,10 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             break;
         case Piece::Kind::zoneName:
             position = readZoneName(here, extra);
+            // "utc" is UTC: the any-case reading works on a copy of its own.
+            if (position == nullptr && anyCase_ && capitalizeZoneWord(here)) {
+                position = readZoneName(here, extra);
+            }
             break;
         case Piece::Kind::fraction:
             position = Fast ? readFractionWithin(here, end, extra) : readFraction(here, extra);
@@ -214,9 +252,20 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
         case Piece::Kind::isoWeekday:
             position = readIsoWeekday(here, t.tm_wday);
             break;
-        case Piece::Kind::meridiem:
-            position = (here[0] == 'A' || here[0] == 'P') && here[1] == 'M' ? here + 2 : nullptr;
-            if (position != nullptr) extra.meridiem = here[0] == 'A' ? 1 : 2;
+        case Piece::Kind::meridiem: {
+            const int meridiem = anyCase_                                  ? meridiemAnyCase(here)
+                                 : (here[0] == 'A' || here[0] == 'P') && here[1] == 'M'
+                                     ? (here[0] == 'A' ? 1 : 2)
+                                     : 0;
+            position = meridiem != 0 ? here + 2 : nullptr;
+            if (position != nullptr) extra.meridiem = static_cast<std::uint8_t>(meridiem);
+            break;
+        }
+        case Piece::Kind::name:
+            position = readNameAnyCase(here, piece.letter == 'a' || piece.letter == 'A', t);
+            break;
+        case Piece::Kind::letter:
+            position = sameLetterAnyCase(*here, piece.letter) ? here + 1 : nullptr;
             break;
         case Piece::Kind::library:
             if (Fast) {

@@ -29,8 +29,11 @@ class CompiledFormat {
     // may follow a match, so a 12-hour time may be followed by text.
     // `epochMinDigits`: the fewest digits %s takes (a search asks for an
     // epoch's, not a pid's).
+    // `anyCase`: names, AM/PM, the zone words and FORMAT's literal letters
+    // are read in any case, by the layer (the library reads its own case).
     CompiledFormat(const std::string& format, const std::vector<FormatElement>& elements,
-                   std::size_t count, bool restAllowed, int epochMinDigits = 1);
+                   std::size_t count, bool restAllowed, int epochMinDigits = 1,
+                   bool anyCase = false);
 
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
@@ -117,7 +120,9 @@ class CompiledFormat {
             week,       // %U, %W, %V
             isoYear,    // %G
             isoWeekday, // %u
-            meridiem    // %p before any hour
+            meridiem,   // %p before any hour, or any %p read in any case
+            name,       // %a %A %b %B %h, read in any case
+            letter      // a literal letter, read in any case
         };
         Kind kind;
         std::string text;      // for the library: its format
@@ -125,6 +130,7 @@ class CompiledFormat {
         bool endsWithBlanks;   // its last element takes white space
         FastPlan fast;         // for the library's stretch
         char weekRule = 0;     // week: 'U', 'W' or 'V'
+        char letter = 0;       // name: its conversion; letter: the letter
     };
     static const char* afterCut(const Piece& piece, const char* stop, const char* cut);
     static const char* walkLibrary(const Piece& piece, char* here, char* end, tm& t,
@@ -144,6 +150,7 @@ class CompiledFormat {
     int epochMinDigits_;
     bool cutsText_ = false;
     bool meridiem_ = false; // a %p the layer reads
+    bool anyCase_ = false;
 };
 
 } // namespace korvane::timestamps

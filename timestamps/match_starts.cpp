@@ -37,7 +37,8 @@ const char* startsOf(char conversion) {
 
 } // namespace
 
-MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElement>& elements) {
+MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElement>& elements,
+                         bool anyCase) {
     const char* starts = nullptr;
     char literal[2] = {};
     if (!elements.empty()) {
@@ -60,6 +61,8 @@ MatchStarts::MatchStarts(const std::string& format, const std::vector<FormatElem
     }
     for (const char* c = starts; *c != '\0'; ++c) {
         starts_[static_cast<unsigned char>(*c)] = true;
+        if (anyCase && *c >= 'A' && *c <= 'Z') starts_[static_cast<unsigned char>(*c + 32)] = true;
+        if (anyCase && *c >= 'a' && *c <= 'z') starts_[static_cast<unsigned char>(*c - 32)] = true;
     }
 }
 

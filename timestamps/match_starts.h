@@ -12,8 +12,10 @@ namespace korvane::timestamps {
 
 class MatchStarts {
   public:
-    // From FORMAT's first element, checked by parseFormat.
-    MatchStarts(const std::string& format, const std::vector<FormatElement>& elements);
+    // From FORMAT's first element, checked by parseFormat; `anyCase`: its
+    // letters in either case.
+    MatchStarts(const std::string& format, const std::vector<FormatElement>& elements,
+                bool anyCase = false);
 
     // False when no match of FORMAT can start at `byte` (a terminator
     // stands for the end of the line).

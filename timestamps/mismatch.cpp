@@ -8,8 +8,8 @@ namespace {
 // Where the first `count` (one or more) elements of FORMAT leave the input,
 // or null.
 const char* parsePrefix(const std::string& format, const std::vector<FormatElement>& elements,
-                        std::size_t count, std::string& input, const tm& start) {
-    const CompiledFormat prefix(format, elements, count, false);
+                        std::size_t count, std::string& input, const tm& start, bool anyCase) {
+    const CompiledFormat prefix(format, elements, count, false, 1, anyCase);
     tm t = start;
     ExtraFields extra;
     MeridiemCache cache;
@@ -20,7 +20,7 @@ const char* parsePrefix(const std::string& format, const std::vector<FormatEleme
 } // namespace
 
 Mismatch findMismatch(const std::string& format, const std::vector<FormatElement>& elements,
-                      std::string& input, const tm& start) {
+                      std::string& input, const tm& start, bool anyCase) {
     // Invariant: the first `fits` elements fit and leave the input at `at`;
     // the first `fails` do not.
     std::size_t fits = 0;
@@ -28,7 +28,7 @@ Mismatch findMismatch(const std::string& format, const std::vector<FormatElement
     const char* at = input.c_str();
     while (fails - fits > 1) {
         const std::size_t middle = fits + (fails - fits) / 2;
-        if (const char* end = parsePrefix(format, elements, middle, input, start)) {
+        if (const char* end = parsePrefix(format, elements, middle, input, start, anyCase)) {
             fits = middle;
             at = end;
         } else {

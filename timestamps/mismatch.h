@@ -20,9 +20,10 @@ struct Mismatch {
 // walk that fits a prefix of the elements also fits every shorter one, so the
 // element is found by bisection: a few parses, however long FORMAT is.
 // `elements` is not empty. The input's bytes are changed during the call and
-// restored.
+// restored. `anyCase`: names, AM/PM, zone words and literal letters are read
+// in any case, as the any-case reading reads them.
 Mismatch findMismatch(const std::string& format, const std::vector<FormatElement>& elements,
-                      std::string& input, const tm& start);
+                      std::string& input, const tm& start, bool anyCase = false);
 
 } // namespace korvane::timestamps
 

@@ -27,7 +27,7 @@ Misfit findMisfit(const CheckedFormat& format, const char* text, std::size_t siz
     const auto& elements = format.parsed.elements;
     if (elements.empty()) return {0, "the format is empty"};
     std::string input(text, size);
-    const Mismatch mismatch = findMismatch(format.text, elements, input, startRecord());
+    const Mismatch mismatch = findMismatch(format.text, elements, input, startRecord(), anyCase);
     const FormatElement& element = elements[mismatch.element];
     const std::string written = format.text.substr(element.begin, element.end - element.begin);
     const std::string offset = std::to_string(mismatch.offset);

@@ -26,10 +26,10 @@ struct Misfit {
 Misfit findMisfit(const CheckedFormat& format, const char* text, std::size_t size,
                   const char* zoneAdvice, bool anyCase);
 
-// korvane_date's sentence of it.
+// korvane_date's sentence of it; `anyCase` as the text was read.
 inline std::string explainMismatch(const CheckedFormat& format, const char* text,
-                                   std::size_t size) {
-    return findMisfit(format, text, size, "pass the zone as tz=", true).why;
+                                   std::size_t size, bool anyCase = true) {
+    return findMisfit(format, text, size, "pass the zone as tz=", anyCase).why;
 }
 
 } // namespace korvane::timestamps

@@ -5,6 +5,7 @@
 
 #include "calendar.h"
 #include "case_fold.h"
+#include "characters.h"
 #include "instant.h"
 #include "text_search.h"
 
@@ -44,24 +45,74 @@ CheckedFormat::CheckedFormat(std::string text_)
                               std::strchr("aAbBhcprZ", c) != nullptr);
     }
     if (letters && parsed.problem.kind == FormatProblem::Kind::none) {
-        folded = std::make_unique<const Folded>(text, parsed);
+        anyCase = std::make_unique<const AnyCase>(text, parsed);
     }
 }
 
-CheckedFormat::Folded::Folded(const std::string& format, const ParsedFormat& parsed)
-    : text(foldFormatCase(format, parsed.elements)),
-      whole(text, parsed.elements, parsed.elements.size(), false),
-      partial(text, parsed.elements, parsed.elements.size(), true), starts(text, parsed.elements),
-      changed(text != format) {}
+namespace {
+
+// Whether an element reads letters: a literal letter, a name, AM or PM
+// (%p, %r), a zone word (%Z) or the Z of an offset (%z).
+bool hasLetters(const std::string& format, const FormatElement& e) {
+    const char c = format[e.end - 1];
+    if (e.kind == FormatElement::Kind::literal) return isLetter(c);
+    return e.kind != FormatElement::Kind::whiteSpace && std::strchr("aAbBhcprZz", c) != nullptr;
+}
+
+bool takesBlanks(const std::string& format, const FormatElement& e) {
+    const char c = format[e.end - 1];
+    return e.kind == FormatElement::Kind::whiteSpace ||
+           (e.kind == FormatElement::Kind::directive && (c == 'n' || c == 't'));
+}
+
+// Whether two elements with letters touch, but for literal letters beside
+// each other (a word of the format, folded as the text's word is).
+bool lettersTouch(const std::string& format, const std::vector<FormatElement>& elements) {
+    const FormatElement* previous = nullptr;
+    for (const FormatElement& e : elements) {
+        if (takesBlanks(format, e)) continue;
+        const bool letters = hasLetters(format, e);
+        if (letters && previous != nullptr && hasLetters(format, *previous) &&
+            !(e.kind == FormatElement::Kind::literal &&
+              previous->kind == FormatElement::Kind::literal)) {
+            return true;
+        }
+        previous = &e;
+    }
+    return false;
+}
+
+} // namespace
+
+CheckedFormat::AnyCase::AnyCase(const std::string& format, const ParsedFormat& parsed)
+    : AnyCase(format, parsed, !lettersTouch(format, parsed.elements)) {}
+
+CheckedFormat::AnyCase::AnyCase(const std::string& format, const ParsedFormat& parsed,
+                                bool folds_)
+    : text(folds_ ? foldFormatCase(format, parsed.elements) : format),
+      whole(text, parsed.elements, parsed.elements.size(), false, 1, !folds_),
+      partial(text, parsed.elements, parsed.elements.size(), true, 1, !folds_),
+      starts(text, parsed.elements, !folds_), folds(folds_),
+      formatFolded(folds_ && text != format) {}
 
 namespace {
 
-// `text` copied into `scratch` with its letters folded; false when neither
-// the text nor the format changes, so that reading it again would fail again.
-bool foldedCopy(const CheckedFormat::Folded& folded, const char* text, std::size_t size,
-                std::string& scratch) {
-    scratch.assign(text, size);
-    return foldCase(&scratch[0], &scratch[0] + size) || folded.changed;
+// `text` copied into `scratch` for the any-case reading, which may write
+// it (the runs brought to the library's case, a zone word in capitals);
+// false when reading it again would fail again: the text has no letter,
+// or its runs and the format's are already in the library's case.
+bool anyCaseCopy(const CheckedFormat::AnyCase& reading, const char* text, std::size_t size,
+                 std::string& scratch) {
+    if (reading.folds) {
+        scratch.assign(text, size);
+        return foldCase(&scratch[0], &scratch[0] + size) || reading.formatFolded;
+    }
+    bool letters = false;
+    for (std::size_t i = 0; i < size && !letters; ++i) {
+        letters = isLetter(text[i]);
+    }
+    if (letters) scratch.assign(text, size);
+    return letters;
 }
 
 } // namespace
@@ -120,12 +171,12 @@ Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, R
     char* const begin = copy ? &scratch[0] : const_cast<char*>(text);
     const Fit fit =
         parseWith(format.whole, format.partial, format.starts, begin, size, reach, parsed);
-    if (fit == Fit::matched || !anyCase || format.folded == nullptr) return fit;
+    if (fit == Fit::matched || !anyCase || format.anyCase == nullptr) return fit;
     ParsedText again;
-    if (!foldedCopy(*format.folded, text, size, scratch)) return fit;
-    const CheckedFormat::Folded& folded = *format.folded;
-    if (parseWith(folded.whole, folded.partial, folded.starts, &scratch[0], size, reach, again) !=
-        Fit::matched) {
+    const CheckedFormat::AnyCase& reading = *format.anyCase;
+    if (!anyCaseCopy(reading, text, size, scratch)) return fit;
+    if (parseWith(reading.whole, reading.partial, reading.starts, &scratch[0], size, reach,
+                  again) != Fit::matched) {
         return fit;
     }
     parsed = again;
@@ -285,15 +336,15 @@ ItemOutcome parseItem(const CheckedFormat& format, const ArrayRules& rules, Zone
         MeridiemCache cache;
         if (compiled.run(begin, begin + size, t, extra, cache) != begin + size) {
             // Names and AM/PM in any case, at no cost to a text that matched.
-            if (!rules.anyCase || format.folded == nullptr ||
-                !foldedCopy(*format.folded, text, size, scratch)) {
+            if (!rules.anyCase || format.anyCase == nullptr ||
+                !anyCaseCopy(*format.anyCase, text, size, scratch)) {
                 return ItemOutcome::noMatch;
             }
             t = startRecord();
             extra = ExtraFields{};
             MeridiemCache again;
             char* const copy = &scratch[0];
-            if (format.folded->whole.run(copy, copy + size, t, extra, again) != copy + size) {
+            if (format.anyCase->whole.run(copy, copy + size, t, extra, again) != copy + size) {
                 return ItemOutcome::noMatch;
             }
         }

@@ -34,17 +34,27 @@ struct CheckedFormat {
     bool aware = false;                           // %z, %Z or %s: each text names an instant
     bool readsYear = false; // a year of its own (%Y %y %C %G), or an epoch
 
-    // The format with its literals' letters folded, which reads a text
-    // folded after it failed as written: names and AM/PM in any case.
-    struct Folded {
-        explicit Folded(const std::string& text, const ParsedFormat& parsed);
-        std::string text;
+    // The format read in any case (names, AM/PM, the zone words, its
+    // literal letters), which reads again a text that failed as written.
+    // Where no two of the format's elements with letters touch (white
+    // space, which may match none, between them counts as touching), each
+    // run of the text's letters is one element's: the text's runs brought
+    // to the library's case ("MAR" to "Mar", "pm" to "PM", see case_fold.h)
+    // then read by the format with its own runs so brought is the same
+    // reading, at the speed of the usual one. Elsewhere ("%bx", whose
+    // "marx" is a name and a letter), the layer reads each element with
+    // letters itself, in any case, where it is read.
+    struct AnyCase {
+        AnyCase(const std::string& text, const ParsedFormat& parsed);
+        AnyCase(const std::string& text, const ParsedFormat& parsed, bool folds);
+        std::string text; // the format read: its runs brought, where `folds`
         CompiledFormat whole;
         CompiledFormat partial;
         MatchStarts starts;
-        bool changed; // a literal letter of the format was folded
+        bool folds;        // read through the text's runs brought to the library's case
+        bool formatFolded; // bringing the format's runs changed a letter
     };
-    std::unique_ptr<const Folded> folded; // null when no letter can differ
+    std::unique_ptr<const AnyCase> anyCase; // null when nothing it reads has a case
 };
 
 // A parse that worked: the record, what the layer's directives read, and
@@ -68,7 +78,8 @@ enum class Fit { matched, noMatch, leftOver };
 // layer may cut what it reads (after AM or PM), it reads a copy in
 // `scratch`, since a Python string's bytes are never written; a caller that
 // keeps `scratch` copies without allocating. `anyCase`: a text that fails
-// as written is read again with its letters folded.
+// as written is read again, from a copy, with names, AM/PM, the zone words
+// and the format's letters in any case.
 Fit parseText(const CheckedFormat& format, const char* text, std::size_t size, Reach reach,
               std::string& scratch, ParsedText& parsed, bool anyCase = true);
 
@@ -94,7 +105,7 @@ const char* timeOf(const CheckedFormat& format, ParsedText& parsed, TextTime& ou
 struct ArrayRules {
     bool exact = true;
     bool nanoseconds = false;           // the unit of the result: else microseconds
-    bool anyCase = true;                // a text that fails as written is read folded
+    bool anyCase = true;                // a text that fails as written is read in any case
     int startYear = 1900;               // the year of a format that reads none
     const TimeZone* zone = nullptr; // naive texts are local times there
     LocalRule repeated = LocalRule::refuse;

@@ -27,7 +27,8 @@ The format language is the library's: %Y %y %C %m %d %e %j %H %k %I %l %M %S
 %p %w %a %A %b %B %h %U %W %n %t %D %x %T %X %R %r %c %%, with E and O
 modifiers where the library takes them. Numbers take at most as many digits
 as their largest value has; names are English, read in any case, as are AM/PM
-and the format's letters; %p may be followed by text or come before its
+and the format's letters, also where they touch ("marx" under "%bx" is March
+and an x); %p may be followed by text or come before its
 hour; %y reads 69-99 as 19xx and 00-68 as 20xx; %c is %m/%d/%y %H:%M:%S.
 Added to it, as datetime.strptime reads them:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
@@ -102,13 +103,32 @@ def _choose(name, value, allowed):
                          % (name, ", ".join(repr(a) for a in allowed), value))
 
 
+_MISSING = []
+
+
 def _missing():
-    """pandas' missing-value singletons, NA and NaT, checked by identity."""
-    try:
-        import pandas
-    except ImportError:  # pragma: no cover - numpy alone
-        return (None, None)
-    return (pandas.NA, pandas.NaT)
+    """pandas' missing-value singletons, NA and NaT, checked by identity;
+    looked up once."""
+    if not _MISSING:
+        try:
+            import pandas
+        except ImportError:  # pragma: no cover - numpy alone
+            return (None, None)
+        _MISSING.append((pandas.NA, pandas.NaT))
+    return _MISSING[0]
+
+
+# The result's dtype by unit, made once: a dtype named by its text is
+# parsed at each call.
+_UNIT_DTYPES = {}
+
+
+def _unit_dtype(unit):
+    dtype = _UNIT_DTYPES.get(unit)
+    if dtype is None:
+        import numpy
+        dtype = _UNIT_DTYPES[unit] = numpy.dtype("datetime64[%s]" % unit)
+    return dtype
 
 
 # What a format is when there is no text to find one in: anything, since
@@ -145,58 +165,67 @@ def _detected_formats(values, dayfirst):
 
 def _parse_column(values, formats, coerce, *rest, again=None):
     """_native.parse_array over `values` with the first of `formats` that
-    reads each value (formats a column found mixed, all of one kind).
-    `again`, for formats that were found rather than given: the formats that
-    read values none of them reads (a shape the sample missed), or []."""
+    reads each value (formats a column found mixed, all of one kind), in
+    one native pass. `again`, for formats that were found rather than
+    given: the formats that read values none of them reads (a shape the
+    sample missed), or []."""
     if isinstance(formats, (str, bytes)):
         return _native.parse_array(values, formats, coerce, *rest)
-    if len(formats) == 1 and again is None:
-        return _native.parse_array(values, formats[0], coerce, *rest)
-    if len(formats) == 1 and not coerce:
-        # The usual column, all of one shape: one pass, and another look
-        # only once a value fails.
+    formats = tuple(formats)
+    one = formats[0] if len(formats) == 1 else formats
+    if again is None:
+        return _native.parse_array(values, one, coerce, *rest)
+    if not coerce:
+        # The usual column, read by the formats found: one pass, and another
+        # look only once a value fails.
         try:
-            return _native.parse_array(values, formats[0], False, *rest)
+            return _native.parse_array(values, one, False, *rest)
         except ValueError:
             pass
-    import numpy
-
-    missing = rest[5]  # after nanoseconds, exact, zone, ambiguous, nonexistent
-    formats = list(formats)
-    ticks, first, other = _native.parse_array(values, formats[0], True, *rest)
-
-    def failing():
-        return [int(i) for i in numpy.flatnonzero(ticks == _detection._NOT_A_TIME)
-                if not _detection.missing_item(values[int(i)], missing)]
-
-    failed = failing()
-    tried = 1
-    while failed:
-        if tried == len(formats):
-            # Another look, once, at the values no format found reads.
-            more = again([values[i] for i in failed], formats) if again is not None else []
-            more = [f for f in more if f not in formats]
-            again = None
-            if not more:
-                break
-            formats += more
-        format = formats[tried]
-        tried += 1
-        part, part_first, part_other = _native.parse_array(
-            [values[i] for i in failed], format, True, *rest)
-        ticks[failed] = part
-        if first is None:
-            first, other = part_first, part_other
-        elif other is None and part_first is not None and part_first != first:
-            other = part_first
-        failed = [i for i, tick in zip(failed, part) if tick == _detection._NOT_A_TIME]
-    if failed and not coerce:
+    # A first stretch of the column is read alone first, and the shapes of
+    # the values it leaves join before the whole column is read: a column
+    # alternating two shapes, which a sample of every second value sees as
+    # one, is then read in one pass, each value by the first that reads it.
+    # (A column no longer than the stretch is its own.)
+    probe = values[:_PROBE]
+    unread = _native.parse_array(probe, one, True, *rest, True)[3] if len(values) > _PROBE else ()
+    if len(unread):
+        formats += tuple(f for f in again(_items(probe, unread), list(formats))
+                         if f not in formats)
+        one = formats[0] if len(formats) == 1 else formats
+    ticks, first, other, failed = _native.parse_array(values, one, True, *rest, True)
+    if len(failed):
+        # Another look, once, at the values no format found reads.
+        left = _items(values, failed)
+        more = tuple(f for f in again(left, list(formats)) if f not in formats)
+        if more:
+            part, part_first, part_other, unread = _native.parse_array(
+                left, more[0] if len(more) == 1 else more, True, *rest, True)
+            ticks[failed] = part
+            if first is None:
+                first, other = part_first, part_other
+            elif other is None and part_first is not None and part_first != first:
+                other = part_first
+            failed = failed[unread]
+    if len(failed) and not coerce:
         try:
-            _native.parse_array([values[failed[0]]], formats[0], False, *rest)
+            _native.parse_array([values[int(failed[0])]], formats[0], False, *rest)
         except ValueError as error:
             # Named by its place in the column, not in the list of one.
             raise type(error)(re.sub(r"^item 0:", "item %d:" % failed[0], str(error))) from None
     return ticks, first, other
+
+
+# How many values of a column found to fail are read before the rest.
+_PROBE = 4096
+
+
+def _items(values, at):
+    """The values at the positions `at` (an int array), as a list or array."""
+    import numpy
+    if isinstance(values, numpy.ndarray):
+        return values[at]
+    return [values[i] for i in at.tolist()]
 
 
 def _look_again(dayfirst):
@@ -239,18 +268,28 @@ def parse_array(values, format=None, errors="raise", unit="us", *, threads=1, da
     (a reference, 8 bytes an item) for the call, and items other than an
     ASCII str, a bytes or a missing value are read afterwards with the GIL.
 
-    format=None: the format is found as detect(values, dayfirst) finds it.
+    format=None: the format is found as detect(values, dayfirst) finds it; a
+    column mixing shapes of one kind is read in one pass, each value by the
+    first shape found that reads it.
 
     year: the year of a format that reads none (%b %d %H:%M:%S), 1 to 9999;
     1900, as strptime reads such a text, when not given.
     """
-    _choose("errors", errors, _ERRORS)
-    _choose("unit", unit, _UNITS)
+    if errors not in _ERRORS:
+        _choose("errors", errors, _ERRORS)
+    if unit not in _UNITS:
+        _choose("unit", unit, _UNITS)
+    if isinstance(format, str) and year is None:
+        # One format: straight to the parse, which a call on a few values
+        # would otherwise spend most of its time reaching.
+        ticks = _native.parse_array(values, format, errors == "coerce", unit == "ns", True,
+                                    None, 0, 0, _missing(), threads, None)[0]
+        return ticks.view(_unit_dtype(unit))
     formats = format if format is not None else _detected_formats(values, dayfirst)
     ticks, _, _ = _parse_column(values, formats, errors == "coerce", unit == "ns", True,
                                 None, 0, 0, _missing(), threads, _year_of(year),
                                 again=None if format is not None else _look_again(dayfirst))
-    return ticks.view("datetime64[%s]" % unit)
+    return ticks.view(_unit_dtype(unit))
 
 
 # A tz korvane_date cannot name to its zone database: its times are placed
@@ -438,6 +477,21 @@ def _times_among_texts(values, format, errors, utc, tz, ambiguous, nonexistent, 
                                                             dtype=parsed.dtype))
 
 
+def _is_integer(value):
+    import numpy
+    return isinstance(value, (int, numpy.integer)) and not isinstance(value, bool)
+
+
+def _integers_among_texts(values):
+    """Whether a list's values are integers, texts and missing values, with
+    at least one integer."""
+    import pandas
+    missing = (pandas.NA, pandas.NaT)
+    return any(_is_integer(v) for v in values) and all(
+        _is_integer(v) or isinstance(v, str) or _detection.missing_item(v, missing)
+        for v in values)
+
+
 _EIGHT_DIGITS_AS_FLOAT = re.compile(r"(\d{8})\.\d*")
 
 
@@ -507,7 +561,8 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
       takes them.
     - format=None: found as detect(values, dayfirst) finds it, from a
       sample of the values; dayfirst=True reads a day and month both 12 or
-      under day first.
+      under day first. A column mixing shapes of one kind is read in one
+      pass, each value by the first shape found that reads it.
     - year: the year of a format that reads none (syslog's %b %d %H:%M:%S),
       as parse-date's --year gives it; 1900 otherwise, as strptime reads
       such a text, whose 29 February is then no date.
@@ -633,12 +688,11 @@ def to_datetime(arg, format=None, errors="raise", *, utc=False, tz=None, ambiguo
             format = formats[0]
         if _DIGITS_ONLY.fullmatch(format if isinstance(format, str) else "") and (
                 (isinstance(values, numpy.ndarray) and values.dtype.kind in "iu")
-                or (isinstance(values, (list, tuple)) and values and all(
-                    isinstance(v, (int, numpy.integer)) and not isinstance(v, bool)
-                    for v in values))):
+                or (isinstance(values, (list, tuple)) and _integers_among_texts(values))):
             # Integers under a format of numbers alone (20210307 and %Y%m%d):
-            # pandas reads their digits.
-            values = numpy.asarray(values).astype("U")
+            # pandas reads their digits, among texts and missing values too.
+            values = (numpy.asarray(values).astype("U") if isinstance(values, numpy.ndarray)
+                      else [str(v) if _is_integer(v) else v for v in values])
         elif format == "%Y%m%d" and _all_floats(values):
             # pandas 1.5 reads the whole part of a float under %Y%m%d.
             values = [None if v != v else str(int(v)) for v in values]

@@ -98,7 +98,8 @@ struct Share {
     std::unique_ptr<ts::ZoneCursor> cursor;
     OffsetsSeen offsets;
     ItemFailure failure;
-    std::vector<Py_ssize_t> later; // items that need Python to be read
+    std::vector<Py_ssize_t> later;  // items that need Python to be read
+    std::vector<Py_ssize_t> unread; // items coerced to NaT, under keepUnread
     bool noMemory = false;
 };
 
@@ -129,6 +130,22 @@ bool isMissingWord(const char* text, std::size_t size) {
                        [text](const char* word) { return std::memcmp(text, word, 3) == 0; });
 }
 
+// The fewest bytes a text `format` reads can have: a byte for each
+// literal and each directive but those of white space, which may match
+// none. A mixed column's item shorter than that is passed to the next
+// format unread, since failing a format costs more than reading one.
+std::size_t shortestText(const ts::CheckedFormat& format) {
+    std::size_t bytes = 0;
+    for (const ts::FormatElement& e : format.parsed.elements) {
+        const char conversion = format.text[e.end - 1];
+        const bool blank = e.kind == ts::FormatElement::Kind::whiteSpace ||
+                           (e.kind == ts::FormatElement::Kind::directive &&
+                            (conversion == 'n' || conversion == 't'));
+        bytes += blank ? 0 : 1;
+    }
+    return bytes;
+}
+
 // Stores an item's value or why it has none; false once the column must
 // stop at it.
 class ItemTaker {
@@ -138,7 +155,14 @@ class ItemTaker {
           iso_(job.rules.exact && job.format.dateRule == ts::DateRule::asRead &&
                        !job.format.aware
                    ? job.format.whole.isoAlone()
-                   : nullptr) {}
+                   : nullptr) {
+        if (job.otherCount != 0) {
+            shortest_.push_back(shortestText(job.format));
+            for (std::size_t k = 0; k < job.otherCount; ++k) {
+                shortest_.push_back(shortestText(*job.others[k]));
+            }
+        }
+    }
 
     // An item of exactly the width of the format's ISO 8601 block, read by
     // the block alone where it can: `text` needs no terminator. False when
@@ -181,16 +205,20 @@ class ItemTaker {
         if (tookIso(i, text, size)) return true;
         if (isMissingWord(text, size)) return missing(i);
         ts::TextTime time;
-        const ts::ItemOutcome outcome = ts::parseItem(job_.format, job_.rules, share_.cursor.get(), text,
-                                              size, share_.scratch, job_.out[i], time);
+        const ts::ItemOutcome outcome =
+            job_.otherCount == 0
+                ? ts::parseItem(job_.format, job_.rules, share_.cursor.get(), text, size,
+                                share_.scratch, job_.out[i], time)
+                : takeMixed(i, text, size, time);
         if (outcome == ts::ItemOutcome::value) {
             if (time.hasOffset) share_.offsets.note(i, time.offset, time.namedZone);
             return true;
         }
         job_.out[i] = notATime;
-        if (outcome == ts::ItemOutcome::missing ||
-            (job_.coerce && outcome != ts::ItemOutcome::repeated && outcome != ts::ItemOutcome::skipped)) {
-            return true;
+        if (outcome == ts::ItemOutcome::missing) return true;
+        if (job_.coerce && outcome != ts::ItemOutcome::repeated &&
+            outcome != ts::ItemOutcome::skipped) {
+            return coerced(i);
         }
         return stop(i, outcome);
     }
@@ -198,7 +226,7 @@ class ItemTaker {
     // An item that is no text: NaT under coerce.
     bool refuse(Py_ssize_t i) {
         job_.out[i] = notATime;
-        return job_.coerce || stop(i, ts::ItemOutcome::noMatch);
+        return job_.coerce ? coerced(i) : stop(i, ts::ItemOutcome::noMatch);
     }
 
     bool missing(Py_ssize_t i) {
@@ -207,6 +235,40 @@ class ItemTaker {
     }
 
   private:
+    // An outcome another format of a mixed column may change: no time read.
+    static bool unread(ts::ItemOutcome outcome) {
+        return outcome == ts::ItemOutcome::noMatch || outcome == ts::ItemOutcome::noTime ||
+               outcome == ts::ItemOutcome::outOfRange;
+    }
+
+    // An item of a mixed column: the first of its formats that reads it;
+    // where none does, the first format's outcome, which its error names.
+    // Apart, so that the usual column's loop stays as small as it was.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    ts::ItemOutcome takeMixed(Py_ssize_t i, const char* text, std::size_t size,
+                              ts::TextTime& time) {
+        const ts::ItemOutcome first =
+            size < shortest_[0] ? ts::ItemOutcome::noMatch
+                                : ts::parseItem(job_.format, job_.rules, share_.cursor.get(),
+                                                text, size, share_.scratch, job_.out[i], time);
+        if (!unread(first)) return first;
+        for (std::size_t k = 0; k < job_.otherCount; ++k) {
+            if (size < shortest_[k + 1]) continue;
+            const ts::ItemOutcome outcome =
+                ts::parseItem(*job_.others[k], job_.rules, share_.cursor.get(), text, size,
+                              share_.scratch, job_.out[i], time);
+            if (!unread(outcome)) return outcome;
+        }
+        return first;
+    }
+
+    bool coerced(Py_ssize_t i) {
+        if (job_.keepUnread) share_.unread.push_back(i);
+        return true;
+    }
+
     bool stop(Py_ssize_t i, ts::ItemOutcome outcome) {
         share_.failure.index = i;
         share_.failure.outcome = outcome;
@@ -216,6 +278,7 @@ class ItemTaker {
     const ColumnJob& job_;
     Share& share_;
     const ts::FastPlan::IsoBlock* iso_;
+    std::vector<std::size_t> shortest_; // of each format, for a mixed column
 };
 
 // numpy aligns an object array's pointers, as a list's are.
@@ -474,6 +537,11 @@ template <typename Work> bool runShares(std::vector<Share>& shares, bool release
 // The shares' findings in item order: the first item that stops the
 // column, the first offset and the first other one.
 void gather(const std::vector<Share>& shares, ColumnResult& result) {
+    for (const Share& share : shares) {
+        result.unread.insert(result.unread.end(), share.unread.begin(), share.unread.end());
+    }
+    // Items read with Python after the threads come last among the shares.
+    std::sort(result.unread.begin(), result.unread.end());
     for (const Share& share : shares) {
         if (share.failure.index >= 0 &&
             (result.failure.index < 0 || share.failure.index < result.failure.index)) {

@@ -10,6 +10,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "text_parse.h"
 #include "python_errors.h"
@@ -51,11 +52,19 @@ struct ColumnJob {
     std::int64_t* out = nullptr;
     PyObject* missing[2] = {nullptr, nullptr}; // pandas.NA and pandas.NaT, or None
     int threads = 1;
+    // Formats tried in turn on an item `format` does not read, a column
+    // found to mix shapes; the first that reads it wins. None usually.
+    const ts::CheckedFormat* const* others = nullptr;
+    std::size_t otherCount = 0;
+    // Under coerce, the items that gave NaT without being missing are kept,
+    // for a caller that looks at them again.
+    bool keepUnread = false;
 };
 
 struct ColumnResult {
     ItemFailure failure; // the first item that stops the column
     OffsetsSeen offsets;
+    std::vector<Py_ssize_t> unread; // under keepUnread, in item order
 };
 
 // Items of a list, a tuple or an object array: `count` object pointers,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "argument_readers.h"
 #include "calendar.h"
@@ -179,8 +180,9 @@ PyObject* parse(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     ts::ParsedText parsed;
     if (ts::parseText(*format, text, static_cast<std::size_t>(size), ts::Reach::prefix,
                                        heldScratch, parsed, false) != ts::Fit::matched) {
+        // The raw record reads names in the library's case alone.
         raiseMismatch(args[0], args[1],
-                      ts::explainMismatch(*format, text, static_cast<std::size_t>(size)));
+                      ts::explainMismatch(*format, text, static_cast<std::size_t>(size), false));
         return nullptr;
     }
     const char* end = text + parsed.end;
@@ -222,19 +224,48 @@ PyObject* offsetOrNone(bool has, int offset, const ts::TimeZone* zone) {
     return PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
 }
 
+// numpy's ndarray type, its empty() and the int64 dtype, looked up once: a
+// call on one item would spend most of its time finding them. Held for
+// the life of the process, as numpy is, once imported.
+struct Numpy {
+    PyObject* arrayType = nullptr;
+    PyObject* empty = nullptr;
+    PyObject* int64 = nullptr;
+} numpyHandles;
+
+bool haveNumpy() {
+    if (numpyHandles.int64 != nullptr) return true;
+    PyObject* numpy = PyImport_ImportModule("numpy");
+    if (numpy == nullptr) return false;
+    PyObject* arrayType = PyObject_GetAttrString(numpy, "ndarray");
+    PyObject* empty = PyObject_GetAttrString(numpy, "empty");
+    PyObject* int64 = PyObject_CallMethod(numpy, "dtype", "s", "int64");
+    Py_DECREF(numpy);
+    if (arrayType == nullptr || empty == nullptr || int64 == nullptr) {
+        Py_XDECREF(arrayType);
+        Py_XDECREF(empty);
+        Py_XDECREF(int64);
+        return false;
+    }
+    numpyHandles = {arrayType, empty, int64};
+    return true;
+}
+
+// A new int64 array of `count` items, or null with an exception set.
+PyObject* newInt64Array(Py_ssize_t count) {
+    PyObject* size = PyLong_FromSsize_t(count);
+    if (size == nullptr) return nullptr;
+    PyObject* array = PyObject_CallFunctionObjArgs(numpyHandles.empty, size, numpyHandles.int64,
+                                                   nullptr);
+    Py_DECREF(size);
+    return array;
+}
+
 // The pointers of a one-dimensional object array, where they lie: numpy
 // gives object arrays no buffer, but their interface says where the items
 // are. False (no exception) for anything else.
-bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::ObjectItems& items) {
-    PyObject* arrayType = PyObject_GetAttrString(numpy, "ndarray");
-    if (arrayType == nullptr) {
-        PyErr_Clear();
-        return false;
-    }
-    const int isArray = PyObject_IsInstance(values, arrayType);
-    Py_DECREF(arrayType);
-    if (isArray != 1) {
-        PyErr_Clear();
+bool objectArrayItems(PyObject* values, korvane_date_python::ObjectItems& items) {
+    if (PyObject_TypeCheck(values, reinterpret_cast<PyTypeObject*>(numpyHandles.arrayType)) == 0) {
         return false;
     }
     PyObject* interface = PyObject_GetAttrString(values, "__array_interface__");
@@ -268,14 +299,35 @@ bool objectArrayItems(PyObject* values, PyObject* numpy, korvane_date_python::Ob
     return found;
 }
 
+// The items a coerced column gave NaT without being missing, as an int64
+// numpy array.
+PyObject* unreadArray(const std::vector<Py_ssize_t>& items) {
+    PyObject* array = newInt64Array(static_cast<Py_ssize_t>(items.size()));
+    if (array == nullptr) return nullptr;
+    Py_buffer view;
+    if (PyObject_GetBuffer(array, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
+        Py_DECREF(array);
+        return nullptr;
+    }
+    auto* out = static_cast<std::int64_t*>(view.buf);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        out[k] = static_cast<std::int64_t>(items[k]);
+    }
+    PyBuffer_Release(&view);
+    return array;
+}
+
 // parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous,
-// nonexistent, missing, threads) -> (int64 array, first offset, another
-// offset); missing holds pandas.NA and pandas.NaT (or None).
+// nonexistent, missing, threads, year[, unread]) -> (int64 array, first
+// offset, another offset[, the unread items]); missing holds pandas.NA and
+// pandas.NaT (or None); format is one or a tuple of formats, tried in turn
+// on each item; unread=True adds the items coerce made NaT that were not
+// missing, as an int64 array.
 PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
-    if (nargs != 11) {
+    if (nargs != 11 && nargs != 12) {
         PyErr_SetString(PyExc_TypeError,
                         "parse_array() takes values, format, coerce, nanoseconds, exact, zone, "
-                        "ambiguous, nonexistent, missing, threads, year");
+                        "ambiguous, nonexistent, missing, threads, year[, unread]");
         return nullptr;
     }
     PyObject* values = args[0];
@@ -285,7 +337,25 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
                      Py_TYPE(values)->tp_name);
         return nullptr;
     }
-    const std::shared_ptr<const ts::CheckedFormat> format = readFormat(args[1]);
+    // One format, or a tuple of them: a column that mixes shapes, each item
+    // read by the first that reads it, and named in an error by the first.
+    PyObject* formatArgument = args[1];
+    std::vector<std::shared_ptr<const ts::CheckedFormat>> held;
+    std::vector<const ts::CheckedFormat*> others;
+    if (PyTuple_Check(formatArgument)) {
+        const Py_ssize_t formats = PyTuple_GET_SIZE(formatArgument);
+        if (formats == 0) {
+            PyErr_SetString(PyExc_TypeError, "format must be a text or a tuple of texts");
+            return nullptr;
+        }
+        for (Py_ssize_t k = 1; k < formats; ++k) {
+            held.push_back(readFormat(PyTuple_GET_ITEM(formatArgument, k)));
+            if (held.back() == nullptr) return nullptr;
+            others.push_back(held.back().get());
+        }
+        formatArgument = PyTuple_GET_ITEM(formatArgument, 0);
+    }
+    const std::shared_ptr<const ts::CheckedFormat> format = readFormat(formatArgument);
     if (format == nullptr) return nullptr;
     ts::ArrayRules rules;
     const int coerce = PyObject_IsTrue(args[2]);
@@ -306,6 +376,13 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         PyErr_SetString(PyExc_TypeError, "missing must be a tuple of two values");
         return nullptr;
     }
+    if (nargs == 12) {
+        const int keep = PyObject_IsTrue(args[11]);
+        if (keep < 0) return nullptr;
+        job.keepUnread = keep != 0;
+    }
+    job.others = others.data();
+    job.otherCount = others.size();
     job.missing[0] = PyTuple_GET_ITEM(args[8], 0);
     job.missing[1] = PyTuple_GET_ITEM(args[8], 1);
     if (!korvane_date_python::readThreads(args[9], job.threads)) return nullptr;
@@ -320,8 +397,7 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         rules.startYear = job.rules.startYear = static_cast<int>(year);
     }
 
-    PyObject* numpy = PyImport_ImportModule("numpy");
-    if (numpy == nullptr) return nullptr;
+    if (!haveNumpy()) return nullptr;
     // The values where they lie: a fixed-width string array's buffer, an
     // object array's pointers, a list's or tuple's items; anything else is
     // made a list first. Their own count, never a __len__ that may differ.
@@ -330,7 +406,8 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     korvane_date_python::FixedWidthItems fixed;
     korvane_date_python::ObjectItems objects;
     PyObject* sequence = nullptr;
-    if (PyObject_CheckBuffer(values) &&
+    const bool listOrTuple = PyList_CheckExact(values) || PyTuple_CheckExact(values);
+    if (!listOrTuple && PyObject_CheckBuffer(values) &&
         PyObject_GetBuffer(values, &view, PyBUF_FORMAT | PyBUF_STRIDES) == 0) {
         fixed = korvane_date_python::fixedWidthOf(view);
         hasView = fixed.kind != korvane_date_python::FixedWidthItems::Kind::none;
@@ -338,27 +415,22 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     } else {
         PyErr_Clear();
     }
-    if (!hasView && !objectArrayItems(values, numpy, objects)) {
+    if (!hasView && (listOrTuple || !objectArrayItems(values, objects))) {
         // A dict or a set would be read as its keys, in an order of its own.
         if (PyDict_Check(values) || PyAnySet_Check(values)) {
             PyErr_Format(PyExc_TypeError, "values must be a list, tuple or array of texts, not %s",
                          Py_TYPE(values)->tp_name);
-            Py_DECREF(numpy);
             return nullptr;
         }
         sequence = PySequence_Fast(values, "values must be a list, tuple or array of texts");
-        if (sequence == nullptr) {
-            Py_DECREF(numpy);
-            return nullptr;
-        }
+        if (sequence == nullptr) return nullptr;
         objects.base = reinterpret_cast<const char*>(PySequence_Fast_ITEMS(sequence));
         objects.stride = static_cast<Py_ssize_t>(sizeof(PyObject*));
         objects.count = PySequence_Fast_GET_SIZE(sequence);
     }
     const Py_ssize_t count = hasView ? fixed.count : objects.count;
     // The array the values are written into once, which becomes the result.
-    PyObject* result = PyObject_CallMethod(numpy, "empty", "ns", count, "int64");
-    Py_DECREF(numpy);
+    PyObject* result = newInt64Array(count);
     Py_buffer out;
     if (result != nullptr &&
         PyObject_GetBuffer(result, &out, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) != 0) {
@@ -376,7 +448,8 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         PyObject* item =
             PySequence_GetItem(sequence != nullptr ? sequence : values, column.failure.index);
         if (item != nullptr) {
-            korvane_date_python::raiseItem(item, column.failure, *format, rules, args[1], zoneName);
+            korvane_date_python::raiseItem(item, column.failure, *format, rules, formatArgument,
+                                           zoneName);
             Py_DECREF(item);
         }
         ok = false;
@@ -389,9 +462,19 @@ PyObject* parseArray(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         return nullptr;
     }
     const korvane_date_python::OffsetsSeen& seen = column.offsets;
-    return Py_BuildValue("(NNN)", result,
+    if (!job.keepUnread) {
+        return Py_BuildValue("(NNN)", result,
+                             offsetOrNone(seen.firstAt >= 0, seen.first, seen.firstZone),
+                             offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone));
+    }
+    PyObject* unread = unreadArray(column.unread);
+    if (unread == nullptr) {
+        Py_DECREF(result);
+        return nullptr;
+    }
+    return Py_BuildValue("(NNNN)", result,
                          offsetOrNone(seen.firstAt >= 0, seen.first, seen.firstZone),
-                         offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone));
+                         offsetOrNone(seen.otherAt >= 0, seen.other, seen.otherZone), unread);
 }
 
 // Whether this build reads the system's tz database.
@@ -464,7 +547,7 @@ PyMethodDef methods[] = {
      "format does not store) and where the match stopped. Use korvane_date.parse."},
     {"parse_array", fastCall(parseArray), METH_FASTCALL,
      "parse_array(values, format, coerce, nanoseconds, exact, zone, ambiguous, nonexistent, "
-     "missing, threads, year, /)\n--\n\n"
+     "missing, threads, year, unread=False, /)\n--\n\n"
      "Times since the epoch as an int64 array, and the offsets seen. Use\n"
      "korvane_date.parse_array or korvane_date.to_datetime."},
     {"_set_error_classes", fastCall(setErrorClasses), METH_FASTCALL,

@@ -235,7 +235,9 @@ def test_one_fixed_offset_gives_the_tz_object_pandas_makes():
 
 def test_integers_under_a_format_of_numbers_alone_are_read_by_their_digits():
     ints = [20210307, 19991231]
-    for arg in (pandas.Series(ints), numpy.array(ints), ints, pandas.Series(ints, dtype="uint32")):
+    # Among texts and missing values too, as pandas reads them.
+    for arg in (pandas.Series(ints), numpy.array(ints), ints, pandas.Series(ints, dtype="uint32"),
+                ints + ["NaT"], ints + ["20010112", None]):
         ours = korvane_date.to_datetime(arg, "%Y%m%d")
         theirs = pandas.to_datetime(arg, format="%Y%m%d")
         assert list(ours) == list(theirs), type(arg)

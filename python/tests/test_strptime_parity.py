@@ -39,6 +39,11 @@ AGREES = [
     ("%p followed by a literal", "04PM:05:06", "%I%p:%M:%S"),
     ("%p followed by a year", "04:05 PM 2021", "%I:%M %p %Y"),
     ("%p before its hour", "PM 04:05", "%p %I:%M"),
+    ("a name touching a literal letter", "marx", "%bx"),
+    ("a literal letter before a name in capitals", "07xMARCH2021", "%dx%B%Y"),
+    ("a day name between literal letters, mixed case", "dsUnDAYq 7", "d%Aq %d"),
+    ("pm touching a literal letter", "04pmh05", "%I%ph%M"),
+    ("a name touching PM", "MARpm 04", "%b%p %I"),
 ]
 
 
@@ -63,6 +68,8 @@ REFUSED = [
     ("%G with %V but no weekday", "%G-%V", "'%G'"),
     ("%V needs %G", "%V-%u", "'%V': the ISO week %V needs the ISO year %G"),
     ("%V with %Y", "%Y-%V-%u", "'%V'"),
+    ("%V with neither %G nor a weekday: both named, as pandas names them", "%Y %V",
+     "'%V': the ISO week %V needs the ISO year %G and a weekday"),
     ("%j with %G", "%G %V %u %j", "'%j': a day of the year %j needs %Y"),
 ]
 
@@ -81,8 +88,11 @@ def test_mixed_case_costs_no_exactness():
     # A name that is no name in any case stays an error, naming the byte.
     with pytest.raises(ValueError, match=r"%b at byte 3 \(English names, in any case"):
         korvane_date.strptime("07-MXR-2021", "%d-%b-%Y")
+    # A name in another case that touches a letter is read: what fails is named.
+    with pytest.raises(ValueError, match=r"'%bx': expected 'x' at byte 3"):
+        korvane_date.strptime("marz", "%bx")
     # The raw record is the library's own: case-sensitive.
-    with pytest.raises(ValueError, match=r"%b at byte 0"):
+    with pytest.raises(ValueError, match=r"%b at byte 0 \(English names, case-sensitive"):
         korvane_date.parse("MAR", "%b")
     # exact=False finds a timestamp in any case too.
     found = korvane_date.to_datetime(["at 07-mar-2021 10:00 pm"], "%d-%b-%Y %I:%M %p", exact=False)
@@ -141,6 +151,26 @@ def test_the_same_as_datetime_strptime_on_random_formats(seed):
         assert ours == expected and ours.utcoffset() == expected.utcoffset(), (text, fmt)
         compared += 1
     assert compared > 2000
+
+
+# Literal letters that touch a name or AM/PM: after a name, letters that
+# continue no full name (which the library's rule would read in full).
+BEFORE = "abcdefghijklmnopqrstuvwxyz"
+AFTER = "hjkqwxz"
+TOUCHED = ["%b", "%B", "%a", "%A", "%p"]
+
+
+@pytest.mark.parametrize("seed", range(2))
+def test_names_touching_literal_letters_in_any_case(seed):
+    rng = random.Random(seed)
+    for _ in range(2000):
+        directive = rng.choice(TOUCHED)
+        before = "".join(rng.choice(BEFORE) for _ in range(rng.randrange(3)))
+        after = "".join(rng.choice(AFTER) for _ in range(rng.randrange(1, 3)))
+        fmt = "%Y " + before + directive + after + (" %I" if directive == "%p" else " %d")
+        when = DT(1900, 1, 1) + datetime.timedelta(hours=rng.randrange(2000 * 366 * 24))
+        text = "".join(c.upper() if rng.random() < 0.5 else c.lower() for c in when.strftime(fmt))
+        assert korvane_date.strptime(text, fmt) == DT.strptime(text, fmt), (text, fmt)
 
 
 NAMED = "%Y-%m-%d %H:%M:%S %Z"

@@ -266,11 +266,13 @@ TEST(CApi, TheQuickReadingOfIsoTextsEqualsTheLayersParse) {
                 const korvane_ts_options options = withFlags(0, zone);
                 korvane_ts_result quick;
                 korvane_ts_result layer;
-                const std::size_t size = std::strlen(text);
-                const std::int32_t status =
-                    korvane_ts_parse(format.get(), text, size, &options, &quick, nullptr);
+                // In a buffer of its exact size, so that a read past it shows.
+                const std::vector<char> bytes(text, text + std::strlen(text));
+                const std::int32_t status = korvane_ts_parse(format.get(), bytes.data(),
+                                                             bytes.size(), &options, &quick, nullptr);
                 EXPECT_EQ(status, korvane::timestamps::api::parseWithoutShortcut(
-                                      format.get(), text, size, &options, &layer, nullptr))
+                                      format.get(), bytes.data(), bytes.size(), &options, &layer,
+                                      nullptr))
                     << f << " on " << text;
                 EXPECT_EQ(fieldsOf(quick), fieldsOf(layer))
                     << f << " on " << text << (withZone ? " in a zone" : "");

@@ -14,6 +14,7 @@
 #include "format_check.h"
 #include "format_split.h"
 #include "local_time.h"
+#include "text_parse.h"
 #include "text_search.h"
 #include "time_zone.h"
 
@@ -184,6 +185,51 @@ TEST(CaseFold, BringsLettersToTheCaseNamesAreWrittenIn) {
     // A format's literal letters fold alike; its directives stay.
     const std::string format = "%d-%b-%YT%H%Mh utc";
     EXPECT_EQ(ts::foldFormatCase(format, ts::parseFormat(format).elements), "%d-%b-%YT%H%MH UTC");
+}
+
+struct AnyCaseRow {
+    int line;
+    const char* format;
+    const char* text;
+    bool read;
+    int month; // tm_mon, where read
+    int hour;
+};
+
+const AnyCaseRow anyCaseRows[] = {
+    // Read through the text's runs brought to the library's case.
+    {__LINE__, "%d-%b-%Y", "07-MAR-2021", true, 2, 0},
+    {__LINE__, "%d-%b-%YT%I%p", "07-mar-2021t04pm", true, 2, 16},
+    // A name or AM/PM touching a letter: each read where it is read.
+    {__LINE__, "%bx", "marx", true, 2, 0},
+    {__LINE__, "%bx", "MARX", true, 2, 0},
+    {__LINE__, "x%B", "XMARCH", true, 2, 0},
+    {__LINE__, "%b%I%p", "DEC04pm", true, 11, 16},
+    {__LINE__, "%I%ph", "04PMH", true, 0, 16},
+    {__LINE__, "%b %p %I", "junpm 04", true, 5, 16}, // a blank may match none
+    // No name in any case stays no match.
+    {__LINE__, "%bx", "mxrx", false, 0, 0},
+    {__LINE__, "%bx", "marchy", false, 0, 0}, // the full name is read, then y is no x
+};
+
+TEST(AnyCase, ReadsNamesAndLettersWhereTheyAreRead) {
+    for (const AnyCaseRow& row : anyCaseRows) {
+        SCOPED_TRACE(row.line);
+        const ts::CheckedFormat format(row.format);
+        std::string scratch;
+        ts::ParsedText parsed;
+        const std::string text = row.text;
+        const ts::Fit fit =
+            ts::parseText(format, text.c_str(), text.size(), ts::Reach::whole, scratch, parsed);
+        EXPECT_EQ(fit == ts::Fit::matched, row.read);
+        if (!row.read) continue;
+        EXPECT_EQ(parsed.t.tm_mon, row.month);
+        EXPECT_EQ(parsed.t.tm_hour, row.hour);
+        // Each text is in another case than the library's: case counts when asked.
+        EXPECT_NE(ts::parseText(format, text.c_str(), text.size(), ts::Reach::whole, scratch,
+                                parsed, false),
+                  ts::Fit::matched);
+    }
 }
 
 TEST(TextSearch, FindsTheFirstMatchOutsideRunsOfDigits) {

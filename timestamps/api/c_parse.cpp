@@ -28,12 +28,7 @@ void fillFields(const ParsedText& parsed, const TextTime& time, const char* copy
                 std::size_t size, const std::string& scratch, korvane_ts_result& result) {
     // An epoch names its fields in UTC; any other text its own.
     const tm t = parsed.extra.hasEpoch ? recordOf(time.seconds) : parsed.t;
-    result.year = t.tm_year + 1900;
-    result.month = t.tm_mon + 1;
-    result.day = t.tm_mday;
-    result.hour = t.tm_hour;
-    result.minute = t.tm_min;
-    result.second = t.tm_sec;
+    civilFields(t, result);
     // The weekday and the day of the year from one count of days.
     long long days = 0;
     long long newYear = 0;

@@ -16,6 +16,16 @@
 
 namespace korvane::timestamps::api {
 
+// The record's fields as the result gives them.
+inline void civilFields(const tm& t, korvane_ts_result& result) {
+    result.year = t.tm_year + 1900;
+    result.month = t.tm_mon + 1;
+    result.day = t.tm_mday;
+    result.hour = t.tm_hour;
+    result.minute = t.tm_min;
+    result.second = t.tm_sec;
+}
+
 // The usual call, a whole ISO 8601 text in UTC or at its own offset, read
 // where it lies: no copy, no terminator, no reason to build. False where
 // the layer's own parse must decide, with `result` left to it.
@@ -45,12 +55,7 @@ KORVANE_TIMESTAMPS_INLINE bool readQuickly(const CheckedFormat& checked, const T
     result.subsecond = nanoseconds;
     result.offset = extra.hasOffset ? extra.offsetSeconds : 0;
     result.has_offset = extra.hasOffset ? 1 : 0;
-    result.year = t.tm_year + 1900;
-    result.month = t.tm_mon + 1;
-    result.day = t.tm_mday;
-    result.hour = t.tm_hour;
-    result.minute = t.tm_min;
-    result.second = t.tm_sec;
+    civilFields(t, result);
     // 1970-01-01 was a Thursday; the years 1-9999 are within 7,000,000 days of it.
     result.weekday = static_cast<std::int32_t>(static_cast<std::uint32_t>(days + 7000004) % 7);
     result.yearday = static_cast<std::int32_t>(days - newYear + 1);
