@@ -59,12 +59,12 @@ class ZonePlacement {
     ZoneCursor zone_;
     ZoneCursor toZone_;
     Options::Ambiguous ambiguous_;
-    const std::string utcName_ = "UTC";
     // The date of the last time placed (day -1: none yet), and its start.
     int day_ = -1;
     int month_ = 0;
     int year_ = 0;
     long long dayStart_ = 0;
+    const std::string utcName_ = "UTC";
 };
 
 } // namespace parse_date
