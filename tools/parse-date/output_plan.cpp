@@ -18,12 +18,13 @@ using Step = OutputPlan::Step;
 constexpr std::size_t ownFormatLimit = 256;
 constexpr std::size_t lineLimit = 4096;
 static_assert(ownFormatLimit / 2 * directiveLimit + slack <= lineLimit, "a line fits the room");
+
 // Fields outside their ranges (never, from an instant's record) go to
 // strftime; the weekday and the day of the year count where they are read.
 bool inRange(const tm& t, bool weekday, bool dayOfYear) {
     return t.tm_year >= -1900 && t.tm_year <= 9999 - 1900 && t.tm_mon >= 0 && t.tm_mon < 12 &&
-           t.tm_mday >= 1 && t.tm_mday <= 31 && t.tm_hour >= 0 && t.tm_hour < 24 &&
-           t.tm_min >= 0 && t.tm_min < 60 && t.tm_sec >= 0 && t.tm_sec <= 60 &&
+           t.tm_mday >= 1 && t.tm_mday <= 31 && t.tm_hour >= 0 && t.tm_hour < 24 && t.tm_min >= 0 &&
+           t.tm_min < 60 && t.tm_sec >= 0 && t.tm_sec <= 60 &&
            (!weekday || (t.tm_wday >= 0 && t.tm_wday < 7)) &&
            (!dayOfYear || (t.tm_yday >= 0 && t.tm_yday < 366));
 }
@@ -34,7 +35,8 @@ OutputPlan::OutputPlan(const std::string& format) : format_(format) {
     own_ = format.size() <= ownFormatLimit && format.find('\0') == std::string::npos;
     for (std::size_t i = 0; own_ && i < format.size(); ++i) {
         const std::size_t start = i;
-        while (i < format.size() && format[i] != '%') ++i;
+        while (i < format.size() && format[i] != '%')
+            ++i;
         if (i > start) addLiteral(format.data() + start, i - start);
         if (i == format.size()) break;
         // A % at the end is strftime's to write.
@@ -54,15 +56,24 @@ OutputPlan::OutputPlan(const std::string& format) : format_(format) {
 std::size_t widest(Step step) {
     switch (step) {
     case Step::weekdayName:
-    case Step::monthName: return 9;
-    case Step::epochSeconds: return 20;
-    case Step::abbreviation: return directiveLimit;
-    case Step::fraction: return 9;
-    case Step::offset: return 7;
-    case Step::isoYear: return 5;
-    case Step::year: return 4;
-    case Step::clock: return 8;
-    default: return 3;
+    case Step::monthName:
+        return 9;
+    case Step::epochSeconds:
+        return 20;
+    case Step::abbreviation:
+        return directiveLimit;
+    case Step::fraction:
+        return 9;
+    case Step::offset:
+        return 7;
+    case Step::isoYear:
+        return 5;
+    case Step::year:
+        return 4;
+    case Step::clock:
+        return 8;
+    default:
+        return 3;
     }
 }
 
@@ -116,11 +127,19 @@ void OutputPlan::joinClocks() {
 // for there; false for any other letter.
 bool OutputPlan::addDirective(char letter) {
     switch (letter) {
-    case 'a': add(Step::weekdayAbbreviation); return true;
-    case 'A': add(Step::weekdayName); return true;
+    case 'a':
+        add(Step::weekdayAbbreviation);
+        return true;
+    case 'A':
+        add(Step::weekdayName);
+        return true;
     case 'b':
-    case 'h': add(Step::monthAbbreviation); return true;
-    case 'B': add(Step::monthName); return true;
+    case 'h':
+        add(Step::monthAbbreviation);
+        return true;
+    case 'B':
+        add(Step::monthName);
+        return true;
     case 'c':
         add(Step::weekdayAbbreviation);
         addLiteral(" ", 1);
@@ -136,8 +155,12 @@ bool OutputPlan::addDirective(char letter) {
         addLiteral(" ", 1);
         add(Step::year);
         return true;
-    case 'C': add(Step::century); return true;
-    case 'd': add(Step::day); return true;
+    case 'C':
+        add(Step::century);
+        return true;
+    case 'd':
+        add(Step::day);
+        return true;
     case 'D':
     case 'x':
         add(Step::month);
@@ -146,7 +169,9 @@ bool OutputPlan::addDirective(char letter) {
         addLiteral("/", 1);
         add(Step::yearOfCentury);
         return true;
-    case 'e': add(Step::daySpaced); return true;
+    case 'e':
+        add(Step::daySpaced);
+        return true;
     case 'F':
         add(Step::year);
         addLiteral("-", 1);
@@ -154,18 +179,42 @@ bool OutputPlan::addDirective(char letter) {
         addLiteral("-", 1);
         add(Step::day);
         return true;
-    case 'g': add(Step::isoYearOfCentury); return true;
-    case 'G': add(Step::isoYear); return true;
-    case 'H': add(Step::hour); return true;
-    case 'I': add(Step::hour12); return true;
-    case 'j': add(Step::dayOfYear); return true;
-    case 'k': add(Step::hourSpaced); return true;
-    case 'l': add(Step::hour12Spaced); return true;
-    case 'm': add(Step::month); return true;
-    case 'M': add(Step::minute); return true;
-    case 'n': addLiteral("\n", 1); return true;
-    case 'p': add(Step::meridiem); return true;
-    case 'P': add(Step::meridiemLower); return true;
+    case 'g':
+        add(Step::isoYearOfCentury);
+        return true;
+    case 'G':
+        add(Step::isoYear);
+        return true;
+    case 'H':
+        add(Step::hour);
+        return true;
+    case 'I':
+        add(Step::hour12);
+        return true;
+    case 'j':
+        add(Step::dayOfYear);
+        return true;
+    case 'k':
+        add(Step::hourSpaced);
+        return true;
+    case 'l':
+        add(Step::hour12Spaced);
+        return true;
+    case 'm':
+        add(Step::month);
+        return true;
+    case 'M':
+        add(Step::minute);
+        return true;
+    case 'n':
+        addLiteral("\n", 1);
+        return true;
+    case 'p':
+        add(Step::meridiem);
+        return true;
+    case 'P':
+        add(Step::meridiemLower);
+        return true;
     case 'r':
         add(Step::hour12);
         addLiteral(":", 1);
@@ -180,9 +229,15 @@ bool OutputPlan::addDirective(char letter) {
         addLiteral(":", 1);
         add(Step::minute);
         return true;
-    case 's': add(Step::epochSeconds); return true;
-    case 'S': add(Step::second); return true;
-    case 't': addLiteral("\t", 1); return true;
+    case 's':
+        add(Step::epochSeconds);
+        return true;
+    case 'S':
+        add(Step::second);
+        return true;
+    case 't':
+        addLiteral("\t", 1);
+        return true;
     case 'T':
     case 'X':
         add(Step::hour);
@@ -191,18 +246,41 @@ bool OutputPlan::addDirective(char letter) {
         addLiteral(":", 1);
         add(Step::second);
         return true;
-    case 'u': add(Step::weekdayFromMonday); return true;
-    case 'U': add(Step::weekOfYearFromSunday); return true;
-    case 'V': add(Step::isoWeek); return true;
-    case 'w': add(Step::weekday); return true;
-    case 'W': add(Step::weekOfYearFromMonday); return true;
-    case 'y': add(Step::yearOfCentury); return true;
-    case 'Y': add(Step::year); return true;
-    case 'z': add(Step::offset); return true;
-    case 'Z': add(Step::abbreviation); return true;
-    case 'f': add(Step::fraction); return true;
-    case '%': addLiteral("%", 1); return true;
-    default: return false;
+    case 'u':
+        add(Step::weekdayFromMonday);
+        return true;
+    case 'U':
+        add(Step::weekOfYearFromSunday);
+        return true;
+    case 'V':
+        add(Step::isoWeek);
+        return true;
+    case 'w':
+        add(Step::weekday);
+        return true;
+    case 'W':
+        add(Step::weekOfYearFromMonday);
+        return true;
+    case 'y':
+        add(Step::yearOfCentury);
+        return true;
+    case 'Y':
+        add(Step::year);
+        return true;
+    case 'z':
+        add(Step::offset);
+        return true;
+    case 'Z':
+        add(Step::abbreviation);
+        return true;
+    case 'f':
+        add(Step::fraction);
+        return true;
+    case '%':
+        addLiteral("%", 1);
+        return true;
+    default:
+        return false;
     }
 }
 

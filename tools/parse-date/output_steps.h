@@ -24,13 +24,13 @@ struct Name {
     std::size_t length;
 };
 
-inline constexpr Name weekdayNames[7] = {{"Sunday", 6},   {"Monday", 6}, {"Tuesday", 7},
-                                  {"Wednesday", 9}, {"Thursday", 8}, {"Friday", 6},
-                                  {"Saturday", 8}};
-inline constexpr Name monthNames[12] = {{"January", 7},   {"February", 8}, {"March", 5},
-                                 {"April", 5},     {"May", 3},      {"June", 4},
-                                 {"July", 4},      {"August", 6},   {"September", 9},
-                                 {"October", 7},   {"November", 8}, {"December", 8}};
+inline constexpr Name weekdayNames[7] = {{"Sunday", 6},    {"Monday", 6},   {"Tuesday", 7},
+                                         {"Wednesday", 9}, {"Thursday", 8}, {"Friday", 6},
+                                         {"Saturday", 8}};
+inline constexpr Name monthNames[12] = {{"January", 7}, {"February", 8}, {"March", 5},
+                                        {"April", 5},   {"May", 3},      {"June", 4},
+                                        {"July", 4},    {"August", 6},   {"September", 9},
+                                        {"October", 7}, {"November", 8}, {"December", 8}};
 // What write() may put down past a line's last byte.
 inline constexpr std::size_t slack = 16;
 
@@ -44,13 +44,15 @@ inline char* putTwo(char* c, int value) {
     if (value >= 0 && value < 100) return putDigitPair(c, value);
     char digits[12];
     int n = 0;
-    unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    unsigned magnitude =
+        value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *c++ = '-';
-    while (n > 0) *c++ = digits[--n];
+    while (n > 0)
+        *c++ = digits[--n];
     return c;
 }
 
@@ -84,7 +86,8 @@ inline char* putNumber(char* c, long long value) {
         digits[n++] = static_cast<char>('0' + magnitude);
     }
     if (value < 0) *c++ = '-';
-    while (n > 0) *c++ = digits[--n];
+    while (n > 0)
+        *c++ = digits[--n];
     return c;
 }
 
@@ -96,8 +99,10 @@ inline char* putPadded(char* c, unsigned long long value, int width) {
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (n < width) digits[n++] = '0';
-    while (n > 0) *c++ = digits[--n];
+    while (n < width)
+        digits[n++] = '0';
+    while (n > 0)
+        *c++ = digits[--n];
     return c;
 }
 

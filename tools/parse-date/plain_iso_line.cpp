@@ -41,6 +41,16 @@ void moveDays(tm& t, long long days) {
     }
 }
 
+// The days a second of the day moved by two zones' offsets (each below a
+// day) has gone on or back, -2 to 2, and the second into its own day.
+int daysMoved(int& second) {
+    const int moved = second < 0        ? (second < -86400 ? -2 : -1)
+                      : second >= 86400 ? (second >= 2 * 86400 ? 2 : 1)
+                                        : 0;
+    second -= moved * 86400;
+    return moved;
+}
+
 // The date as appendIso writes it, of the years 0-9999.
 char* putIsoDate(char* c, const tm& t) {
     const int year = t.tm_year + 1900;
@@ -94,7 +104,8 @@ LineProcessor::PlainWay LineProcessor::plainWay() const {
 // ends; null, with nothing written, where the general way must decide. One
 // a way, so that a run's loop has nothing of the others.
 template <LineProcessor::PlainWay way>
-KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, const tm& t, char* to) {
+KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, const tm& t,
+                                                           char* to) {
     const std::size_t width = plainIso_->width;
     if (way == PlainWay::text) {
         // In UTC to ISO 8601 the text is its own output, with a T.
@@ -129,19 +140,16 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
         return nullptr;
     }
     if (way == PlainWay::iso) {
-        // The text read, its T, and what the offsets between its zone and
-        // the one shown move: the hour, or all the clock, and the date when
-        // it is another day's.
+        // The text read (both FORMATs are 19 bytes wide), its T, and what
+        // the offsets between its zone and the one shown move: the hour, or
+        // all the clock, and the date when it is another day's.
         std::memcpy(to, text, 16);
         std::memcpy(to + 16, text + 16, 3);
         to[10] = 'T';
         const int shift = offset - localOffset;
         if (shift != 0) {
             int second = daySecond + shift;
-            const int moved = second < 0 ? (second < -86400 ? -2 : -1)
-                              : second >= 86400 ? (second >= 2 * 86400 ? 2 : 1)
-                                                : 0;
-            second -= moved * 86400;
+            const int moved = daysMoved(second);
             if (moved != 0) {
                 tm shown = t;
                 moveDays(shown, moved);
@@ -161,10 +169,7 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
     long long shownDays = days;
     if (offset != localOffset) {
         int second = daySecond - localOffset + offset;
-        const int moved = second < 0 ? (second < -86400 ? -2 : -1)
-                          : second >= 86400 ? (second >= 2 * 86400 ? 2 : 1)
-                                            : 0;
-        second -= moved * 86400;
+        const int moved = daysMoved(second);
         if (moved != 0) {
             moveDays(shown, moved);
             shownDays += moved;
@@ -189,10 +194,14 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
 
 char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
     switch (plainWay()) {
-    case PlainWay::text: return plainLineAs<PlainWay::text>(text, t, to);
-    case PlainWay::epoch: return plainLineAs<PlainWay::epoch>(text, t, to);
-    case PlainWay::iso: return plainLineAs<PlainWay::iso>(text, t, to);
-    case PlainWay::output: break;
+    case PlainWay::text:
+        return plainLineAs<PlainWay::text>(text, t, to);
+    case PlainWay::epoch:
+        return plainLineAs<PlainWay::epoch>(text, t, to);
+    case PlainWay::iso:
+        return plainLineAs<PlainWay::iso>(text, t, to);
+    case PlainWay::output:
+        break;
     }
     return plainLineAs<PlainWay::output>(text, t, to);
 }
@@ -203,10 +212,14 @@ std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
     // Past --max-line a line is skipped, which the reader decides.
     if (plainIso_->width > options_->maxLineLength) return 0;
     switch (plainWay()) {
-    case PlainWay::text: return plainLinesAs<PlainWay::text>(text, available, number);
-    case PlainWay::epoch: return plainLinesAs<PlainWay::epoch>(text, available, number);
-    case PlainWay::iso: return plainLinesAs<PlainWay::iso>(text, available, number);
-    case PlainWay::output: break;
+    case PlainWay::text:
+        return plainLinesAs<PlainWay::text>(text, available, number);
+    case PlainWay::epoch:
+        return plainLinesAs<PlainWay::epoch>(text, available, number);
+    case PlainWay::iso:
+        return plainLinesAs<PlainWay::iso>(text, available, number);
+    case PlainWay::output:
+        break;
     }
     return plainLinesAs<PlainWay::output>(text, available, number);
 }
