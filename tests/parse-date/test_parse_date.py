@@ -527,7 +527,8 @@ class Invocations(unittest.TestCase):
                          "--to-zone=Australia/Lord_Howe", every],
                         ["--to-zone=Europe/Paris"], ["--to-zone=Asia/Kolkata", every],
                         ["--zone=+14:00", "--to-zone=-12:00"], ["--zone=-00:30:15", every],
-                        ["--zone=UTC", "--output=%c %Z %z"]):
+                        ["--zone=UTC", "--output=%c %Z %z"],
+                        ["--output=%d/%m/%Y %H:%M:%S %C %y %e %k %l %p %r %Z %z %f %% %Oy"]):
             with self.subTest(options):
                 alone = run([*options, ISO], text)
                 general = run([*options, "-F", ISO, "-F", ISO], text)

@@ -145,7 +145,9 @@ class LineProcessor {
     }
     std::size_t plainRoom() const;
     void useShownOffset(int offset, bool utc);
-    enum class PlainWay { text, epoch, iso, output };
+    // ISO 8601 in UTC, --epoch, ISO 8601 in a zone, --output of the fields
+    // as read (no weekday, day of the year, %s or zone), any other --output.
+    enum class PlainWay { text, epoch, iso, outputAsRead, output };
     PlainWay plainWay() const;
     char* plainLine(const char* text, const tm& t, char* to);
     template <PlainWay way>

@@ -48,7 +48,7 @@ OutputPlan::OutputPlan(const std::string& format) : format_(format) {
     if (!own_) {
         pieces_.clear();
         literals_.clear();
-        readsWeekday_ = readsDayOfYear_ = readsAbbreviation_ = false;
+        readsWeekday_ = readsDayOfYear_ = readsAbbreviation_ = readsEpochSeconds_ = false;
     }
 }
 
@@ -90,6 +90,7 @@ void OutputPlan::add(Step step) {
                       step == Step::isoWeek || step == Step::isoYear ||
                       step == Step::isoYearOfCentury;
     readsAbbreviation_ = readsAbbreviation_ || step == Step::abbreviation;
+    readsEpochSeconds_ = readsEpochSeconds_ || step == Step::epochSeconds;
 }
 
 // A piece's literal is the last one stored: it grows at the store's end.

@@ -26,6 +26,7 @@ class OutputPlan {
     bool readsWeekday() const { return readsWeekday_; }
     bool readsDayOfYear() const { return readsDayOfYear_; }
     bool readsAbbreviation() const { return readsAbbreviation_; }
+    bool readsEpochSeconds() const { return readsEpochSeconds_; }
 
     // What appendStrftime writes of the FORMAT on `t` (whose weekday and day
     // of the year are set where the FORMAT reads them); `scratch` is the
@@ -101,6 +102,7 @@ class OutputPlan {
     bool readsWeekday_ = false;
     bool readsDayOfYear_ = false;
     bool readsAbbreviation_ = false;
+    bool readsEpochSeconds_ = false;
 };
 
 } // namespace parse_date

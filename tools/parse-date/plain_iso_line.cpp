@@ -96,7 +96,12 @@ std::size_t LineProcessor::plainRoom() const {
 
 LineProcessor::PlainWay LineProcessor::plainWay() const {
     if (options_->epoch) return PlainWay::epoch;
-    if (options_->hasOutputFormat) return PlainWay::output;
+    if (options_->hasOutputFormat) {
+        return zoned_ || output_.readsWeekday() || output_.readsDayOfYear() ||
+                       output_.readsEpochSeconds()
+                   ? PlainWay::output
+                   : PlainWay::outputAsRead;
+    }
     return zoned_ ? PlainWay::iso : PlainWay::text;
 }
 
@@ -118,6 +123,17 @@ KORVANE_TIMESTAMPS_INLINE char* LineProcessor::plainLineAs(const char* text, con
     // not in a zone, whose offset could take the instant past the years
     // 0-9999; the year 0 goes the instant's way.
     const int year = t.tm_year + 1900;
+    if (way == PlainWay::outputAsRead) {
+        // The fields as read are the ones shown: no day to count.
+        if (year < 1) return nullptr;
+        int offset = 0;
+        const std::string* abbreviation = &abbreviation_;
+        if (output_.readsAbbreviation()) zones_.offsetOfShownDay(0, offset, &abbreviation);
+        char* const end = output_.writeInRange(to, t, {Instant(), offset, *abbreviation});
+        if (end == nullptr) return nullptr;
+        *end = '\n';
+        return end + 1;
+    }
     long long days = 0;
     if (year < 1 || year > (zoned_ ? 9998 : 9999) ||
         !korvane::timestamps::daysOfDate(year, t.tm_mon + 1, t.tm_mday, days)) {
@@ -200,6 +216,8 @@ char* LineProcessor::plainLine(const char* text, const tm& t, char* to) {
         return plainLineAs<PlainWay::epoch>(text, t, to);
     case PlainWay::iso:
         return plainLineAs<PlainWay::iso>(text, t, to);
+    case PlainWay::outputAsRead:
+        return plainLineAs<PlainWay::outputAsRead>(text, t, to);
     case PlainWay::output:
         break;
     }
@@ -218,6 +236,8 @@ std::size_t LineProcessor::plainLines(const char* text, std::size_t available,
         return plainLinesAs<PlainWay::epoch>(text, available, number);
     case PlainWay::iso:
         return plainLinesAs<PlainWay::iso>(text, available, number);
+    case PlainWay::outputAsRead:
+        return plainLinesAs<PlainWay::outputAsRead>(text, available, number);
     case PlainWay::output:
         break;
     }
