@@ -10,6 +10,7 @@ seconds=$(awk -v h="$hours" 'BEGIN { s = int(h * 3600); if (s < 1) exit 1; print
   { echo "run-long.sh: HOURS must be a positive number, not \"$hours\"" >&2; exit 2; }
 
 cd "$root"
+source fuzz/target-flags.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 runs=$root/build/fuzz-runs
@@ -18,7 +19,8 @@ mkdir -p "$runs"
 pids=()
 for target in parse_fuzzer timestamps_fuzzer fast_path_fuzzer tool_fuzzer guard_page_fuzzer; do
   mkdir -p "$runs/$target/new" "$runs/$target/crashes"
-  "$root/build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" \
+  read -ra flags <<<"$(target_flags "$target")"
+  "$root/build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" "${flags[@]}" \
     -print_final_stats=1 -artifact_prefix="$runs/$target/crashes/" \
     "$runs/$target/new" fuzz/corpus >"$runs/$target/log" 2>&1 &
   pids+=($!)

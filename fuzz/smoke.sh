@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 cd "$root"
+source fuzz/target-flags.sh
 cmake --workflow --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -13,7 +14,9 @@ trap 'rm -rf "$scratch"' EXIT
 fuzz_one() {
   local target=$1
   mkdir -p "$scratch/$target"
-  if "build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" \
+  local flags
+  read -ra flags <<<"$(target_flags "$target")"
+  if "build/fuzz/fuzz/$target" -dict=fuzz/date.dict -max_total_time="$seconds" "${flags[@]}" \
     -artifact_prefix="$scratch/$target/" -print_final_stats=1 "$scratch/$target" fuzz/corpus \
     2>"$scratch/$target.log"; then
     grep -E '^stat::number_of_executed_units' "$scratch/$target.log" | sed "s/^/$target: /"

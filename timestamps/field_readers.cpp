@@ -1,5 +1,8 @@
 #include "field_readers.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "characters.h"
 #include "zone_names.h"
 
@@ -28,20 +31,101 @@ const char* readZoneDatabaseName(const char* at, ExtraFields& fields) {
     return end;
 }
 
+// The abbreviations read as an offset: UTC and Z, and the names RFC 2822
+// gives one. Others are not: one abbreviation names several offsets (IST
+// is India's, Ireland's and Israel's; CST China's and the US's) and a
+// zone's changes its abbreviation with the seasons, so only a zone the
+// caller names places the time.
+struct NamedOffset {
+    char name[4];
+    int hours; // east of UTC
+};
+constexpr NamedOffset namedOffsets[] = {
+    {"Z", 0},    {"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"EST", -5}, {"EDT", -4},
+    {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7},
+};
+
+const NamedOffset* namedOffset(const char* at, std::ptrdiff_t length) {
+    for (const NamedOffset& named : namedOffsets) {
+        if (named.name[length] != '\0') continue;
+        bool same = true;
+        for (std::ptrdiff_t i = 0; i < length && same; ++i) {
+            same = named.name[i] == at[i];
+        }
+        if (same) return &named;
+    }
+    return nullptr;
+}
+
+bool isWord(const char* word, const char* at, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (word[i] != at[i]) return false;
+    }
+    return word[length] == '\0';
+}
+
+// Capitals ending in T that are words, not zones.
+constexpr const char* wordsNotZones[] = {"GET",  "PUT",   "POST",  "SET",   "NOT",   "OUT",
+                                         "EXIT", "WAIT",  "INIT",  "TEST",  "LIST",  "TEXT",
+                                         "HOST", "REST",  "LAST",  "NEXT",  "BOOT",  "ROOT",
+                                         "QUIT", "SENT",  "START", "ALERT", "RESET", "EVENT",
+                                         "INPUT", "PRINT", "ABORT", "FIRST", "AT",    "IT"};
+// Zones' abbreviations that do not end in T.
+constexpr const char* zonesNotEndingInT[] = {"MSK", "MSD", "WIB", "WITA"};
+
 } // namespace
 
-const char* readZoneName(const char* at, ExtraFields& fields) {
+std::size_t zoneAbbreviationLength(const char* at, const char* end) {
+    const char* stop = at;
+    while (stop < end && *stop >= 'A' && *stop <= 'Z') {
+        ++stop;
+    }
+    const auto length = static_cast<std::size_t>(stop - at);
+    if (length < 2 || length > 5 || (stop < end && (isLetter(*stop) || isDigit(*stop)))) {
+        return 0;
+    }
+    if (stop[-1] != 'T') {
+        // Log levels (INFO, ERROR) come here: most of them are told at once.
+        if (*at != 'M' && *at != 'W') return 0;
+        for (const char* zone : zonesNotEndingInT) {
+            if (isWord(zone, at, length)) return length;
+        }
+        return 0;
+    }
+    for (const char* word : wordsNotZones) {
+        if (isWord(word, at, length)) return 0;
+    }
+    return length;
+}
+
+namespace {
+
+const char* readAbbreviation(const char* at, ExtraFields& fields) {
+    const std::size_t length = zoneAbbreviationLength(at, at + std::strlen(at));
+    if (length == 0) return nullptr;
+    fields.abbreviation = true;
+    fields.zoneName = at;
+    fields.zoneNameLength = static_cast<std::uint8_t>(length);
+    return at + length;
+}
+
+} // namespace
+
+const char* readZoneName(const char* at, ExtraFields& fields, bool abbreviations) {
     const char* end = at;
     while (isLetter(*end) && end - at < 4) {
         ++end;
     }
     const auto length = end - at;
-    const bool known = (length == 1 && at[0] == 'Z') ||
-                       (length == 3 && ((at[0] == 'U' && at[1] == 'T' && at[2] == 'C') ||
-                                        (at[0] == 'G' && at[1] == 'M' && at[2] == 'T')));
-    if (!known || isLetter(*end)) return readZoneDatabaseName(at, fields);
+    const NamedOffset* named = length >= 1 && length <= 3 ? namedOffset(at, length) : nullptr;
+    // "EST5EDT" is a name of the database, not EST.
+    const bool zeroOnly = named != nullptr && named->hours == 0 && length != 2;
+    if (named == nullptr || isLetter(*end) || (!zeroOnly && isDigit(*end))) {
+        const char* stop = readZoneDatabaseName(at, fields);
+        return stop != nullptr || !abbreviations ? stop : readAbbreviation(at, fields);
+    }
     fields.hasOffset = true;
-    if (!fields.offsetFromNumber) fields.offsetSeconds = 0;
+    if (!fields.offsetFromNumber) fields.offsetSeconds = named->hours * 3600;
     fields.zoneName = at;
     fields.zoneNameLength = static_cast<std::uint8_t>(length);
     return end;
@@ -187,6 +271,43 @@ const char* readSubsecondEpoch(const char* at, ExtraFields& fields) {
     fields.fraction = static_cast<std::uint32_t>(value % unit);
     fields.fractionDigits = static_cast<std::uint8_t>(fractionDigits);
     return at + digits;
+}
+
+namespace {
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+const char* readTai64n(const char* at, ExtraFields& fields) {
+    if (*at != '@') return nullptr;
+    std::uint64_t label = 0;
+    std::uint32_t nanoseconds = 0;
+    for (int i = 1; i <= 24; ++i) {
+        const int digit = hexValue(at[i]);
+        if (digit < 0) return nullptr;
+        if (i <= 16) {
+            label = label << 4 | static_cast<std::uint64_t>(digit);
+        } else {
+            nanoseconds = nanoseconds << 4 | static_cast<std::uint32_t>(digit);
+        }
+    }
+    constexpr std::uint64_t epochLabel = (std::uint64_t{1} << 62) + 10;
+    // Before the epoch, or past what the years 0-9999 hold, is no clock's.
+    if (label < epochLabel || label - epochLabel > 253402300799ULL || nanoseconds > 999999999U) {
+        return nullptr;
+    }
+    fields.hasEpoch = true;
+    fields.epochNegative = false;
+    fields.epoch = static_cast<long long>(label - epochLabel);
+    fields.fraction = nanoseconds;
+    fields.fractionDigits = 9;
+    return at + 25;
 }
 
 Instant epochInstant(const ExtraFields& fields) {

@@ -28,6 +28,9 @@ struct ExtraFields {
     // once the whole format is read.
     std::uint8_t meridiem = 0;
     std::uint8_t fractionDigits = 0; // 0: no fraction read
+    // What %Z read is a zone's abbreviation (CET), which the caller's zone
+    // must have at the time read; no offset is read with it.
+    bool abbreviation = false;
     std::int16_t isoYear = 0;        // %G
     int offsetSeconds = 0;           // east of UTC, -86399 to 86399
     int offsetMicroseconds = 0;      // the offset's fraction of a second, signed as it
@@ -100,12 +103,25 @@ KORVANE_TIMESTAMPS_INLINE const char* readOffsetWithin(const char* at, const cha
     return readOffset(at, fields);
 }
 
-// %Z: "UTC", "GMT" or "Z", a whole word, as offset zero; or a name of the tz
-// database (US/Pacific, Europe/Paris, Japan), whose local time the text is.
-// Other abbreviations name no single offset (CST is three) and are refused,
-// as is any word of capitals alone. An offset %z read stays: "+0100 UTC" is
+// %Z: "UTC", "GMT", "UT" or "Z", a whole word, as offset zero; RFC 2822's
+// names of North American zones (EST, EDT, CST, CDT, MST, MDT, PST, PDT) as
+// the offset it gives each; or a name of the tz database (US/Pacific,
+// Europe/Paris, Japan), whose local time the text is. Other abbreviations
+// name no single offset (IST is three) and are refused, as is any word of
+// capitals alone. An offset %z read stays: "+0100 UTC" is
 // an hour east of UTC, whichever comes first.
-const char* readZoneName(const char* at, ExtraFields& fields);
+// Under `abbreviations`, a zone's abbreviation (zoneAbbreviationLength) is
+// read too, as `abbreviation`, for the caller to check against its zone.
+const char* readZoneName(const char* at, ExtraFields& fields, bool abbreviations);
+inline const char* readZoneName(const char* at, ExtraFields& fields) {
+    return readZoneName(at, fields, false);
+}
+
+// The length of the zone's abbreviation at `at`, before `end`: 2 to 5
+// capitals ending in T (CET, CEST, PDT, AEST) short of common words that end
+// so (GET, POST, START), or one of the few that end otherwise (MSK); 0 for
+// anything else, log levels (INFO, ERROR) among them.
+std::size_t zoneAbbreviationLength(const char* at, const char* end);
 
 // A number as the library reads one: at most as many digits as `highest`
 // has, no digit taken once it would pass `highest`, and then in range.
@@ -208,6 +224,13 @@ const char* readEpochDigits(const char* at, ExtraFields& fields, int minDigits);
 // 2001-09-09 to 2286-11-20 (to 2262-04-11 in nanoseconds, the most 64 bits
 // hold). The part below the second is the fraction.
 const char* readSubsecondEpoch(const char* at, ExtraFields& fields);
+
+// %@: a TAI64N label, "@" and 16 hexadecimal digits of a TAI64 label, then 8
+// of nanoseconds, read as tai64nlocal reads it: the label less 2^62 + 10 is
+// the seconds since the epoch. The 10 is TAI's lead on UTC in 1972, which
+// the writers (tai64n) add to the system's clock; the leap seconds since
+// are not counted by either side, so the time read is the clock's.
+const char* readTai64n(const char* at, ExtraFields& fields);
 
 // The instant %s read, with the fraction %f read: the fraction belongs to
 // the number, so "-1.25" is -2 and .75, and "-0.75" is -1 and .25.

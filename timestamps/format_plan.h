@@ -11,6 +11,7 @@
 #include "format_check.h"
 #include "format_split.h"
 #include "match_starts.h"
+#include "shape_fit.h"
 
 namespace korvane::timestamps {
 
@@ -21,6 +22,12 @@ struct PlanSettings {
     bool hasYear = false;     // `year` was given, for FORMATs that read none
     int year = 1900;
     bool foldsCase = true; // made ready too for lines whose letters were folded
+    // A FORMAT that is a row of the table of log shapes is taken only where
+    // it fits the row's shape (shape_fit.h), as detection found it.
+    bool asShapes = false;
+    // %Z reads a zone's abbreviation too (CET), which the caller's zone must
+    // have at the time read: a zone was given.
+    bool readsAbbreviations = false;
 };
 
 struct FormatPlan {
@@ -41,6 +48,8 @@ struct FormatPlan {
     FormatFields stored; // what a match sets: FORMAT's fields, the year's, %j's or a week's date
     DateRule dateRule;   // which fields give the date
     bool readsYear;      // a year of its own, so a given year and a roll-over leave it be
+    int shapeRow = -1;   // under asShapes, the row of the table FORMAT is
+    ShapeCheck shapeCheck; // and its check
 };
 
 } // namespace korvane::timestamps

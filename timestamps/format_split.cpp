@@ -22,8 +22,9 @@ char* findMeridiem(char* from, char* end) {
 
 CompiledFormat::CompiledFormat(const std::string& format,
                                const std::vector<FormatElement>& elements, std::size_t count,
-                               bool restAllowed, int epochMinDigits, bool anyCase)
-    : epochMinDigits_(epochMinDigits), anyCase_(anyCase) {
+                               bool restAllowed, int epochMinDigits, bool anyCase,
+                               bool abbreviations)
+    : epochMinDigits_(epochMinDigits), abbreviations_(abbreviations), anyCase_(anyCase) {
     bool meridiem = false;
     // The library reads AM or PM only as the whole rest of what it is given,
     // so a stretch ends after a %p that follows its 12-hour hour (or after
@@ -80,6 +81,7 @@ CompiledFormat::CompiledFormat(const std::string& format,
                         : conversion == 'Z' ? Piece::Kind::zoneName
                         : conversion == 'f' ? Piece::Kind::fraction
                         : conversion == 'Q' ? Piece::Kind::subsecondEpoch
+                        : conversion == '@' ? Piece::Kind::tai64n
                         : conversion == 's' ? Piece::Kind::epoch
                         : conversion == 'G' ? Piece::Kind::isoYear
                         : conversion == 'u' ? Piece::Kind::isoWeekday
@@ -228,10 +230,10 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             position = readOffset(here, extra);
             break;
         case Piece::Kind::zoneName:
-            position = readZoneName(here, extra);
+            position = readZoneName(here, extra, abbreviations_);
             // "utc" is UTC: the any-case reading works on a copy of its own.
             if (position == nullptr && anyCase_ && capitalizeZoneWord(here)) {
-                position = readZoneName(here, extra);
+                position = readZoneName(here, extra, abbreviations_);
             }
             break;
         case Piece::Kind::fraction:
@@ -242,6 +244,9 @@ const char* CompiledFormat::runPieces(char* at, char* end, tm& t, ExtraFields& e
             break;
         case Piece::Kind::subsecondEpoch:
             position = readSubsecondEpoch(here, extra);
+            break;
+        case Piece::Kind::tai64n:
+            position = readTai64n(here, extra);
             break;
         case Piece::Kind::week:
             position = readWeekNumber(here, piece.weekRule, extra);

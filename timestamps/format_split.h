@@ -31,9 +31,11 @@ class CompiledFormat {
     // epoch's, not a pid's).
     // `anyCase`: names, AM/PM, the zone words and FORMAT's literal letters
     // are read in any case, by the layer (the library reads its own case).
+    // `abbreviations`: %Z reads a zone's abbreviation too, for a caller
+    // that checks it against its zone.
     CompiledFormat(const std::string& format, const std::vector<FormatElement>& elements,
                    std::size_t count, bool restAllowed, int epochMinDigits = 1,
-                   bool anyCase = false);
+                   bool anyCase = false, bool abbreviations = false);
 
     // Runs the format from `at` on a line that ends at `end` (bytes of it are
     // changed during the call and restored): where the match ends, or null.
@@ -117,6 +119,7 @@ class CompiledFormat {
             fraction,
             epoch,
             subsecondEpoch,
+            tai64n,     // %@
             week,       // %U, %W, %V
             isoYear,    // %G
             isoWeekday, // %u
@@ -148,6 +151,7 @@ class CompiledFormat {
     bool wholeFirst_ = false;
     std::vector<Piece> pieces_;
     int epochMinDigits_;
+    bool abbreviations_ = false;
     bool cutsText_ = false;
     bool meridiem_ = false; // a %p the layer reads
     bool anyCase_ = false;

@@ -87,11 +87,13 @@ MatchPrefilter prefilterOf(const std::vector<FormatPlan>& plans) {
     if (plans.size() < 2 || plans.size() > MatchPrefilter::maxFormats) return {};
     std::vector<const std::string*> formats;
     std::vector<const std::vector<FormatElement>*> elements;
+    bool shapes = true;
     for (const FormatPlan& plan : plans) {
         formats.push_back(&plan.text);
         elements.push_back(&plan.parsed.elements);
+        shapes = shapes && plan.shapeRow >= 0;
     }
-    return MatchPrefilter(formats, elements);
+    return MatchPrefilter(formats, elements, shapes);
 }
 
 } // namespace
@@ -150,6 +152,7 @@ bool MatchFinder::matchAt(const FormatPlan& plan, char* line, char* at, char* en
     const char* stop = compiled.run(at, end, match.t, match.tool, meridiem_);
     if (stop == nullptr) return false;
     if (search_ && stop != end && stop != at && splitsRun(stop[-1], *stop)) return false;
+    if (plan.shapeRow >= 0 && !plan.shapeCheck.fits(line, at, stop, end)) return false;
     match.begin = at;
     match.end = stop;
     return true;

@@ -85,7 +85,11 @@ Item anything() {
 }
 
 // FORMAT as the looser language, up to its first item that takes anything.
-std::vector<Item> itemsOf(const std::string& format, const std::vector<FormatElement>& elements) {
+// Under `fixedWidths`, a number of the year, the month, the day, the hour,
+// the minute, the second or the day of the year takes its whole width, as
+// the rows of the table of log shapes are read (shape_fit.h).
+std::vector<Item> itemsOf(const std::string& format, const std::vector<FormatElement>& elements,
+                          bool fixedWidths) {
     std::vector<Item> items;
     for (const FormatElement& element : elements) {
         const char conversion = format[element.end - 1];
@@ -107,7 +111,9 @@ std::vector<Item> itemsOf(const std::string& format, const std::vector<FormatEle
             continue;
         case FormatElement::Kind::directive:
             if (const int digits = digitsOf(conversion); digits > 0) {
-                items.push_back(run(digitBytes(), 1, digits));
+                const bool whole = fixedWidths && conversion != 'e' && conversion != 'I' &&
+                                   conversion != 'C';
+                items.push_back(run(digitBytes(), whole ? digits : 1, digits));
                 continue;
             }
             switch (conversion) {
@@ -144,6 +150,9 @@ std::vector<Item> itemsOf(const std::string& format, const std::vector<FormatEle
             case 'Q': // seconds to nanoseconds
                 items.push_back(run(digitBytes(), 10, 19));
                 continue;
+            case '@': // a TAI64N label's sign; its digits are not told apart
+                items.push_back(run(setOf("@"), 1, 1));
+                break;
             default:
                 break;
             }
@@ -278,11 +287,12 @@ MatchPrefilter& MatchPrefilter::operator=(MatchPrefilter&&) noexcept = default;
 MatchPrefilter::~MatchPrefilter() = default;
 
 MatchPrefilter::MatchPrefilter(const std::vector<const std::string*>& formats,
-                               const std::vector<const std::vector<FormatElement>*>& elements) {
+                               const std::vector<const std::vector<FormatElement>*>& elements,
+                               bool fixedWidths) {
     if (formats.empty() || formats.size() > maxFormats) return;
     std::vector<std::vector<Item>> items;
     for (std::size_t i = 0; i < formats.size(); ++i) {
-        items.push_back(itemsOf(*formats[i], *elements[i]));
+        items.push_back(itemsOf(*formats[i], *elements[i], fixedWidths));
     }
     // Bytes that every item takes alike are one class: the classes split
     // by each item's bytes in turn, then numbered again from 0.

@@ -27,8 +27,11 @@ class MatchPrefilter {
     static constexpr std::size_t maxFormats = 64;
 
     MatchPrefilter();
+    // Under `fixedWidths` the numbers of a date and a time take their whole
+    // width, as rows of the table of log shapes are read.
     MatchPrefilter(const std::vector<const std::string*>& formats,
-                   const std::vector<const std::vector<FormatElement>*>& elements);
+                   const std::vector<const std::vector<FormatElement>*>& elements,
+                   bool fixedWidths = false);
     MatchPrefilter(MatchPrefilter&&) noexcept;
     MatchPrefilter& operator=(MatchPrefilter&&) noexcept;
     ~MatchPrefilter();

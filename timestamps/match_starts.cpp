@@ -27,9 +27,11 @@ const char* startsOf(char conversion) {
     case 'z':
         return "Zz+-";
     case 'Z':
-        return "UGZ"; // UTC, GMT, Z
+        return "UGZECMP"; // UTC, GMT, Z, and RFC 2822's EST to PDT
     case 's':
         return "-0123456789";
+    case '@':
+        return "@";
     default:
         return digits;
     }

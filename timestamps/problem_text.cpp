@@ -52,12 +52,16 @@ Misfit findMisfit(const CheckedFormat& format, const char* text, std::size_t siz
         why += " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
         break;
     case 'Z':
-        why += std::string(" (UTC, GMT, Z or a tz database name such as US/Pacific; an "
+        why += std::string(" (UTC, GMT, Z, RFC 2822's EST, EDT, CST, CDT, MST, MDT, PST "
+                           "or PDT, or a tz database name such as US/Pacific; an "
                            "abbreviation such as CET names no single offset: ") +
                zoneAdvice + ")";
         break;
     case 'f':
         why += " (1 to 9 digits)";
+        break;
+    case '@':
+        why += " (@ and 24 hexadecimal digits, a TAI64N label)";
         break;
     case 'Q':
         why += " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of "

@@ -1,5 +1,8 @@
 // Which rows of the table of log shapes find the timestamps in a sample of
-// an input's lines, by the rule the table's header gives.
+// an input's lines, by the rule the table's header gives: a row that most
+// of the lines it reads hold at one place (the same byte from the start,
+// or the same blank-separated field); a first row that does not is
+// refused, a later one dropped, its lines left to no row.
 #ifndef KORVANE_TIMESTAMPS_SHAPE_DETECTION_H
 #define KORVANE_TIMESTAMPS_SHAPE_DETECTION_H
 
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "format_plan.h"
+#include "log_shapes.h"
 #include "match_finder.h"
 
 namespace korvane::timestamps {
@@ -31,6 +35,11 @@ struct Detection {
     bool undecided = false;
     std::size_t either[2] = {0, 0};
     std::size_t undecidedLines = 0;
+    // When the lines found timestamps but no FORMAT may be taken (too few
+    // of its lines agree on a place, or a zone's word follows the time that
+    // no row reads): why, naming the FORMATs, without the input's name.
+    // `formats` is then empty.
+    std::string refused;
 };
 
 class ShapeDetector {
@@ -58,6 +67,7 @@ class ShapeDetector {
     std::vector<MatchFinder*>
         swapped_; // per row, the finder of the row that swaps its day and month
     std::unique_ptr<MatchFinder> finder_; // every row, searched for
+    unsigned char readsZone_[logShapeCount] = {}; // per row, whether it reads an offset or a zone
 };
 
 } // namespace korvane::timestamps

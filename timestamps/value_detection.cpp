@@ -6,6 +6,7 @@
 #include <set>
 
 #include "log_shapes.h"
+#include "shape_fit.h"
 #include "text_parse.h"
 
 namespace korvane::timestamps {
@@ -30,9 +31,10 @@ const std::vector<std::unique_ptr<const CheckedFormat>>& rowFormats() {
 }
 
 // Each text's instant in nanoseconds, or notATime where the row does not
-// read it whole.
-std::vector<std::int64_t> readAll(const CheckedFormat& format,
-                                  const std::vector<std::string_view>& texts) {
+// read it whole, or reads it with a field not as wide as the row writes it
+// ("17/06/09" is no %Y/%m/%d).
+std::vector<std::int64_t> readAll(std::size_t row, const std::vector<std::string_view>& texts) {
+    const CheckedFormat& format = *rowFormats()[row];
     ArrayRules rules;
     rules.nanoseconds = true;
     std::vector<std::int64_t> times(texts.size(), notATime);
@@ -42,16 +44,18 @@ std::vector<std::int64_t> readAll(const CheckedFormat& format,
         copy.assign(texts[i].data(), texts[i].size()); // a NUL after it
         TextTime time;
         std::int64_t out = 0;
-        if (parseItem(format, rules, nullptr, copy.c_str(), copy.size(), scratch, out, time) ==
-            ItemOutcome::value) {
+        const char* const text = copy.c_str();
+        if (parseItem(format, rules, nullptr, text, copy.size(), scratch, out, time) ==
+                ItemOutcome::value &&
+            fitsShape(logShapes[row], text, text, text + copy.size(), text + copy.size())) {
             times[i] = out;
         }
     }
     return times;
 }
 
-bool readsAny(const CheckedFormat& format, const std::vector<std::string_view>& texts) {
-    const std::vector<std::int64_t> times = readAll(format, texts);
+bool readsAny(std::size_t row, const std::vector<std::string_view>& texts) {
+    const std::vector<std::int64_t> times = readAll(row, texts);
     return std::any_of(times.begin(), times.end(), [](std::int64_t t) { return t != notATime; });
 }
 
@@ -84,8 +88,8 @@ std::vector<Candidate> candidates(const std::vector<std::string_view>& texts, Da
     for (std::size_t i = 0; i < texts.size(); i += step) look.push_back(texts[i]);
     std::vector<Candidate> read;
     for (std::size_t row = 0; row < formats.size(); ++row) {
-        if (!readsAny(*formats[row], look)) continue;
-        Candidate c{row, 0, readAll(*formats[row], texts)};
+        if (!readsAny(row, look)) continue;
+        Candidate c{row, 0, readAll(row, texts)};
         c.count = static_cast<std::size_t>(
             std::count_if(c.times.begin(), c.times.end(), [](std::int64_t t) { return t != notATime; }));
         read.push_back(std::move(c));

@@ -33,10 +33,13 @@ hour; %y reads 69-99 as 19xx and 00-68 as 20xx; %c is %m/%d/%y %H:%M:%S.
 Added to it, as datetime.strptime reads them:
 - %f: 1 to 9 digits of a second (a datetime keeps 6, cut; unit="ns" keeps 9);
 - %z: Z, +hh, +hhmm, +hh:mm, +hhmmss or +hh:mm:ss (and .ffffff), under 24:00;
-- %Z: UTC, GMT or Z, or a tz database name (US/Pacific: the time is local
-  there); other abbreviations name no single offset: use tz=;
+- %Z: UTC, GMT, UT or Z; EST EDT CST CDT MST MDT PST PDT as RFC 2822's
+  offsets; or a tz database name (US/Pacific: the time is local there);
+  other abbreviations name no single offset: use tz=;
 - %U or %W with a weekday: that day of that week; %G %V %u: an ISO week date;
 - %s: seconds since the epoch, optionally negative;
+- %@: a TAI64N label, @ and 24 hexadecimal digits, as tai64nlocal reads it
+  (the label less 2^62 + 10);
 - %Q: an epoch in seconds, milliseconds, microseconds or nanoseconds (10,
   13, 16 or 19 digits);
 - %F: %Y-%m-%d.

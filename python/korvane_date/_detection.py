@@ -2,8 +2,11 @@
 layer's table of shapes (the table parse-date's --detect uses): the row
 that reads the most of a sample of the values wins; rows that read a date's
 day and month swapped are told apart by a value over 12, or else by
-dayfirst; two rows that read every sampled value but give different times
+dayfirst; a row reads a value only where each field is as wide as the row
+writes it (%Y four digits, %m two: "17/06/09" is no %Y/%m/%d); two rows that read every sampled value but give different times
 decide nothing, and the values need a format."""
+import re
+
 from . import _native
 
 # Values looked at, spread over the input, and of them the few every row
@@ -68,11 +71,69 @@ def sample(values, size=SAMPLE_SIZE):
     return taken
 
 
-def _read(texts, format):
+# What each directive of a row is written as: the parse reads a number of
+# one or two digits where a row writes two, which is how "17/06/09" came to
+# be the year 17 under %Y/%m/%d.
+_FIELDS = {
+    "Y": r"\d{4}", "y": r"\d{2}", "m": r"\d{2}", "d": r"\d{2}", "H": r"\d{2}",
+    "M": r"\d{2}", "S": r"\d{2}", "I": r"\d{1,2}", "j": r"\d{3}", "e": r"\s*\d{1,2}",
+    "f": r"\d{1,9}", "s": r"-?\d+", "Q": r"\d+", "a": r"[A-Za-z]+", "b": r"[A-Za-z]+",
+    "p": r"[A-Za-z]+", "Z": r"[A-Za-z0-9/_+-]*", "z": r"[0-9+:Zz-]*", "%": "%",
+    "@": r"@[0-9a-fA-F]{24}",
+}
+_widths = {}
+
+
+_FIXED = {"Y": 4, "y": 2, "m": 2, "d": 2, "H": 2, "M": 2, "S": 2, "j": 3, "%": 1}
+
+
+def _width_pattern(format):
+    """The regular expressions (for str and for bytes) a row's texts fit;
+    and, where the row has no name, fraction or other field of no one width,
+    the length of its texts with one space for each blank, and where those
+    spaces are: a text the row read whole, of that length and with those
+    spaces, fits (its numbers take at most their widths, so each takes it)."""
+    if format not in _widths:
+        parts = []
+        length = 0
+        spaces = []
+        for directive, literal in re.findall(r"%(.)|(.)", format, re.S):
+            if directive:
+                parts.append(_FIELDS.get(directive, ".*?"))
+                length = length + _FIXED[directive] if directive in _FIXED and length is not None \
+                    else None
+            else:
+                parts.append(r"\s*" if literal.isspace() else re.escape(literal))
+                if literal.isspace() and length is not None:
+                    spaces.append(length)
+                length = None if length is None else length + 1
+        text = "".join(parts)
+        if len(spaces) > 2:
+            length = None  # no row has as many: the expression tells
+        first, second = (spaces + [0, 0])[:2]
+        _widths[format] = (re.compile(text, re.S), re.compile(text.encode(), re.S), length,
+                           first, second)
+    return _widths[format]
+
+
+def _read(texts, format, widths=True):
     """Each text's time (nanoseconds since the epoch, UTC where it says an
-    offset), or _NOT_A_TIME where the format does not read it all."""
+    offset), or _NOT_A_TIME where the format does not read it all, or (under
+    `widths`) reads it with a field not as wide as the row writes it."""
     ticks, _, _ = _native.parse_array(texts, format, True, True, True, None, 0, 0,
                                       (None, None), 1, None)
+    if not widths:
+        return ticks
+    as_text, as_bytes, length, first, second = _width_pattern(format)
+    for i in (ticks != _NOT_A_TIME).nonzero()[0].tolist():
+        text = texts[i]
+        # The blanks' places hold a space where there are any (a row without
+        # a blank checks byte 0 twice, which the parse read).
+        if len(text) == length and isinstance(text, str) and \
+                (text[first] == " " or first == 0) and (text[second] == " " or second == 0):
+            continue
+        if (as_bytes if isinstance(text, bytes) else as_text).fullmatch(text) is None:
+            ticks[i] = _NOT_A_TIME
     return ticks
 
 
@@ -93,17 +154,18 @@ def candidates(texts, dayfirst=False):
     times); empty when none reads any."""
     rows = shapes()
     look = texts[::max(1, len(texts) // FIRST_LOOK)]
+    # The look only spares the rows that read none of it a second parse.
     tried = [row for row, (format, _, _) in enumerate(rows)
-             if (_read(look, format) != _NOT_A_TIME).any()]
+             if (_read(look, format, widths=False) != _NOT_A_TIME).any()]
     if not look:
         return []
     read = []
     for row in tried:
         times = _read(texts, rows[row][0])
         read.append((row, int((times != _NOT_A_TIME).sum()), times))
-    if not read:
+    best = max((count for _, count, _ in read), default=0)
+    if best == 0:
         return []
-    best = max(count for _, count, _ in read)
     top = [entry for entry in read if entry[1] == best]
     chosen = {row for row, _, _ in top}
     # Of a day-first row and its month-first twin that read the same values,
@@ -112,6 +174,23 @@ def candidates(texts, dayfirst=False):
            if rows[entry[0]][2] not in chosen
            or _day_first(rows[entry[0]][0]) == bool(dayfirst)]
     return top
+
+
+# A zone's abbreviation after a time, as parse-date's detection takes one:
+# two to five capitals ending in T, or a few that end otherwise, short of
+# words that end so.
+_ZONE_WORD = re.compile(r"\d\s+([A-Z]{2,4}T|MSK|MSD|WIB|WITA)$")
+_NOT_ZONES = frozenset(["GET", "PUT", "POST", "SET", "NOT", "OUT", "EXIT", "WAIT", "INIT",
+                        "TEST", "LIST", "TEXT", "HOST", "REST", "LAST", "NEXT", "BOOT", "ROOT",
+                        "QUIT", "SENT", "START", "ALERT", "RESET", "EVENT", "INPUT", "PRINT",
+                        "ABORT", "FIRST", "AT", "IT"])
+
+
+def _zone_word(text):
+    if isinstance(text, bytes):
+        text = text.decode("latin-1")
+    found = _ZONE_WORD.search(text)
+    return found.group(1) if found and found.group(1) not in _NOT_ZONES else None
 
 
 # Shapes one column may mix (ISO 8601 with and without a fraction, say, as
@@ -155,6 +234,11 @@ def detect(values, dayfirst=False):
         found.append((row, count))
         left = [text for text, time in zip(left, times) if time == _NOT_A_TIME]
     if not found:
+        word = _zone_word(texts[0])
+        if word:
+            raise NoShape("%r ends in %r, a zone's abbreviation, which names no single offset "
+                          "and which no format reads here; cut it off and give tz= for the "
+                          "zone it names" % (texts[0], word))
         raise NoShape("no FORMAT of the table of timestamp shapes reads %r, the first of "
                          "the %d values looked at; give format=" % (texts[0], len(texts)))
     return [(rows[row][0], count) for row, count in found]

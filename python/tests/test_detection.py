@@ -25,6 +25,8 @@ ROWS = documented_rows()
 PANDAS_READS_OTHERWISE = {
     "%d.%m.%Y %H:%M:%S": "month first unless dayfirst=True",
     "%y%m%d %H:%M:%S": "as 2007-03-21",
+    "%y/%m/%d %H:%M:%S": "year last, as 2009-06-17",
+    "%Y-%m-%d-%H-%M-%S": "as 21:00 at an offset of -10:00",
 }
 
 
@@ -52,6 +54,32 @@ def test_pandas_without_a_format_reads_each_example_the_same_or_the_docs_say_why
         return  # pandas does not read it: the docs name these rows
     same = str(theirs.dtype) == str(ours.dtype) and (theirs.asi8 == ours.asi8).all()
     assert same == (fmt not in PANDAS_READS_OTHERWISE), (theirs, ours)
+
+
+def test_values_once_read_at_a_wrong_instant_are_read_right_or_refused():
+    # (values, the FORMAT found, or None where detection refuses)
+    cases = [
+        (["17/06/09 20:10:40"], "%y/%m/%d %H:%M:%S"),  # was %Y/%m/%d: the year 17
+        (["03/25/21,09:38:19"], "%m/%d/%y,%H:%M:%S"),
+        (["22 22:25:22.532"], None),  # was klog's %m%d: 1900-02-02
+        (["2012-025T10:22:40,672"], "%Y-%jT%H:%M:%S,%f"),
+        (["@4000000060448f5b1d3a5c2c"], "%@"),
+    ]
+    for values, fmt in cases:
+        if fmt is None:
+            with pytest.raises(ValueError, match="no FORMAT of the table"):
+                korvane_date.detect(values)
+        else:
+            assert korvane_date.detect(values) == [(fmt, 1)], values
+    times = korvane_date.to_datetime(["2021-03-07 14:05:09.123 PDT", "2021-03-07 14:05:09.123 EST"],
+                                     utc=True)
+    assert list(times) == [pandas.Timestamp("2021-03-07 21:05:09.123", tz="UTC"),
+                           pandas.Timestamp("2021-03-07 19:05:09.123", tz="UTC")]
+    with pytest.raises(ValueError, match=r"ends in 'CET', a zone's abbreviation.*tz="):
+        korvane_date.to_datetime(["2021-03-07 14:05:09.123 CET"])
+    # As epochs are (%s, %Q): the instant, with no zone.
+    assert korvane_date.to_datetime(["@4000000060448f5b1d3a5c2c"])[0] == pandas.Timestamp(
+        "2021-03-07 08:31:13.490363948")
 
 
 def test_day_and_month():

@@ -57,7 +57,7 @@ def test_strptime_reads_the_added_directives(why, text, fmt, expected):
 
 
 def test_z_with_an_abbreviation_points_to_tz():
-    with pytest.raises(ValueError, match=r"%Z at byte 9 \(UTC, GMT, Z or a tz database name .*tz="):
+    with pytest.raises(ValueError, match=r"%Z at byte 9 \(UTC, GMT, Z, RFC 2822's EST, .* or a tz database name .*tz="):
         korvane_date.strptime("14:05:09 CET", "%T %Z")
 
 

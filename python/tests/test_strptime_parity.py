@@ -201,9 +201,12 @@ def test_a_zone_named_in_the_text_as_pandas_reads_it():
     assert korvane_date.to_datetime(["2010-03-14 02:30:00 US/Pacific"], NAMED,
                                     nonexistent="shift_forward", utc=True)[0] == pandas.Timestamp(
         "2010-03-14 10:00", tz="UTC")
-    for name in ("EST", "CET", "Mars/Base", "../../etc/passwd", "us/pacific"):
+    for name in ("IST", "CET", "Mars/Base", "../../etc/passwd", "us/pacific"):
         with pytest.raises(ValueError, match=r"%Z at byte 20"):
             korvane_date.strptime("2010-03-14 02:30:00 " + name, NAMED)
+    # RFC 2822's names of North American zones are the offsets it gives them.
+    assert korvane_date.strptime("2010-01-01 12:00:00 EST", NAMED).utcoffset() == \
+        datetime.timedelta(hours=-5)
     # An offset read beside a name wins, as for UTC.
     assert korvane_date.strptime("2010-01-01 12:00:00 US/Pacific +0100",
                                  NAMED + " %z").utcoffset() == datetime.timedelta(hours=1)

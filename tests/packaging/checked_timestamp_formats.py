@@ -33,8 +33,8 @@ GOOD_FORMATS = [
 BAD_FORMATS = [
     ("%Y-%m-%dT%H:%M:%S%Ez", "percent_Ez_is_absl_s_write_percent_z"),
     ("%Y-%m-%dT%H:%M:%E*S%Ez", "percent_E_star_S_is_absl_s_write_percent_S_dot_percent_f"),
-    ("%S.%Ef", "percent_G_V_u_z_f_s_F_Z_Q_take_no_E_or_O_modifier"),
-    ("%OZ", "percent_G_V_u_z_f_s_F_Z_Q_take_no_E_or_O_modifier"),
+    ("%S.%Ef", "the_layer_s_directives_take_no_E_or_O_modifier"),
+    ("%OZ", "the_layer_s_directives_take_no_E_or_O_modifier"),
     ("%I:%M %P", "percent_P_is_not_supported_write_percent_p_which_reads_AM_or_PM"),
     ("%Y-%q", "unknown_conversion_after_percent"),
     ("%EE", "unknown_conversion_after_percent"),

@@ -469,6 +469,8 @@ def render(fmt, when, offset, digits, zone_style):
         "z": "Z" if offset == 0 and zone_style == 0 else "%s%02d%s%02d" % (
             sign, hh, ":" if zone_style == 1 else "", mm),
         "Z": "GMT" if zone_style else "UTC", "s": str(epoch),
+        "j": "%03d" % when.timetuple().tm_yday,
+        "@": "@%016x%08x" % (2 ** 62 + 10 + epoch, when.microsecond * 1000),
         "Q": "%d%s" % (epoch, ("%06d" % when.microsecond)[:digits]),
     }
     return re.sub(r"%(.)", lambda m: values[m.group(1)], fmt)
@@ -484,6 +486,14 @@ SURROUNDINGS = {
     "%m%d %H:%M:%S.%f": ("I", "    7 main.go:12] started"),
     "%d-%b-%Y %H:%M:%S %Z": ("[", "] PHP Warning: x"),
     "%Q": ('{"ts":', ',"level":"info","msg":"started"}'),
+    "%y/%m/%d %H:%M:%S": ("", " INFO SparkContext: Running Spark version 2.1.0"),
+    "%m/%d/%y,%H:%M:%S": ("10,", ",Assign,10.0.0.5,host.example.com,00155D0A0B0C,,0,6"),
+    "%m-%d %H:%M:%S.%f": ("", "  1234  5678 I ActivityManager: Start proc 42"),
+    "%Y-%jT%H:%M:%S,%f": ("", ":DEBUG:foo:started"),
+    "%Y-%m-%d-%H-%M-%S": ("#open\t", ""),
+    "%Y-%m-%d,%H:%M:%S": ("1,", ",widget,3"),
+    "%a %Y-%m-%d %H:%M:%S %Z": ("", " host sshd[42]: accepted"),
+    "%@": ("", " run: job of 2021-03-07 14:05:09 done"),
 }
 
 
@@ -507,7 +517,9 @@ class Detection(Folder):
             when = start + datetime.timedelta(hours=7 * i, seconds=rng.randrange(3600),
                                               microseconds=rng.randrange(10**6))
             when = when.replace(microsecond=when.microsecond // 1000 * 1000)
-            if "%s" not in fmt and "%Q" not in fmt:
+            if fmt == "%@":
+                pass  # seconds and nanoseconds since the epoch, as %s and %Q
+            elif "%s" not in fmt and "%Q" not in fmt:
                 # What the FORMAT does not read is not in the instant either.
                 if "%S" not in fmt:
                     when = when.replace(second=0, microsecond=0)
@@ -519,7 +531,7 @@ class Detection(Folder):
             text = render(fmt, when, offset, digits, rng.randrange(3))
             lines.append(before + text + after + "\n")
             seconds = calendar.timegm(when.timetuple()) - offset
-            fraction = when.microsecond / 1e6 if "%f" in fmt else 0
+            fraction = when.microsecond / 1e6 if "%f" in fmt or fmt == "%@" else 0
             if "%s" in fmt or "%Q" in fmt:
                 fraction = int(("%06d" % when.microsecond)[:digits]) / 10 ** digits
             instants.append(seconds + fraction)
@@ -547,6 +559,50 @@ class Detection(Folder):
                 self.assertEqual(len(got), len(instants))
                 for a, b in zip(got, instants):
                     self.assertAlmostEqual(a, b, places=5)
+
+    def test_no_sample_line_is_read_at_a_wrong_instant(self):
+        """Each block of shape_samples.txt prints its instants, or is refused with nothing
+        printed: never a wrong instant."""
+        with open(os.path.join(ROOT, "tests", "parse-date", "shape_samples.txt")) as f:
+            blocks = f.read().split("\n== ")[1:]
+        self.assertGreaterEqual(len(blocks), 15)
+        for block in blocks:
+            name, expected, *lines = block.split("\n")
+            with self.subTest(name):
+                path = self.write("sample.log", "".join(line + "\n" for line in lines if line))
+                r = self.run_here(["-F", "auto", "--rest=ignore", "--year=2021", "-f", path])
+                if expected == "refused":
+                    self.assertEqual((r.stdout, r.returncode), (b"", 1), r.stderr)
+                    self.assertRegex(r.stderr.decode(), r"give (-F|the zone)|no timestamp")
+                else:
+                    self.assertEqual(r.stdout.decode().split(), expected.split(), r.stderr)
+
+    def test_a_zones_abbreviation_is_read_only_as_the_given_zone_has_it(self):
+        log = ("2021-03-07 14:05:09.123 CET [1] LOG: winter\n"
+               "2021-07-07 14:05:09.123 CEST [1] LOG: summer\n"
+               "2021-10-31 02:30:00.000 CEST [1] LOG: the first 02:30\n"
+               "2021-10-31 02:30:00.000 CET [1] LOG: the second\n")
+        path = self.write("pg.log", log)
+        # (why, arguments, stdout, what stderr holds, status)
+        cases = [
+            ("no zone: refused, naming the word and --zone", ["-F", "auto"], "",
+             "followed by the zone's abbreviation CET, which no row reads without a zone: give "
+             "the zone it names with --zone", 1),
+            ("the zone's own abbreviations, and which 02:30 each is",
+             ["-F", "auto", "--zone=Europe/Paris"],
+             "2021-03-07T13:05:09.123Z\n2021-07-07T12:05:09.123Z\n2021-10-31T00:30:00.000Z\n"
+             "2021-10-31T01:30:00.000Z\n", "", 0),
+            ("another zone's abbreviation", ["-F", "auto", "--zone=Asia/Tokyo"], "",
+             "has the zone's abbreviation CET, which --zone's is not at that time (it is JST)",
+             1),
+        ]
+        for why, args, out, err, status in cases:
+            with self.subTest(why):
+                r = self.run_here(args + ["-f", path])
+                self.assertEqual((r.stdout.decode(), r.returncode), (out, status), r.stderr)
+                self.assertIn(err, r.stderr.decode())
+        r = self.run_here(["--zone=Europe/Paris", "%Y-%m-%d %H:%M:%S %Z", "2021-07-07 14:05:09 CET"])
+        self.assertIn("which --zone's is not at that time (it is CEST)", r.stderr.decode())
 
     def test_mixed_shapes_undecided_days_and_nothing_found(self):
         iso = "".join("2021-03-07 14:00:%02d,123 a\n" % i for i in range(30))

@@ -26,6 +26,7 @@ CASES = [
     ("%m/%d/%y %I:%M:%S %p", "03/07/21 02:05:09 PM", "a two-digit year and a 12-hour clock"),
     ("%Y-%m-%dT%H:%M:%S.%f", "2021-03-07T14:05:09.123456789", "nine digits of fraction"),
     ("%Y-%m-%d %H:%M:%S %Z", "2021-03-07 14:05:09 UTC", "a zone word"),
+    ("%Y-%m-%d %H:%M:%S %Z", "2021-07-07 14:05:09 PDT", "RFC 2822's name of an offset"),
     ("%Y-%m-%d", "2021-02-29", "no 29 February in 2021"),
     ("%Y-%m-%d", "2021-13-01", "no month 13"),
     ("%Y-%m-%dT%H:%M%z", "2021-03-07T14:05+24:00", "an offset of a day"),

@@ -61,6 +61,10 @@ const ReaderRow readerRows[] = {
     {__LINE__, ts::readZoneName, "CET", -1, 0},  // names no single offset
     {__LINE__, ts::readZoneName, "UTCX", -1, 0}, // not a whole word
     {__LINE__, ts::readZoneName, "EST5", -1, 0}, // capitals and digits: no such zone
+    {__LINE__, ts::readZoneName, "EST", 3, -18000}, // RFC 2822's names of an offset
+    {__LINE__, ts::readZoneName, "PDT]", 3, -25200},
+    {__LINE__, ts::readZoneName, "UT", 2, 0},
+    {__LINE__, ts::readZoneName, "ESTX", -1, 0},
     {__LINE__, ts::readFraction, "5", 1, 5},
     {__LINE__, ts::readFraction, "1234567891", 9, 123456789}, // nine digits at most
     {__LINE__, ts::readFraction, "x", -1, 0},
@@ -118,10 +122,30 @@ TEST(FieldReaders, ZoneNameTakesANameOfTheDatabase) {
     ts::ExtraFields again;
     ts::readZoneName("US/Pacific", again);
     EXPECT_EQ(again.zone, fields.zone);
-    for (const char* refused : {"EST", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
+    for (const char* refused : {"CET", "Mars/Base", "../../etc/passwd", "us/pacific"}) {
         ts::ExtraFields none;
         EXPECT_EQ(ts::readZoneName(refused, none), nullptr) << refused;
     }
+}
+
+TEST(FieldReaders, ZoneNameReadsAnAbbreviationForAZoneToCheck) {
+    // (text, its length read, or -1)
+    const std::pair<const char*, int> rows[] = {
+        {"CET [1]", 3}, {"CEST", 4}, {"MSK", 3}, {"JST]", 3}, {"INFO", -1},
+        {"GET /", -1},  {"ERROR", -1}, {"CETX", -1}, {"AEST5", -1},
+    };
+    for (const auto& [text, length] : rows) {
+        ts::ExtraFields fields;
+        const char* end = ts::readZoneName(text, fields, true);
+        EXPECT_EQ(end == nullptr ? -1 : static_cast<int>(end - text), length) << text;
+        EXPECT_EQ(fields.abbreviation, length > 0) << text;
+        EXPECT_FALSE(fields.hasOffset) << text;
+        ts::ExtraFields without;
+        EXPECT_EQ(ts::readZoneName(text, without), nullptr) << text; // refused without a zone
+    }
+    ts::ExtraFields named;
+    ts::readZoneName("PDT", named, true);
+    EXPECT_TRUE(named.hasOffset && !named.abbreviation); // RFC 2822's names stay offsets
 }
 
 TEST(FormatCheck, SplitsAndRefusesAsTheLanguageSays) {

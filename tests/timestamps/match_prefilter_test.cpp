@@ -44,6 +44,12 @@ std::string exampleOf(const std::string& format) {
         case 'e':
             text += " 7";
             break;
+        case 'j':
+            text += "066";
+            break;
+        case '@':
+            text += "@4000000060448f5b1d3a5c2c";
+            break;
         case 'H':
             text += "14";
             break;

@@ -7,6 +7,7 @@
 
 #include "log_shapes.h"
 #include "shape_detection.h"
+#include "value_detection.h"
 
 namespace ts = korvane::timestamps;
 
@@ -87,6 +88,89 @@ TEST(ShapeDetection, TheRowThatReadsMostOfTheMostLinesWins) {
     }
 }
 
+// Lines each once read with exit status 0 at a wrong instant: what the rule
+// finds in them now, or that it refuses (no FORMAT, `refused` set).
+struct WrongInstantRow {
+    int line;
+    const char* what;
+    std::string text;
+    const char* format; // null: refused
+};
+
+std::vector<WrongInstantRow> wrongInstantRows() {
+    const std::string java = "2021-03-07 14:05:09,123 ERROR worker failed\n";
+    return {
+        {__LINE__, "a two-digit year is no %Y (Spark's yy/MM/dd)",
+         "17/06/09 20:10:40 INFO SparkContext: Running\n", "%y/%m/%d %H:%M:%S"},
+        {__LINE__, "nor a US date's (the Windows DHCP server log)",
+         "10,03/25/21,09:38:19,Assign,10.0.0.5,host.example.com\n", "%m/%d/%y,%H:%M:%S"},
+        {__LINE__, "a year-less shape is not read inside other digits (logcat)",
+         "03-23 09:16:57.174  1234  5678 I ActivityManager: x\n", "%m-%d %H:%M:%S.%f"},
+        {__LINE__, "klog after its level letter",
+         "I0322 22:25:22.532123    7 main.go:12] started\n", "%m%d %H:%M:%S.%f"},
+        {__LINE__, "a number in a message is no epoch",
+         java + "com.example.E: order 4000000000 declined\n" + java, "%Y-%m-%d %H:%M:%S,%f"},
+        {__LINE__, "nor a number inside a version", "ii  tzdata  10.2019031300  all\n", nullptr},
+        {__LINE__, "nor one inside an identifier", "x {\"ID\":\"P2.1623333904\"}\n", nullptr},
+        {__LINE__, "Zeek's header is a whole stamp, not a date at midnight",
+         "#open\t2017-04-16-21-36-10\n", "%Y-%m-%d-%H-%M-%S"},
+        {__LINE__, "a date column and a time column are one stamp",
+         "1,2021-03-07,14:05:09,widget\n", "%Y-%m-%d,%H:%M:%S"},
+        {__LINE__, "timer fields are no date", "10.0.0.1 [x] be/srv 0/0/1/25/3 200 512\n",
+         nullptr},
+        {__LINE__, "a date a message quotes is not the line's stamp (a TAI64N label)",
+         "@4000000060448f5b1d3a5c2c run: job 2021-03-07 14:05:09 done\n"
+         "@4000000060448f5c1d3a5c2c run: the job of 2021-03-07 14:05:10 done\n",
+         "%@"},
+        {__LINE__, "a zone's abbreviation no row reads (PostgreSQL's prefix)",
+         "2021-03-07 14:05:09.123 CET [1] LOG: x\n", nullptr},
+        {__LINE__, "journalctl's short-full with a zone no row reads",
+         "Sun 2021-03-07 14:05:09 CET host sshd[42]: x\n", nullptr},
+        {__LINE__, "an ordinal date", "2012-025T10:22:40,672:DEBUG:foo\n", "%Y-%jT%H:%M:%S,%f"},
+    };
+}
+
+TEST(ShapeDetection, NoLineOnceReadAtAWrongInstantIsSo) {
+    ts::ShapeDetector detector{ts::PlanSettings{}};
+    for (const WrongInstantRow& row : wrongInstantRows()) {
+        SCOPED_TRACE(testing::Message() << "row at line " << row.line << ": " << row.what);
+        const ts::Detection detection = detector.detect(row.text);
+        if (row.format == nullptr) {
+            EXPECT_TRUE(detection.formats.empty());
+            continue;
+        }
+        EXPECT_TRUE(detection.refused.empty()) << detection.refused;
+        ASSERT_EQ(detection.formats.size(), 1U);
+        EXPECT_STREQ(ts::logShapes[detection.formats[0].shape].format, row.format);
+    }
+}
+
+TEST(ShapeDetection, RefusesNamingTheRowAndWhy) {
+    ts::ShapeDetector detector{ts::PlanSettings{}};
+    ts::Detection detection = detector.detect("2021-03-07 14:05:09.123 CET [1] LOG: x\n");
+    EXPECT_EQ(detection.refused,
+              "1 of 1 lines hold %Y-%m-%d %H:%M:%S.%f followed by the zone's abbreviation CET, "
+              "which no row reads without a zone: give the zone it names with --zone");
+    // Given a zone, the row with %Z reads it, for the zone to check.
+    ts::PlanSettings zoned;
+    zoned.readsAbbreviations = true;
+    ts::ShapeDetector withZone{zoned};
+    detection = withZone.detect("2021-03-07 14:05:09.123 CET [1] LOG: x\n");
+    EXPECT_EQ(foundIn(detection), (std::vector<Found>{{"%Y-%m-%d %H:%M:%S.%f %Z", 1, true}}));
+    detection = detector.detect("a 2021-03-07 14:05:09 x\nb c 2021-03-07 14:05:09 x\n"
+                                "d e f 2021-03-07 14:05:09 x\n");
+    EXPECT_EQ(detection.refused,
+              "3 of 3 lines hold %Y-%m-%d %H:%M:%S, but only 1 of them at one place: give -F");
+    // A later row at no one place is left out, its lines to none.
+    detection = detector.detect("2021-03-07 14:05:09 a\n2021-03-07 14:05:10 b\n"
+                                "2021-03-07 14:05:11 c\n2021-03-07 14:05:12 d\n"
+                                "x Mar  7 14:05:09 y\nx y Mar  7 14:05:09\nx y z Mar  7 14:05:09\n");
+    EXPECT_EQ(foundIn(detection), (std::vector<Found>{{"%Y-%m-%d %H:%M:%S", 4, true}}));
+    // RFC 2822's names are read.
+    detection = detector.detect("2021-03-07 14:05:09.123 PDT [1] LOG: x\n");
+    EXPECT_EQ(foundIn(detection), (std::vector<Found>{{"%Y-%m-%d %H:%M:%S.%f %Z", 1, true}}));
+}
+
 TEST(ShapeDetection, DayAndMonthBothUpTo12AreUndecided) {
     ts::ShapeDetector detector{ts::PlanSettings{}};
     const ts::Detection detection = detector.detect("03/04/2021 10:00:00\n05/06/2021 10:00:00\n");
@@ -109,6 +193,28 @@ TEST(ShapeDetection, LooksAtTheFirstLinesAlone) {
     EXPECT_EQ(detection.linesRead, ts::detectionLines);
     EXPECT_EQ(foundIn(detection),
               (std::vector<Found>{{"%Y-%m-%d %H:%M:%S,%f", ts::detectionLines, true}}));
+}
+
+TEST(ValueDetection, FieldsAsWideAsTheRowWritesThem) {
+    // (value, the FORMAT found, or null where detection refuses)
+    const std::vector<std::pair<std::string, const char*>> rows = {
+        {"17/06/09 20:10:40", "%y/%m/%d %H:%M:%S"}, // not %Y/%m/%d's year 17
+        {"03/25/21,09:38:19", "%m/%d/%y,%H:%M:%S"},
+        {"22 22:25:22.532", nullptr}, // not klog's 2 February
+        {"2021-066", "%Y-%j"},
+        {"@4000000060448f5b1d3a5c2c", "%@"},
+    };
+    for (const auto& [value, format] : rows) {
+        SCOPED_TRACE(value);
+        const ts::ValueDetection found = ts::detectValues({value}, ts::DayOrder::either);
+        if (format == nullptr) {
+            EXPECT_TRUE(found.rows.empty());
+            EXPECT_FALSE(found.problem.empty());
+        } else {
+            ASSERT_EQ(found.rows.size(), 1U) << found.problem;
+            EXPECT_STREQ(ts::logShapes[found.rows[0].shape].format, format);
+        }
+    }
 }
 
 } // namespace

@@ -81,6 +81,9 @@ std::int32_t detectLines(const char* text, std::size_t length, std::uint32_t fla
         }
         return out.finish(count, error);
     }
+    if (!detection.refused.empty()) {
+        return fail(error, KORVANE_TS_NOT_DETECTED, 0, detection.refused);
+    }
     if (detection.formats.empty()) {
         return fail(error, KORVANE_TS_NOT_DETECTED, 0,
                     detection.linesRead == 0

@@ -15,7 +15,8 @@ ShapeDetector& detectorFor(const Options& options) {
     static std::unique_ptr<ShapeDetector> planned;
     const PlanSettings settings = planSettingsOf(options);
     if (!planned || planned->settings().hasYear != settings.hasYear ||
-        planned->settings().year != settings.year) {
+        planned->settings().year != settings.year ||
+        planned->settings().readsAbbreviations != settings.readsAbbreviations) {
         planned.reset(new ShapeDetector(settings));
     }
     return *planned;
@@ -39,6 +40,10 @@ std::string undecided(const Detection& detection, const std::string& name) {
 } // namespace
 
 bool describeDetection(const Detection& detection, const std::string& name, std::string& out) {
+    if (!detection.refused.empty()) {
+        out += name + ": " + detection.refused + "\n";
+        return false;
+    }
     if (detection.undecided) {
         out += undecided(detection, name) + "\n";
         return false;
@@ -94,6 +99,10 @@ bool detectInputFormats(const Options& options, const std::string& head, const s
     const Detection detection = detectFormats(head, options);
     if (detection.undecided) {
         error = undecided(detection, name) + "; give -F";
+        return false;
+    }
+    if (!detection.refused.empty()) {
+        error = name + ": " + detection.refused;
         return false;
     }
     if (detection.formats.empty()) {

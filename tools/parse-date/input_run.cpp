@@ -132,7 +132,7 @@ int detectInputs(const Options& options) {
         }
         const Detection detection = detectFormats(head, options);
         if (!describeDetection(detection, source.name(), out.buffer())) {
-            if (!detection.undecided) {
+            if (!detection.undecided && detection.refused.empty()) {
                 out.flush();
                 writeMessage("parse-date: " + whyNone(detection, source.name()) + "\n");
             }

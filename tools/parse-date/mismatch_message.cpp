@@ -30,12 +30,15 @@ const char* layerHintFor(char conversion) {
     case 'z':
         return " (Z, +hh, +hhmm or +hh:mm, seconds after them, under 24:00)";
     case 'Z':
-        return " (UTC, GMT, Z or a tz database name such as US/Pacific; an abbreviation such "
-               "as CET names no single offset: give the zone with --zone)";
+        return " (UTC, GMT, Z, RFC 2822's EST, EDT, CST, CDT, MST, MDT, PST or PDT, or a tz "
+               "database name such as US/Pacific; an abbreviation such as CET names no single "
+               "offset: give the zone with --zone)";
     case 'f':
         return " (1 to 9 digits)";
     case 's':
         return " (seconds since the epoch, within the years 0-9999)";
+    case '@':
+        return " (@ and 24 hexadecimal digits, a TAI64N label)";
     case 'Q':
         return " (10 digits of seconds, 13 of milliseconds, 16 of microseconds or 19 of "
                "nanoseconds since the epoch)";

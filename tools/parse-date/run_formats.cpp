@@ -35,6 +35,10 @@ PlanSettings planSettingsOf(const Options& options) {
     settings.hasYear = options.hasYear;
     settings.year = options.year;
     settings.foldsCase = options.ignoreCase;
+    // Detected FORMATs are read where detection would find them, so that a
+    // line it did not look at is read by the same rule.
+    settings.asShapes = options.autoFormats;
+    settings.readsAbbreviations = options.hasZone;
     return settings;
 }
 

@@ -6,7 +6,42 @@ namespace {
 // What a cursor over no named zone points at; never used to place.
 const TimeZone utc;
 
+bool sameWord(const std::string& abbreviation, const ExtraFields& extra) {
+    return abbreviation.size() == extra.zoneNameLength &&
+           abbreviation.compare(0, abbreviation.size(), extra.zoneName, extra.zoneNameLength) == 0;
+}
+
 } // namespace
+
+bool ZonePlacement::placeByAbbreviation(long long local, const ExtraFields& extra,
+                                        Instant& instant, int& offset, std::string& problem) {
+    // The abbreviation says which of a repeated hour's two instants the time
+    // is, and that a skipped one is none.
+    std::string abbreviation;
+    std::string found;
+    const PlacedTime candidates[] = {
+        placeLocal(zone_, local, instant.nanoseconds(), LocalRule::earlier, LocalRule::refuse),
+        placeLocal(zone_, local, instant.nanoseconds(), LocalRule::later, LocalRule::refuse)};
+    for (const PlacedTime& placed : candidates) {
+        if (placed.outcome != PlacedTime::Outcome::placed) continue;
+        int seconds = 0;
+        if (!zone_.offsetAt(placed.seconds, seconds, &abbreviation)) continue;
+        if (!sameWord(abbreviation, extra)) {
+            if (found.empty()) found = abbreviation;
+            continue;
+        }
+        instant.seconds = placed.seconds;
+        offset = static_cast<int>(local - instant.seconds);
+        instant.offsetSeconds = offset;
+        return true;
+    }
+    const std::string word(extra.zoneName, extra.zoneNameLength);
+    problem = found.empty() ? "has the zone's abbreviation " + word +
+                                  ", and no time of --zone's is this one"
+                            : "has the zone's abbreviation " + word +
+                                  ", which --zone's is not at that time (it is " + found + ")";
+    return false;
+}
 
 Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
                              std::string& problem) {
@@ -43,6 +78,10 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
             instant.fraction = static_cast<std::uint32_t>(nanoseconds - carry * 1000000000);
             instant.fractionDigits = 9;
         }
+        return instant;
+    }
+    if (extra.abbreviation) {
+        placeByAbbreviation(local, extra, instant, offset, problem);
         return instant;
     }
     if (extra.zone == nullptr && zone_.zone().isUtc()) {
@@ -84,7 +123,8 @@ Instant ZonePlacement::place(const tm& t, const ExtraFields& extra, int& offset,
 
 bool ZonePlacement::bothInstants(const tm& t, const ExtraFields& extra, Instant& earlier,
                                  Instant& later) {
-    if (extra.hasEpoch || extra.hasOffset) return false;
+    // An abbreviation that no instant of the zone has decides no window.
+    if (extra.hasEpoch || extra.hasOffset || extra.abbreviation) return false;
     const long long local = epochSeconds(t);
     ZoneCursor named(extra.zone != nullptr ? *extra.zone : utc);
     ZoneCursor& zone = extra.zone != nullptr ? named : zone_;

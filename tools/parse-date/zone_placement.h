@@ -56,6 +56,11 @@ class ZonePlacement {
     }
 
   private:
+    // A local time whose zone's abbreviation %Z read: placed by the instant
+    // of --zone's that has it, or false with `problem`.
+    bool placeByAbbreviation(long long local, const ExtraFields& extra, Instant& instant,
+                             int& offset, std::string& problem);
+
     ZoneCursor zone_;
     ZoneCursor toZone_;
     Options::Ambiguous ambiguous_;

@@ -32,7 +32,7 @@ void percent_Ez_is_absl_s_write_percent_z_which_reads_plus_hh_colon_mm_and_plus_
 void percent_E_star_S_is_absl_s_write_percent_S_dot_percent_f();
 void this_conversion_takes_no_E_modifier();
 void this_conversion_takes_no_O_modifier();
-void percent_G_V_u_z_f_s_F_Z_Q_take_no_E_or_O_modifier();
+void the_layer_s_directives_take_no_E_or_O_modifier();
 void format_ends_with_a_lone_percent();
 void format_ends_after_the_modifier_of_a_directive();
 void percent_V_needs_the_ISO_year_percent_G_not_percent_Y_y_or_C();
@@ -85,7 +85,7 @@ class CheckedTimestampFormat {
                     timestamp_format_error::
                         percent_Ez_is_absl_s_write_percent_z_which_reads_plus_hh_colon_mm_and_plus_hhmm();
                 } else if (modifier != '\0') {
-                    timestamp_format_error::percent_G_V_u_z_f_s_F_Z_Q_take_no_E_or_O_modifier();
+                    timestamp_format_error::the_layer_s_directives_take_no_E_or_O_modifier();
                 }
                 stores = static_cast<unsigned short>(stores | layer->stores);
                 reads = static_cast<unsigned char>(reads | layer->reads);

@@ -45,6 +45,9 @@ inline constexpr TimestampDirectiveRow timestampDirectiveRows[] = {
     // Seconds, milliseconds, microseconds or nanoseconds since the epoch, by
     // the number of digits.
     {'Q', dateFields | timeFields, epochField},
+    // A TAI64N label, "@" and 24 hexadecimal digits (daemontools, runit, s6):
+    // 2^62 + 10 + the seconds since the epoch, then the nanoseconds.
+    {'@', dateFields | timeFields, epochField},
 };
 
 // The row of one of the layer's conversions, or null.

@@ -1,6 +1,6 @@
 /* korvane-timestamps: text to instants, for C and every language with a C
  * foreign-function interface. The format language is korvane-module-date's
- * with the added directives %z %Z %f %s %Q %F %G %V %u; instants are int64
+ * with the added directives %z %Z %f %s %Q %@ %F %G %V %u; instants are int64
  * nanoseconds since 1970-01-01T00:00:00Z; zones come from the tz database.
  *
  * The boundary is plain C: opaque handles made and freed here, every text a
@@ -108,7 +108,7 @@ KORVANE_TS_API korvane_ts_format* korvane_ts_format_compile(const char* format, 
 KORVANE_TS_API void korvane_ts_format_free(korvane_ts_format* format);
 
 /* 1 when every text the format reads names an instant on its own (%z, %Z,
- * %s or %Q), 0 when its texts are local times. */
+ * %s, %Q or %@), 0 when its texts are local times. */
 KORVANE_TS_API int32_t korvane_ts_format_is_aware(const korvane_ts_format* format);
 
 /* ---- Zones ------------------------------------------------------------ */
