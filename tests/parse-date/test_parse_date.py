@@ -1088,8 +1088,12 @@ class Memory(unittest.TestCase):
             self.assertEqual((status_small, status_large), (0, 0))
             out.seek(0)
             self.assertEqual(sum(1 for _ in out), 2_000_000)
-        # 200 times the input needs no more than a few pages more.
-        self.assertLess(large_kib - small_kib, 512, (small_kib, large_kib))
+        # 200 times the input needs no more than a few pages more. Under
+        # ASan the peak of one same run moves by up to some 600 KiB either
+        # way from run to run; 2 MiB is still a tenth of what ten bytes kept
+        # a line would add.
+        margin = 2048 if SANITIZED else 512
+        self.assertLess(large_kib - small_kib, margin, (small_kib, large_kib))
 
     @unittest.skipIf(SANITIZED, "a sanitizer's quarantine holds freed memory back")
     def test_a_long_line_costs_a_small_multiple_of_its_length(self):
