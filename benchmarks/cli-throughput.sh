@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # parse-date against GNU date on the same million timestamps, side by side:
-# both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601. Then the log modes on
+# both turn "%Y-%m-%d %H:%M:%S" lines into ISO 8601, then into epoch seconds,
+# into day/month/year (--output), and in and into Paris time. Then the log modes on
 # the same timestamps after a 30-byte prefix and before a message:
 # --search --rewrite, and --search alone. Then --search with a FORMAT that
 # starts with a blank over lines that are a mebibyte of blanks, which must
@@ -67,6 +68,22 @@ ours=$(best "$work/input" "$tool" '%Y-%m-%d %H:%M:%S')
 theirs=$(TZ=UTC best /dev/null date -f "$work/input" +%FT%T)
 TZ=UTC date -f "$work/input" +%FT%T >"$work/theirs.txt"
 cmp -s "$work/ours.txt" "$work/theirs.txt" || { echo "cli-throughput.sh: outputs differ" >&2; exit 1; }
+
+# The other outputs over the same lines, each against date -f printing the
+# same: --epoch and --output byte for byte, and the zones against date in
+# that zone (ISO 8601 with an offset there, date's own format here).
+epoch=$(best "$work/input" "$tool" --epoch '%Y-%m-%d %H:%M:%S')
+cp "$work/out" "$work/ours-other.txt"
+theirs_epoch=$(best /dev/null date -u -f "$work/input" +%s)
+cmp -s "$work/ours-other.txt" "$work/out" || { echo "cli-throughput.sh: --epoch differs" >&2; exit 1; }
+day_first='%d/%m/%Y %H:%M:%S'
+output=$(best "$work/input" "$tool" --output="$day_first" '%Y-%m-%d %H:%M:%S')
+cp "$work/out" "$work/ours-other.txt"
+theirs_output=$(TZ=UTC best /dev/null date -f "$work/input" "+$day_first")
+cmp -s "$work/ours-other.txt" "$work/out" || { echo "cli-throughput.sh: --output differs" >&2; exit 1; }
+in_paris=$(best "$work/input" "$tool" --zone=Europe/Paris --ambiguous=later '%Y-%m-%d %H:%M:%S')
+to_paris=$(best "$work/input" "$tool" --to-zone=Europe/Paris '%Y-%m-%d %H:%M:%S')
+theirs_paris=$(TZ=Europe/Paris best /dev/null date -f "$work/input")
 
 # The log lines: a prefix with digits and letters that can start no match
 # of FORMAT but are tried, the timestamp, then a message.
@@ -211,6 +228,10 @@ followed_lines=$(wc -l <"$follow_dir/out")
   { echo "cli-throughput.sh: --follow printed $followed_lines of 400000 lines" >&2; exit 1; }
 
 printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)" "$theirs" \
+  "parse-date --epoch" "$epoch" "GNU date -u -f +%s" "$theirs_epoch" \
+  "parse-date --output='$day_first'" "$output" "GNU date -f +'$day_first' (TZ=UTC)" "$theirs_output" \
+  "parse-date --zone=Europe/Paris" "$in_paris" "parse-date --to-zone=Europe/Paris" "$to_paris" \
+  "GNU date -f (TZ=Europe/Paris)" "$theirs_paris" \
   "parse-date --search --rewrite (prefixed log)" "$rewrite" \
   "parse-date --search (prefixed log)" "$search" \
   "parse-date --search ' %Y' (16 MiB of blanks)" "$blanks" \
@@ -235,6 +256,10 @@ printf '%-44s %8s s\n' "parse-date ($lines lines)" "$ours" "GNU date -f (TZ=UTC)
 awk -v a="$ours" -v b="$theirs" -v r="$rewrite" -v s="$search" 'BEGIN {
   printf "parse-date is %.1fx faster than date -f\n", b / a
   printf "--search --rewrite takes %.2fx the time of plain, --search %.2fx\n", r / a, s / a
+}'
+awk -v e="$epoch" -v te="$theirs_epoch" -v o="$output" -v to="$theirs_output" -v zi="$in_paris" \
+  -v zt="$to_paris" -v tz="$theirs_paris" 'BEGIN {
+  printf "against date -f: --epoch %.1fx, --output %.1fx, --zone %.1fx, --to-zone %.1fx\n", te / e, to / o, tz / zi, tz / zt
 }'
 awk -v l="$local" -v o="$offsets" -v z="$zoned" 'BEGIN {
   printf "%%f and %%z take %.2fx the time of the plain run, --zone %.2fx\n", o / l, z / l

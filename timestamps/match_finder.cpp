@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "case_fold.h"
+#include "compiler_hints.h"
 #include "characters.h"
 
 namespace korvane::timestamps {
@@ -12,8 +13,11 @@ namespace {
 // The next offset after `at` where a match may start: most bytes of a line
 // can start none, and no match starts inside a run of digits or of letters.
 // Passing over a run's inside here, before any FORMAT or the prefilter sees
-// it, keeps a long run from costing its length at each of its bytes.
-char* nextStart(char* at, const char* end, const bool* anyMayStart) {
+// it, keeps a long run from costing its length at each of its bytes. Its
+// loop is a search's hot spot, whose time moved by a third with where the
+// linker put it: at a cache line's start.
+KORVANE_TIMESTAMPS_LINE_ALIGNED char* nextStart(char* at, const char* end,
+                                                const bool* anyMayStart) {
     do {
         ++at;
     } while (at < end &&

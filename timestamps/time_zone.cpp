@@ -475,8 +475,14 @@ void ZoneCursor::attachTable() {
     const DayTable* days = table();
     if (days != nullptr) {
         localDays_ = days->byLocalDay.data();
+        instantDays_ = days->byInstantDay.data();
         kindOffsets_ = days->offsets.data();
     }
+}
+
+// Asked only with the table attached.
+const std::string* ZoneCursor::abbreviationOf(std::uint8_t kind) const {
+    return &zone_->database_->table.kinds[kind].abbreviation;
 }
 
 const DayTable* ZoneCursor::table() const {

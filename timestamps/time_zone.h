@@ -118,6 +118,28 @@ class ZoneCursor {
         return true;
     }
 
+    // The offset in force all of the UTC day `day` (days since 1970-01-01),
+    // and its abbreviation when asked, where the table says one offset holds
+    // all of it; false where offsetAt must be asked. Inline, for a loop that
+    // knows the day of its instants.
+    bool offsetOfInstantDay(long long day, int& offset,
+                            const std::string** abbreviation = nullptr) const {
+        if (zone_->isFixed()) {
+            if (abbreviation != nullptr) return false;
+            offset = zone_->fixed_;
+            return true;
+        }
+        const auto index = static_cast<unsigned long long>(day - tableFirstDay);
+        if (instantDays_ == nullptr || index >= static_cast<unsigned long long>(tableDays)) {
+            return false;
+        }
+        const std::uint8_t kind = instantDays_[index];
+        if (kind == mixedDay) return false;
+        offset = kindOffsets_[kind];
+        if (abbreviation != nullptr) *abbreviation = abbreviationOf(kind);
+        return true;
+    }
+
     // The table's days: 1900-01-01 to 2100-01-01; a day of 255 has a change.
     static constexpr long long tableFirstDay = -25567;
     static constexpr long long tableDays = 73049;
@@ -126,9 +148,11 @@ class ZoneCursor {
   private:
     const DayTable* table() const;
     void attachTable();
+    const std::string* abbreviationOf(std::uint8_t kind) const;
 
     const TimeZone* zone_;
     const std::uint8_t* localDays_ = nullptr; // the table's, or null
+    const std::uint8_t* instantDays_ = nullptr;
     const int* kindOffsets_ = nullptr;
 };
 

@@ -514,6 +514,61 @@ class Invocations(unittest.TestCase):
                 self.assertIn(b"2021-03-01T00:00:00\n2021-03-31T12:00:00\n2021-03-07T14:06:00\n"
                               b"0000-01-01T00:00:00\n9999-12-31T23:59:59\n", alone.stdout)
 
+    def test_plain_iso_prints_what_the_general_path_prints_in_every_output(self):
+        # The short way prints --epoch, --output and the zones' times from the
+        # fields the block read and the zones' tables of days, and takes the
+        # lines straight from the read buffer; the general way places an
+        # instant. The years' and the tables' edges, the days of clock
+        # changes and the days around them, an offset into February 29 or the
+        # next year, every directive.
+        lines = ["0000-01-01 12:00:00", "0001-01-01 00:00:00", "0001-01-01 23:59:59",
+                 "0999-12-27 10:00:00", "1899-12-31 23:30:00", "1900-01-01 00:30:00",
+                 "1969-12-31 23:59:59", "1970-01-01 00:00:00", "2020-02-28 23:30:00",
+                 "2021-02-28 23:30:00", "2021-12-28 23:30:00", "2021-01-01 00:15:00",
+                 "2021-03-27 23:30:00", "2021-03-28 01:59:59", "2021-03-28 02:30:00",
+                 "2021-03-28 03:00:00", "2021-03-29 00:30:00", "2021-10-31 02:30:00",
+                 "2021-03-14 02:30:00", "2021-11-07 01:30:00", "2021-04-04 01:45:00",
+                 "2021-10-03 02:15:00", "2099-12-28 23:30:00", "2100-01-01 00:30:00",
+                 "9998-12-28 23:59:59", "9999-01-01 00:00:00", "9999-12-28 23:59:59",
+                 "2021-03-07 14:05:60", "2021-03-07 14:05:09\r", "2021-03-07 14:05:0"]
+        text = "".join(line + "\n" for line in lines).encode()
+        every = ("--output=%a %A %b %B %c %C %d %D %e %F %g %G %h %H %I %j %k %l %m %M %n %p %P "
+                 "%r %R %s %S %t %T %u %U %V %w %W %x %X %y %Y %z %Z %f %% %Ey %-d")
+        for options in (["--epoch"], [every], ["--zone=Europe/Paris"],
+                        ["--zone=Europe/Paris", "--ambiguous=later", "--epoch"],
+                        ["--zone=America/New_York", "--ambiguous=earlier",
+                         "--to-zone=Australia/Lord_Howe", every],
+                        ["--to-zone=Europe/Paris"], ["--to-zone=Asia/Kolkata", every],
+                        ["--zone=+14:00", "--to-zone=-12:00"], ["--zone=-00:30:15", every],
+                        ["--zone=UTC", "--output=%c %Z %z"],
+                        ["--output=%d/%m/%Y %H:%M:%S %C %y %e %k %l %p %r %Z %z %f %% %Oy"]):
+            with self.subTest(options):
+                alone = run([*options, ISO], text)
+                general = run([*options, "-F", ISO, "-F", ISO], text)
+                self.assertEqual((alone.returncode, alone.stdout),
+                                 (general.returncode, general.stdout))
+                self.assertEqual(alone.stderr.count(b"\n"), general.stderr.count(b"\n"))
+
+    def test_output_writes_each_directive_as_strftime(self):
+        # --output writes the "C" locale's directives itself; Python's
+        # time.strftime is the C library's. The ISO weeks' and years' edges,
+        # the first and last days of the years 0-9999.
+        import calendar
+        import time
+        seconds = [-62167219200, -62167219200 + 86399, 253402300799 - 86400 * 7, 253402300799]
+        for year in (1, 999, 1900, 1969, 2000, 2004, 2020, 2021, 2027, 9998):
+            start = calendar.timegm((year, 12, 24, 0, 0, 0))
+            seconds += [start + day * 86400 + day * 3617 for day in range(12)]
+        records = [time.gmtime(s) for s in seconds]
+        text = "".join("%04d-%02d-%02d %02d:%02d:%02d\n" % tuple(r[:6]) for r in records)
+        fmt = ("%a %A %b %B %c %C %d %D %e %F %g %G %h %H %I %j %k %l %m %M %n %p %P %r %R %S "
+               "%t %T %u %U %V %w %W %x %X %y %Y %z %%")
+        expected = "".join(time.strftime(fmt, r) + "\n" for r in records).encode()
+        for formats in ([ISO], ["-F", ISO, "-F", ISO]):
+            with self.subTest(formats):
+                r = run(["--output=" + fmt, *formats], text.encode())
+                self.assertEqual((r.returncode, r.stdout), (0, expected))
+
     def test_output_is_utc_whatever_tz_says(self):
         for zone in ("America/New_York", "Asia/Kolkata", "UTC"):
             with self.subTest(zone):
@@ -1053,8 +1108,12 @@ class Memory(unittest.TestCase):
             self.assertEqual((status_small, status_large), (0, 0))
             out.seek(0)
             self.assertEqual(sum(1 for _ in out), 2_000_000)
-        # 200 times the input needs no more than a few pages more.
-        self.assertLess(large_kib - small_kib, 512, (small_kib, large_kib))
+        # 200 times the input needs no more than a few pages more. Under
+        # ASan the peak of one same run moves by up to some 600 KiB either
+        # way from run to run; 2 MiB is still a tenth of what ten bytes kept
+        # a line would add.
+        margin = 2048 if SANITIZED else 512
+        self.assertLess(large_kib - small_kib, margin, (small_kib, large_kib))
 
     @unittest.skipIf(SANITIZED, "a sanitizer's quarantine holds freed memory back")
     def test_a_long_line_costs_a_small_multiple_of_its_length(self):

@@ -424,6 +424,40 @@ TEST(ZoneCursor, OffsetOfALocalDayIsTheLookupsOfAllItsTimes) {
     }
 }
 
+// A UTC day the table gives one offset is the zone's own offset, and its
+// abbreviation, at every second of it; a fixed zone gives its offset, and
+// asks the zone for its name.
+TEST(ZoneCursor, OffsetOfAnInstantsDayIsTheZonesAtAllItsTimes) {
+    std::vector<ts::TimeZone> zones = {ts::TimeZone::fixed(-19800)};
+    if (ts::TimeZone::hasDatabase()) {
+        for (const char* name : zoneNames) {
+            zones.push_back(zoneNamed(name));
+        }
+    }
+    for (const ts::TimeZone& zone : zones) {
+        ts::ZoneCursor cursor(zone);
+        long long said = 0;
+        for (long long day = -29220; day <= 51134; ++day) { // 1890-01-01 to 2109-12-31
+            int offset = 0;
+            const std::string* abbreviation = nullptr;
+            const bool named = cursor.offsetOfInstantDay(day, offset, &abbreviation);
+            if (!cursor.offsetOfInstantDay(day, offset)) continue;
+            ASSERT_EQ(named, !zone.isFixed()) << day;
+            ++said;
+            for (const long long second : {0LL, 1LL, 3600LL * 2 + 1800, 43200LL, 86399LL}) {
+                int expected = 0;
+                std::string name;
+                ASSERT_TRUE(zone.offsetAt(day * 86400 + second, expected, &name));
+                ASSERT_EQ(offset, expected) << day << ' ' << second;
+                if (named) {
+                    ASSERT_EQ(*abbreviation, name) << day << ' ' << second;
+                }
+            }
+        }
+        EXPECT_GT(said, 70000) << "most days of the table are said at once";
+    }
+}
+
 // Zones are shared by threads, each with cursors of its own (and the tool's
 // ThreadSanitizer build runs this).
 TEST(ZoneCursor, FourThreadsOverSharedZonesAgreeWithOne) {

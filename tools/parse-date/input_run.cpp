@@ -37,6 +37,17 @@ StreamEnd readLines(LineProcessor& processor, OutputSink& out, const Options& op
     bool markPending = options.rewrite;
     try {
         while (!out.failed()) {
+            // Whole lines already read that the plain run's way takes go
+            // from the reader's buffer at once.
+            if (processor.takesPlainLines()) {
+                std::size_t available = 0;
+                const char* const buffered = lines.buffered(available);
+                const std::size_t taken = processor.plainLines(buffered, available, number);
+                if (taken != 0) {
+                    lines.took(taken);
+                    continue;
+                }
+            }
             const LineReader::Result result = lines.next(line);
             if (markPending && lines.hadByteOrderMark()) {
                 processor.passThroughBytes(byteOrderMark, 3);

@@ -39,21 +39,23 @@ LineProcessor::LineProcessor(const Options& options, const std::vector<FormatPla
       zoned_(options.hasZone || options.hasToZone), records_(readsRecords(options)),
       runTime_(static_cast<long long>(std::time(nullptr))), referenceTime_(runTime_),
       inWindow_(keepsLeadingLines(options)) {
-    plainIso_ = plainIsoOf(options, plans, zoned_, records_);
+    if (options.hasOutputFormat) output_ = OutputPlan(options.outputFormat);
+    plainIso_ = plainIsoOf(options, plans, output_, records_);
 }
 
 void LineProcessor::useFormats(const Options& options, const std::vector<FormatPlan>& plans) {
     options_ = &options;
     plans_ = &plans;
     finder_ = MatchFinder(plans, options.search, findsWholeLines(options), options.ignoreCase);
-    plainIso_ = plainIsoOf(options, plans, zoned_, records_);
+    output_ = options.hasOutputFormat ? OutputPlan(options.outputFormat) : OutputPlan();
+    plainIso_ = plainIsoOf(options, plans, output_, records_);
 }
 
 const FastPlan::IsoBlock* LineProcessor::plainIsoOf(const Options& options,
                                                     const std::vector<FormatPlan>& plans,
-                                                    bool zoned, bool records) {
+                                                    const OutputPlan& output, bool records) {
     if (plans.size() != 1 || options.search || options.rewrite || options.json || options.strict ||
-        options.hasOutputFormat || zoned || records) {
+        (options.hasOutputFormat && !output.own()) || records) {
         return nullptr;
     }
     const FormatPlan& plan = plans.front();
@@ -68,34 +70,22 @@ void LineProcessor::parseInput(InputLabel label, const std::string& input) {
 
 void LineProcessor::parse(InputLabel label, std::string& line, const char* lineEnd) {
     startedRecord_ = false;
-    if (plainIso_ != nullptr && line.size() == plainIso_->width && prefix_.empty() &&
-        histogram_ == nullptr && !separateStreams_ && !midLine_) {
+    if (plainWayOpen() && line.size() == plainIso_->width) {
         // What the block reads is what the walk reads, the whole line; a
-        // day up to 28 and a second below 60 print as they were read.
+        // day up to 28 and a second below 60 need no carrying.
         tm& t = match_.t;
-        long long days = 0;
-        // Under --epoch, of the years 1-9999 the days' table and arithmetic
-        // reach; the year 0 goes the instant's way.
-        if (plainIso_->read(line.data(), t) != nullptr && t.tm_mday <= 28 && t.tm_sec < 60 &&
-            (!options_->epoch || (t.tm_year >= 1 - 1900 &&
-                                  korvane::timestamps::daysOfDate(t.tm_year + 1900, t.tm_mon + 1,
-                                                                  t.tm_mday, days)))) {
+        if (plainIso_->read(line.data(), t) != nullptr && t.tm_mday <= 28 && t.tm_sec < 60) {
             std::string& out = out_->buffer();
-            if (options_->epoch) {
-                // Seconds of a date that exists and a time within its day:
-                // what the instant's way prints, with no instant to make.
-                appendSecondsLine(out,
-                                  days * 86400 + t.tm_hour * 3600LL + t.tm_min * 60LL + t.tm_sec);
-            } else {
-                const std::size_t at = out.size();
-                out.append(line);
-                out[at + 10] = 'T';
-                out.push_back('\n');
+            const std::size_t at = out.size();
+            out.resize(at + plainRoom());
+            const char* const end = plainLine(line.data(), t, &out[at]);
+            out.resize(end != nullptr ? static_cast<std::size_t>(end - out.data()) : at);
+            if (end != nullptr) {
+                ++counts_.parsed;
+                lastLineUnended_ = false;
+                out_->written();
+                return;
             }
-            ++counts_.parsed;
-            lastLineUnended_ = false;
-            out_->written();
-            return;
         }
     }
     // Kept from line to line: the finder sets all of it, and zeroing it
@@ -257,7 +247,7 @@ void LineProcessor::print(std::string& out, const tm& t, const Instant& instant,
         abbreviation_ = "UTC";
         const tm fields =
             placed ? zones_.fieldsIn(instant, offset, &abbreviation_) : recordOf(instant.seconds);
-        appendStrftime(out, options_->outputFormat, fields, {instant, offset, abbreviation_});
+        output_.append(out, fields, {instant, offset, abbreviation_}, strftimeFormat_);
         return;
     }
     if (placed) {

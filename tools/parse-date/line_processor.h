@@ -9,6 +9,7 @@
 
 #include "histogram.h"
 #include "options.h"
+#include "output_plan.h"
 #include "output_sink.h"
 #include "record_output.h"
 #include "run_formats.h"
@@ -81,6 +82,13 @@ class LineProcessor {
     // `lineEnd` is what followed it, which --rewrite writes back.
     void parse(InputLabel label, std::string& line, const char* lineEnd);
 
+    // The lines at `text` (`available` bytes) that the plain run's way
+    // takes, from the first on, each parsed as parse() would parse it; the
+    // bytes they took, their newlines included, 0 when it takes none.
+    // `number` counts them.
+    std::size_t plainLines(const char* text, std::size_t available, unsigned long& number);
+    bool takesPlainLines() const { return plainIso_ != nullptr; }
+
     // An INPUT argument.
     void parseInput(InputLabel label, const std::string& input);
 
@@ -131,6 +139,21 @@ class LineProcessor {
     void fail(InputLabel label, const std::string* line, const std::string& why);
     void report(InputLabel label, const std::string* line, const std::string& why);
     void startOutputLine();
+    bool plainWayOpen() const {
+        return plainIso_ != nullptr && prefix_.empty() && histogram_ == nullptr &&
+               !separateStreams_ && !midLine_;
+    }
+    std::size_t plainRoom() const;
+    void useShownOffset(int offset, bool utc);
+    // ISO 8601 in UTC, --epoch, ISO 8601 in a zone, --output of the fields
+    // as read (no weekday, day of the year, %s or zone), any other --output.
+    enum class PlainWay { text, epoch, iso, outputAsRead, output };
+    PlainWay plainWay() const;
+    char* plainLine(const char* text, const tm& t, char* to);
+    template <PlainWay way>
+    KORVANE_TIMESTAMPS_INLINE char* plainLineAs(const char* text, const tm& t, char* to);
+    template <PlainWay way>
+    std::size_t plainLinesAs(const char* text, std::size_t available, unsigned long& number);
 
     const Options* options_;
     const std::vector<FormatPlan>* plans_;
@@ -143,12 +166,22 @@ class LineProcessor {
     bool zoned_;
     // Lines make records: --since, --until, --merge, --histogram.
     bool records_;
-    // A plain run of ISO 8601 with a space or a T to ISO 8601: the text of
-    // a timestamp whose fields need no carrying is its own output, with a T.
+    // --output's FORMAT, read once.
+    OutputPlan output_;
+    std::string strftimeFormat_; // what strftime is given, kept from line to line
+    // A plain run of ISO 8601 with a space or a T: a timestamp whose fields
+    // need no carrying is printed from the fields the block read, with no
+    // match or instant to make; to ISO 8601 in UTC its text is its output.
     const FastPlan::IsoBlock* plainIso_ = nullptr;
+    // The last offset the plain way printed, and its text with a newline.
+    bool hasShownOffset_ = false;
+    int shownOffset_ = 0;
+    std::size_t shownOffsetLength_ = 0;
+    char shownOffsetText_[16] = {};
+    std::vector<char> plainBlock_;
     static const FastPlan::IsoBlock* plainIsoOf(const Options& options,
-                                                const std::vector<FormatPlan>& plans, bool zoned,
-                                                bool records);
+                                                const std::vector<FormatPlan>& plans,
+                                                const OutputPlan& output, bool records);
     bool lastLineUnended_ = false; // what was last written ends without "\n"
     bool separateStreams_ = false;
     bool midLine_ = false; // the prefix of the line being written is out

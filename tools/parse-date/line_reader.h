@@ -43,6 +43,19 @@ class LineReader {
     // "\r"); "\n" after a kept long line, whose "\r" stays in its bytes.
     const char* lineEnd() const { return lineEnd_; }
 
+    // The bytes read and not yet handed over, at the start of the next
+    // line (none while a long line is being skipped), for a caller that
+    // takes whole lines from them itself and then says how many bytes it
+    // took; the lines it takes end in "\n".
+    const char* buffered(std::size_t& available) const {
+        available = skipping_ ? 0 : end_ - begin_;
+        return buffer_ + begin_;
+    }
+    void took(std::size_t bytes) {
+        begin_ += bytes;
+        lineEnd_ = "\n";
+    }
+
     // Whether the stream began with a byte-order mark, which was skipped.
     bool hadByteOrderMark() const { return hadByteOrderMark_; }
 

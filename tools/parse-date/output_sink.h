@@ -13,15 +13,19 @@ namespace parse_date {
 class OutputSink {
   public:
     explicit OutputSink(std::FILE* out, bool lineBuffered = false)
-        : out_(out), lineBuffered_(lineBuffered) {
-        buffer_.reserve(flushThreshold + 4096);
+        : out_(out), lineBuffered_(lineBuffered),
+          flushThreshold_(out != nullptr ? fileThreshold : heldThreshold) {
+        buffer_.reserve(flushThreshold_ + 4096);
     }
 
     // Callers append whole lines here, then call written().
     std::string& buffer() { return buffer_; }
     void written() {
-        if (lineBuffered_ || buffer_.size() >= flushThreshold) flush();
+        if (lineBuffered_ || buffer_.size() >= flushThreshold_) flush();
     }
+
+    // Whether each line goes out as it is written.
+    bool lineBuffered() const { return lineBuffered_; }
 
     // False once any write has failed; errno then tells why, and error()
     // later on.
@@ -30,9 +34,14 @@ class OutputSink {
     int error() const { return error_; }
 
   private:
-    static constexpr std::size_t flushThreshold = 1 << 16;
+    // A file takes an eighth of a mebibyte a write: half the system calls
+    // over a large output, for what a run holds no more than that. What is
+    // held for an owner (--merge, one an input) is kept smaller.
+    static constexpr std::size_t fileThreshold = 1 << 17;
+    static constexpr std::size_t heldThreshold = 1 << 16;
     std::FILE* out_;
     bool lineBuffered_;
+    std::size_t flushThreshold_;
     std::string buffer_;
     bool failed_ = false;
     int error_ = 0;

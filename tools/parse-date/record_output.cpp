@@ -4,19 +4,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "digit_pairs.h"
 #include "escape.h"
 
 namespace parse_date {
 namespace {
 
 constexpr std::size_t quotedFileLimit = 200;
-
-// "00" to "99", each pair of digits where its value times two starts.
-constexpr char digitPairs[] = "0001020304050607080910111213141516171819"
-                              "2021222324252627282930313233343536373839"
-                              "4041424344454647484950515253545556575859"
-                              "6061626364656667686970717273747576777879"
-                              "8081828384858687888990919293949596979899";
 
 // Decimal with at least `width` digits; widened through long long so that
 // even INT_MIN + 1900 prints correctly.
@@ -30,13 +24,13 @@ void appendNumber(std::string& out, long long value, int width) {
     while (magnitude >= 100) {
         const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
         magnitude /= 100;
-        *--c = digitPairs[pair + 1];
-        *--c = digitPairs[pair];
+        *--c = digitPairTable.at[pair + 1];
+        *--c = digitPairTable.at[pair];
     }
     if (magnitude >= 10) {
         const auto pair = static_cast<std::size_t>(magnitude) * 2;
-        *--c = digitPairs[pair + 1];
-        *--c = digitPairs[pair];
+        *--c = digitPairTable.at[pair + 1];
+        *--c = digitPairTable.at[pair];
     } else {
         *--c = static_cast<char>('0' + magnitude);
     }
@@ -98,27 +92,6 @@ void appendMessageLabel(std::string& out, InputLabel label) {
     appendNumber(out, static_cast<long long>(label.number), 1);
 }
 
-namespace {
-
-// "00" to "99", each pair of digits where twice its value points.
-struct TwoDigitTable {
-    char at[200];
-};
-
-constexpr TwoDigitTable makeTwoDigits() {
-    TwoDigitTable table{};
-    for (std::size_t v = 0; v < 100; ++v) {
-        table.at[2 * v] = static_cast<char>('0' + v / 10);
-        table.at[2 * v + 1] = static_cast<char>('0' + v % 10);
-    }
-    return table;
-}
-
-constexpr TwoDigitTable twoDigitTable = makeTwoDigits();
-constexpr const char* twoDigits = twoDigitTable.at;
-
-} // namespace
-
 void appendIso(std::string& out, const tm& t) {
     const long long year = static_cast<long long>(t.tm_year) + 1900;
     const auto inTwoDigits = [](int value) { return value >= 0 && value <= 99; };
@@ -127,9 +100,7 @@ void appendIso(std::string& out, const tm& t) {
         // The common case, written at once: a line's worth of output per
         // parsed line makes this the hot spot of a plain run.
         char text[] = "0000-00-00T00:00:00";
-        const auto put = [&text](int at, int value) {
-            std::memcpy(text + at, twoDigits + 2 * static_cast<std::ptrdiff_t>(value), 2);
-        };
+        const auto put = [&text](int at, int value) { putDigitPair(text + at, value); };
         const int y = static_cast<int>(year);
         put(0, y / 100);
         put(2, y % 100);
@@ -181,25 +152,35 @@ namespace {
 // Four digits of `value` (below 10,000) at `at`.
 inline void fourDigits(char* at, std::uint32_t value) {
     const std::size_t high = value / 100;
-    std::memcpy(at, digitPairs + 2 * high, 2);
-    std::memcpy(at + 2, digitPairs + 2 * (value - 100 * high), 2);
+    std::memcpy(at, digitPairTable.at + 2 * high, 2);
+    std::memcpy(at + 2, digitPairTable.at + 2 * (value - 100 * high), 2);
 }
 
 } // namespace
 
-void appendSecondsLine(std::string& out, long long seconds) {
-    if (seconds < 0 || seconds >= 10000000000000000LL) {
-        appendNumber(out, seconds, 1);
-        out += '\n';
-        return;
+char* writeSecondsLine(char* at, long long seconds) {
+    unsigned long long magnitude = seconds < 0 ? 0ULL - static_cast<unsigned long long>(seconds)
+                                               : static_cast<unsigned long long>(seconds);
+    if (seconds < 0) *at++ = '-';
+    if (magnitude >= 10000000000000000ULL) {
+        char text[24];
+        char* c = text + sizeof text;
+        do {
+            *--c = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        const auto length = static_cast<std::size_t>(text + sizeof text - c);
+        std::memcpy(at, c, length);
+        at[length] = '\n';
+        return at + length + 1;
     }
     // Eight digits at a time in 32-bit halves: a division of the whole
     // number, not one a digit.
     char text[20];
     char* const end = text + sizeof text;
     end[-1] = '\n';
-    const auto low = static_cast<std::uint32_t>(seconds % 100000000);
-    auto high = static_cast<std::uint32_t>(seconds / 100000000);
+    const auto low = static_cast<std::uint32_t>(magnitude % 100000000);
+    auto high = static_cast<std::uint32_t>(magnitude / 100000000);
     fourDigits(end - 5, low % 10000);
     fourDigits(end - 9, low / 10000);
     char* c = end - 9;
@@ -212,7 +193,14 @@ void appendSecondsLine(std::string& out, long long seconds) {
         c = end - 13;
     }
     while (c < end - 2 && *c == '0') ++c; // the number's own digits, one at least
-    out.append(c, static_cast<std::size_t>(end - c));
+    const auto length = static_cast<std::size_t>(end - c);
+    std::memcpy(at, c, length);
+    return at + length;
+}
+
+void appendSecondsLine(std::string& out, long long seconds) {
+    char text[24];
+    out.append(text, static_cast<std::size_t>(writeSecondsLine(text, seconds) - text));
 }
 
 void appendEpoch(std::string& out, const Instant& instant) {
@@ -281,11 +269,11 @@ bool appendWindowsLacks(std::string& ready, char directive, const tm& t) {
 #endif
 
 void appendStrftime(std::string& out, const std::string& format, const tm& t,
-                    const OutputExtras& extras) {
+                    const OutputExtras& extras, std::string& ready) {
     if (format.empty()) return;
     // strftime would read %s and %z from the process's TZ and has no %f:
     // they are put in first, with any % in them doubled.
-    std::string ready;
+    ready.clear();
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
         const char next = i + 1 < format.size() ? format[i + 1] : '\0';

@@ -36,8 +36,10 @@ void appendOffset(std::string& out, int seconds, bool utc);
 // instant's value, so -0.5 for half a second before the epoch.
 void appendEpoch(std::string& out, const Instant& instant);
 
-// Whole seconds since the epoch and a newline, as appendEpoch writes them.
+// Whole seconds since the epoch and a newline, as appendEpoch writes them;
+// writeSecondsLine puts them at `at` (room for 22 bytes) and says where they end.
 void appendSecondsLine(std::string& out, long long seconds);
+char* writeSecondsLine(char* at, long long seconds);
 
 // What --output's %s, %z, %Z and %f print, which strftime would take from
 // the process's TZ or does not have.
@@ -48,9 +50,10 @@ struct OutputExtras {
 };
 
 // The C library's strftime of `format` on `t`, after %s, %z, %Z and %f are
-// put in; nothing when that makes no bytes or more than a mebibyte.
+// put in (into `ready`, kept from call to call); nothing when that makes no
+// bytes or more than a mebibyte.
 void appendStrftime(std::string& out, const std::string& format, const tm& t,
-                    const OutputExtras& extras);
+                    const OutputExtras& extras, std::string& ready);
 
 struct JsonRecord {
     const tm& t;

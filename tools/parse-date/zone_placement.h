@@ -36,6 +36,25 @@ class ZonePlacement {
 
     bool printsUtc() const { return toZone_.zone().isUtc(); }
 
+    // The offset of --zone over all of the local day `day` (days since
+    // 1970-01-01), by which place() places every time of it; false where
+    // place() must be asked.
+    bool offsetOfLocalDay(long long day, int& offset) const {
+        return zone_.offsetOfLocalDay(day, offset);
+    }
+
+    // The offset of --to-zone over all of the UTC day `day`, and its
+    // abbreviation when asked, as fieldsIn() gives them; false where
+    // fieldsIn() must be asked.
+    bool offsetOfShownDay(long long day, int& offset, const std::string** abbreviation) const {
+        if (abbreviation != nullptr && printsUtc()) {
+            offset = 0;
+            *abbreviation = &utcName_;
+            return true;
+        }
+        return toZone_.offsetOfInstantDay(day, offset, abbreviation);
+    }
+
   private:
     // A local time whose zone's abbreviation %Z read: placed by the instant
     // of --zone's that has it, or false with `problem`.
@@ -50,6 +69,7 @@ class ZonePlacement {
     int month_ = 0;
     int year_ = 0;
     long long dayStart_ = 0;
+    const std::string utcName_ = "UTC";
 };
 
 } // namespace parse_date
