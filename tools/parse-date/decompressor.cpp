@@ -329,7 +329,7 @@ const char* Decompressor::readsText() {
     // Each codec is built in where its library was found.
     static const std::string text = [] {
         std::string names;
-        const auto add = [&names](const char* name) {
+        [[maybe_unused]] const auto add = [&names](const char* name) {
             names += names.empty() ? "it reads " : ", ";
             names += name;
         };
