@@ -576,6 +576,16 @@ class Invocations(unittest.TestCase):
                         env=dict(os.environ, TZ=zone))
                 self.assertEqual((r.returncode, r.stdout), (0, b"1625666709 +0000 UTC\n"))
 
+    def test_output_with_a_flag_is_written_or_refused_never_empty(self):
+        r = run(["--output=%-d %G", ISO, "2021-03-07 14:05:09"])
+        if WINDOWS:
+            # Windows' C runtime writes nothing for a flag: a line of it
+            # would print empty.
+            self.assertEqual((r.returncode, r.stdout), (2, b""))
+            self.assertIn(b"--output's %-d is not written by this build's strftime", r.stderr)
+        else:
+            self.assertEqual((r.returncode, r.stdout), (0, b"7 2021\n"))
+
     def test_help_describes_the_options_and_the_start_record(self):
         r = run(["--help"])
         for text in (b"%Y", b"%p", b"--epoch", b"--strict", b"--max-line", b"rest_hex",

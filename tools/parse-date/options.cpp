@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "escape.h"
+#include "output_plan.h"
+#include "record_output.h"
 
 namespace parse_date {
 namespace {
@@ -502,6 +504,14 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     }
     if (options.epoch && options.hasOutputFormat) {
         return usageError("--epoch and --output both choose the output; give one");
+    }
+    if (options.hasOutputFormat && !OutputPlan(options.outputFormat).own()) {
+        const std::string lacked = directiveStrftimeLacks(options.outputFormat);
+        if (!lacked.empty()) {
+            return usageError("--output's " + lacked +
+                              " is not written by this build's strftime, Windows' C runtime's: "
+                              "give its directives without flags, widths, E or O");
+        }
     }
     if (options.inPlace && !options.rewrite) {
         return usageError("--in-place rewrites files: give --rewrite too");

@@ -1,5 +1,6 @@
 #include "record_output.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -267,6 +268,29 @@ bool appendWindowsLacks(std::string& ready, char directive, const tm& t) {
 
 } // namespace
 #endif
+
+std::string directiveStrftimeLacks(const std::string& format) {
+#if defined(_WIN32)
+    // C89's directives, those put in before strftime runs, and those it
+    // is given as what they stand for.
+    static constexpr const char* written = "aAbBcdHIjmMpSUwWxXyY%" "szZf" "FTDRhntCue";
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (next == '\0' || std::strchr(written, next) == nullptr) {
+            std::size_t end = i + 1;
+            while (end < format.size() && std::strchr("-_0^#EO123456789", format[end]) != nullptr) {
+                ++end;
+            }
+            return format.substr(i, std::min(format.size(), end + 1) - i);
+        }
+        ++i;
+    }
+#else
+    static_cast<void>(format);
+#endif
+    return {};
+}
 
 void appendStrftime(std::string& out, const std::string& format, const tm& t,
                     const OutputExtras& extras, std::string& ready) {

@@ -52,6 +52,13 @@ struct OutputExtras {
 // The C library's strftime of `format` on `t`, after %s, %z, %Z and %f are
 // put in (into `ready`, kept from call to call); nothing when that makes no
 // bytes or more than a mebibyte.
+// The first directive of an --output FORMAT that this build's strftime
+// writes nothing for, or empty. Windows' C runtime has C89's strftime,
+// which prints an empty text for a flag, a width, E or O or a later
+// directive: such a FORMAT, where the tool does not write it itself, would
+// print empty lines.
+std::string directiveStrftimeLacks(const std::string& format);
+
 void appendStrftime(std::string& out, const std::string& format, const tm& t,
                     const OutputExtras& extras, std::string& ready);
 
