@@ -31,24 +31,35 @@ template <class Keep> const char* run(const char* at, const char* end, Keep keep
     return at;
 }
 
-// Where `field`, which the library read, ends, when it is as wide as a
-// row writes it; null when not.
-const char* field(char conversion, const char* at, const char* end) {
+// The digits a row writes a number of fixed width with, or 0.
+int fixedWidth(char conversion) {
     switch (conversion) {
     case 'Y':
-        return digits(at, end, 4, 4);
+        return 4;
     case 'y':
     case 'm':
     case 'd':
     case 'H':
     case 'M':
     case 'S':
-        return digits(at, end, 2, 2);
+        return 2;
+    case 'j':
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// Where `field`, which the library read, ends, when it is as wide as a
+// row writes it; null when not.
+const char* field(char conversion, const char* at, const char* end) {
+    if (const int width = fixedWidth(conversion); width != 0) {
+        return digits(at, end, width, width);
+    }
+    switch (conversion) {
     // A 12-hour clock is written "2:05:09 PM" as often as "02:05:09 PM".
     case 'I':
         return digits(at, end, 1, 2);
-    case 'j':
-        return digits(at, end, 3, 3);
     case 'e':
         return digits(run(at, end, blank), end, 1, 2);
     case 'f':
@@ -74,24 +85,6 @@ const char* field(char conversion, const char* at, const char* end) {
         });
     default:
         return nullptr;
-    }
-}
-
-int fixedWidth(char conversion) {
-    switch (conversion) {
-    case 'Y':
-        return 4;
-    case 'y':
-    case 'm':
-    case 'd':
-    case 'H':
-    case 'M':
-    case 'S':
-        return 2;
-    case 'j':
-        return 3;
-    default:
-        return 0;
     }
 }
 

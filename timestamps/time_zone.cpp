@@ -17,12 +17,6 @@
 #include "tzif_zone.h"
 #endif
 #if KORVANE_TIMESTAMPS_TZIF && defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #endif
 

@@ -396,17 +396,24 @@ TEST(ZoneCursor, AgreesWithItsZone) {
     }
 }
 
-// A local day the cursor gives one offset for is one the zone places every
-// time of at that offset: its first and last second and some between, over
-// every day of 1890-2110 (the table's edges and past them), in each zone
-// and in a fixed one.
-TEST(ZoneCursor, OffsetOfALocalDayIsTheLookupsOfAllItsTimes) {
+// The zones the cursor's tests run over: a fixed one, and the named ones
+// where the machine has the tz database.
+std::vector<ts::TimeZone> cursorZones() {
     std::vector<ts::TimeZone> zones = {ts::TimeZone::fixed(-19800)};
     if (ts::TimeZone::hasDatabase()) {
         for (const char* name : zoneNames) {
             zones.push_back(zoneNamed(name));
         }
     }
+    return zones;
+}
+
+// A local day the cursor gives one offset for is one the zone places every
+// time of at that offset: its first and last second and some between, over
+// every day of 1890-2110 (the table's edges and past them), in each zone
+// and in a fixed one.
+TEST(ZoneCursor, OffsetOfALocalDayIsTheLookupsOfAllItsTimes) {
+    const std::vector<ts::TimeZone> zones = cursorZones();
     for (const ts::TimeZone& zone : zones) {
         ts::ZoneCursor cursor(zone);
         long long said = 0;
@@ -428,12 +435,7 @@ TEST(ZoneCursor, OffsetOfALocalDayIsTheLookupsOfAllItsTimes) {
 // abbreviation, at every second of it; a fixed zone gives its offset, and
 // asks the zone for its name.
 TEST(ZoneCursor, OffsetOfAnInstantsDayIsTheZonesAtAllItsTimes) {
-    std::vector<ts::TimeZone> zones = {ts::TimeZone::fixed(-19800)};
-    if (ts::TimeZone::hasDatabase()) {
-        for (const char* name : zoneNames) {
-            zones.push_back(zoneNamed(name));
-        }
-    }
+    const std::vector<ts::TimeZone> zones = cursorZones();
     for (const ts::TimeZone& zone : zones) {
         ts::ZoneCursor cursor(zone);
         long long said = 0;
